@@ -30,7 +30,12 @@ function(vz_add_tests root)
     file(RELATIVE_PATH rel ${root} ${d})
     string(REPLACE "/" "_" tname "test_${rel}")
     add_executable(${tname} ${srcs})
-    target_link_libraries(${tname} PRIVATE vz_all GTest::gtest_main GTest::gmock)
+    # Engine tests link the engine only, so app work in progress never blocks them.
+    if(rel MATCHES "^platform")
+      target_link_libraries(${tname} PRIVATE vz_platform GTest::gtest_main GTest::gmock)
+    else()
+      target_link_libraries(${tname} PRIVATE vz_all GTest::gtest_main GTest::gmock)
+    endif()
     target_include_directories(${tname} PRIVATE ${root})
     target_compile_definitions(${tname} PRIVATE
       VZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VZ_BINARY_DIR="${CMAKE_BINARY_DIR}")
