@@ -1,0 +1,168 @@
+#include "platform/net/HttpSession.h"
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/core/Log.h"
+
+namespace vz::platform {
+namespace {
+
+void ensureCurlGlobal() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+constexpr int kPollMs = 50;
+
+}  // namespace
+
+struct HttpSession::Transfer {
+    const DataFn* onData = nullptr;
+    const ProgressFn* onProgress = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    int64_t received = 0;
+    bool sinkStopped = false;
+
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_acquire); }
+
+    static size_t write(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (t->cancelled()) return 0;
+        if (t->onData && *t->onData && !(*t->onData)(data, n)) {
+            t->sinkStopped = true;
+            return 0;
+        }
+        t->received += static_cast<int64_t>(n);
+        return n;
+    }
+
+    static int progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(user);
+        if (t->cancelled()) return 1;
+        if (t->onProgress && *t->onProgress) {
+            (*t->onProgress)(static_cast<int64_t>(dlnow), dltotal > 0 ? static_cast<int64_t>(dltotal) : -1);
+        }
+        return 0;
+    }
+};
+
+HttpSession::HttpSession(HttpOptions options) : options_(std::move(options)) {
+    ensureCurlGlobal();
+    multi_ = curl_multi_init();
+    easy_ = curl_easy_init();
+}
+
+HttpSession::~HttpSession() {
+    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+HttpResponse HttpSession::get(const std::string& url, const DataFn& onData, const ProgressFn& onProgress,
+                              const std::atomic<bool>* cancel) {
+    Transfer t;
+    t.onData = &onData;
+    t.onProgress = &onProgress;
+    t.cancel = cancel;
+    return perform(url, false, t);
+}
+
+HttpResponse HttpSession::head(const std::string& url, const std::atomic<bool>* cancel) {
+    Transfer t;
+    t.cancel = cancel;
+    return perform(url, true, t);
+}
+
+HttpResponse HttpSession::perform(const std::string& url, bool headOnly, Transfer& t) {
+    HttpResponse r;
+    if (!easy_ || !multi_) {
+        r.error = "libcurl could not be initialised";
+        return r;
+    }
+    CURL* e = static_cast<CURL*>(easy_);
+    CURLM* m = static_cast<CURLM*>(multi_);
+    char errbuf[CURL_ERROR_SIZE] = {0};
+
+    // Reset keeps live connections and the DNS cache, so a session reuses them.
+    curl_easy_reset(e);
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutSec * 1000.0));
+    if (options_.stallTimeoutSec > 0) {
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(options_.stallTimeoutSec)));
+    }
+    if (options_.totalTimeoutSec > 0) {
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeoutSec * 1000.0));
+    }
+    if (headOnly) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+
+    CURLcode result = CURLE_OK;
+    bool cancelled = false;
+    if (curl_multi_add_handle(m, e) != CURLM_OK) {
+        r.error = "libcurl refused the transfer";
+        return r;
+    }
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(m, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) break;
+        if (t.cancelled()) {
+            cancelled = true;
+            break;
+        }
+        curl_multi_poll(m, nullptr, 0, kPollMs, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) result = msg->data.result;
+    }
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_multi_remove_handle(m, e);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);  // errbuf dies with this call
+
+    r.statusCode = status;
+    r.bytesReceived = t.received;
+    if (cancelled || t.cancelled() || result == CURLE_ABORTED_BY_CALLBACK) {
+        r.outcome = HttpOutcome::Cancelled;
+        r.error = "cancelled";
+    } else if (result == CURLE_WRITE_ERROR && t.sinkStopped) {
+        r.outcome = HttpOutcome::SinkError;
+        r.error = "the receiver stopped the transfer";
+    } else if (result == CURLE_HTTP_RETURNED_ERROR) {
+        r.outcome = HttpOutcome::HttpError;
+        r.error = "HTTP " + std::to_string(status);
+    } else if (result != CURLE_OK) {
+        r.outcome = HttpOutcome::NetworkError;
+        r.error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(result));
+    } else if (status < 200 || status > 299) {
+        r.outcome = HttpOutcome::HttpError;
+        r.error = "HTTP " + std::to_string(status);
+    } else {
+        r.outcome = HttpOutcome::Success;
+    }
+    return r;
+}
+
+}  // namespace vz::platform
