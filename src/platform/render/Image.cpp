@@ -1,0 +1,69 @@
+#include "platform/render/Image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "platform/core/Log.h"
+
+namespace vz::platform {
+namespace {
+std::shared_ptr<Image> fromSurface(SDL_Surface* s) {
+    if (!s) return nullptr;
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // RGBA bytes in memory
+    SDL_FreeSurface(s);
+    if (!conv) return nullptr;
+    std::vector<uint8_t> px(static_cast<size_t>(conv->w) * conv->h * 4);
+    for (int y = 0; y < conv->h; ++y)
+        std::memcpy(px.data() + static_cast<size_t>(y) * conv->w * 4, static_cast<uint8_t*>(conv->pixels) + y * conv->pitch,
+                    static_cast<size_t>(conv->w) * 4);
+    auto img = std::make_shared<Image>(conv->w, conv->h, std::move(px));
+    SDL_FreeSurface(conv);
+    return img;
+}
+}  // namespace
+
+Image::Image(int width, int height, std::vector<uint8_t> rgba) : w_(width), h_(height), rgba_(std::move(rgba)) {}
+
+Image::~Image() {
+    if (tex_) SDL_DestroyTexture(tex_);
+}
+
+std::shared_ptr<Image> Image::load(const std::string& path) {
+    auto img = fromSurface(IMG_Load(path.c_str()));
+    if (!img) Log::error("cannot load image " + path + ": " + IMG_GetError());
+    return img;
+}
+
+std::shared_ptr<Image> Image::decode(const void* data, size_t size) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    auto img = fromSurface(rw ? IMG_Load_RW(rw, 1) : nullptr);
+    if (!img) Log::error(std::string("cannot decode image: ") + IMG_GetError());
+    return img;
+}
+
+std::shared_ptr<Image> Image::solid(int width, int height, uint32_t rgba) {
+    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = static_cast<uint8_t>(rgba >> 24);
+        px[i + 1] = static_cast<uint8_t>(rgba >> 16);
+        px[i + 2] = static_cast<uint8_t>(rgba >> 8);
+        px[i + 3] = static_cast<uint8_t>(rgba);
+    }
+    return std::make_shared<Image>(width, height, std::move(px));
+}
+
+SDL_Texture* Image::texture(SDL_Renderer* renderer) {
+    if (tex_ && owner_ == renderer) return tex_;
+    if (tex_) SDL_DestroyTexture(tex_);
+    owner_ = renderer;
+    tex_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w_, h_);
+    if (!tex_) return nullptr;
+    SDL_UpdateTexture(tex_, nullptr, rgba_.data(), w_ * 4);
+    SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex_, SDL_ScaleModeLinear);
+    return tex_;
+}
+
+}  // namespace vz::platform

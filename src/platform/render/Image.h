@@ -1,0 +1,43 @@
+#pragma once
+// An image that can be drawn: pixels kept on the CPU side, the GPU texture made on first draw
+// by the renderer that draws it. Images may be decoded on any thread; textures are main-thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace vz::platform {
+
+class Image {
+public:
+    // RGBA8 pixels, row-major, top row first.
+    Image(int width, int height, std::vector<uint8_t> rgba);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Decodes a PNG (or any SDL_image format) file; null and a log line on failure.
+    static std::shared_ptr<Image> load(const std::string& path);
+    static std::shared_ptr<Image> decode(const void* data, size_t size);
+    // A one-colour image (placeholders, solid fills through the sprite path).
+    static std::shared_ptr<Image> solid(int width, int height, uint32_t rgba);
+
+    int width() const { return w_; }
+    int height() const { return h_; }
+    const std::vector<uint8_t>& pixels() const { return rgba_; }
+    // Texture for `renderer`, created on first use. Main thread only.
+    SDL_Texture* texture(SDL_Renderer* renderer);
+
+private:
+    int w_, h_;
+    std::vector<uint8_t> rgba_;
+    SDL_Texture* tex_ = nullptr;
+    SDL_Renderer* owner_ = nullptr;
+};
+
+using ImagePtr = std::shared_ptr<Image>;
+
+}  // namespace vz::platform

@@ -1,0 +1,270 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace vz::platform {
+namespace {
+Renderer* g_current = nullptr;
+std::string g_regular, g_bold;
+
+SDL_Color toSdl(Color c) {
+    auto q = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return {q(c.r), q(c.g), q(c.b), q(c.a)};
+}
+SDL_FRect toF(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+std::vector<std::string> splitLines(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = s.find('\n', start);
+        out.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+    if (!TTF_WasInit() && TTF_Init() != 0) Log::error(std::string("cannot start the font engine: ") + TTF_GetError());
+    SDL_GetRendererOutputSize(sdl_, &w_, &h_);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+    for (auto& [k, t] : textCache_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (g_current == this) g_current = nullptr;
+}
+
+Renderer* Renderer::current() { return g_current; }
+void Renderer::setCurrent(Renderer* r) { g_current = r; }
+
+void Renderer::setFontFiles(const std::string& regular, const std::string& bold) {
+    g_regular = regular;
+    g_bold = bold.empty() ? regular : bold;
+}
+
+void Renderer::clear(Color c) {
+    const SDL_Color s = toSdl(c);
+    SDL_SetRenderDrawColor(sdl_, s.r, s.g, s.b, s.a);
+    SDL_RenderClear(sdl_);
+}
+
+void Renderer::fillRect(const Rect& px, Color c) {
+    const SDL_Color s = toSdl(c);
+    SDL_SetRenderDrawColor(sdl_, s.r, s.g, s.b, s.a);
+    SDL_FRect r = toF(px);
+    SDL_RenderFillRectF(sdl_, &r);
+}
+
+void Renderer::strokeRect(const Rect& px, float t, Color c) {
+    fillRect({px.x, px.y, px.w, t}, c);
+    fillRect({px.x, px.y + px.h - t, px.w, t}, c);
+    fillRect({px.x, px.y + t, t, px.h - 2 * t}, c);
+    fillRect({px.x + px.w - t, px.y + t, t, px.h - 2 * t}, c);
+}
+
+void Renderer::line(Vec2 a, Vec2 b, float t, Color c) {
+    const Vec2 d = b - a;
+    const float len = d.length();
+    if (len <= 0) return;
+    const Vec2 n{-d.y / len * t / 2, d.x / len * t / 2};
+    const SDL_Color s = toSdl(c);
+    SDL_Vertex v[4] = {{{a.x + n.x, a.y + n.y}, s, {0, 0}},
+                       {{b.x + n.x, b.y + n.y}, s, {0, 0}},
+                       {{b.x - n.x, b.y - n.y}, s, {0, 0}},
+                       {{a.x - n.x, a.y - n.y}, s, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl_, nullptr, v, 4, idx, 6);
+}
+
+void Renderer::fillRoundedRect(const Rect& px, float radius, Color c) {
+    radius = std::min({radius, px.w / 2, px.h / 2});
+    if (radius < 1) {
+        fillRect(px, c);
+        return;
+    }
+    // One triangle fan around the outline: corners as arcs of a few segments.
+    const SDL_Color s = toSdl(c);
+    const int seg = radius < 8 ? 3 : radius < 24 ? 5 : 8;
+    std::vector<SDL_Vertex> v;
+    v.reserve(static_cast<size_t>(4 * (seg + 1) + 1));
+    v.push_back({{px.x + px.w / 2, px.y + px.h / 2}, s, {0, 0}});
+    const float cx[4] = {px.x + px.w - radius, px.x + radius, px.x + radius, px.x + px.w - radius};
+    const float cy[4] = {px.y + radius, px.y + radius, px.y + px.h - radius, px.y + px.h - radius};
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i <= seg; ++i) {
+            const float a = static_cast<float>(M_PI) * (1.5f + 0.5f * k) + static_cast<float>(M_PI) * 0.5f * i / seg;
+            // Screen y is down: angle 1.5π points up.
+            v.push_back({{cx[k] + radius * std::cos(a), cy[k] + radius * std::sin(a)}, s, {0, 0}});
+        }
+    }
+    std::vector<int> idx;
+    const int n = static_cast<int>(v.size()) - 1;
+    idx.reserve(static_cast<size_t>(n) * 3);
+    for (int i = 1; i <= n; ++i) {
+        idx.push_back(0);
+        idx.push_back(i);
+        idx.push_back(i == n ? 1 : i + 1);
+    }
+    SDL_RenderGeometry(sdl_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
+void Renderer::fillCircle(Vec2 c0, float radius, Color c) {
+    fillRoundedRect({c0.x - radius, c0.y - radius, radius * 2, radius * 2}, radius, c);
+}
+
+void Renderer::drawImage(Image& img, const Rect& px, Color tint, float rotationDeg, SliceBorders b, float bs) {
+    SDL_Texture* tex = img.texture(sdl_);
+    if (!tex) return;
+    const SDL_Color s = toSdl(tint);
+    SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
+    SDL_SetTextureAlphaMod(tex, s.a);
+    if (!b.any()) {
+        SDL_FRect dst = toF(px);
+        if (rotationDeg != 0)
+            SDL_RenderCopyExF(sdl_, tex, nullptr, &dst, -rotationDeg, nullptr, SDL_FLIP_NONE);
+        else
+            SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
+        return;
+    }
+    // Nine slices: source borders in image pixels, destination borders scaled by `bs`.
+    const float sw = static_cast<float>(img.width()), sh = static_cast<float>(img.height());
+    const float sx[4] = {0, b.left, sw - b.right, sw};
+    const float sy[4] = {0, b.top, sh - b.bottom, sh};
+    const float l = std::min(b.left * bs, px.w / 2), r = std::min(b.right * bs, px.w / 2);
+    const float t = std::min(b.top * bs, px.h / 2), bo = std::min(b.bottom * bs, px.h / 2);
+    const float dx[4] = {px.x, px.x + l, px.x + px.w - r, px.x + px.w};
+    const float dy[4] = {px.y, px.y + t, px.y + px.h - bo, px.y + px.h};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]), static_cast<int>(sx[i + 1] - sx[i]),
+                         static_cast<int>(sy[j + 1] - sy[j])};
+            SDL_FRect dst{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+            if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
+            SDL_RenderCopyF(sdl_, tex, &src, &dst);
+        }
+}
+
+TTF_Font* Renderer::font(int sizePx, bool bold) {
+    const int key = sizePx * 2 + (bold ? 1 : 0);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    const std::string& file = bold ? g_bold : g_regular;
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), sizePx);
+    if (!f && !file.empty()) Log::error("cannot open font " + file + ": " + TTF_GetError());
+    fonts_[key] = f;
+    return f;
+}
+
+Renderer::TextTex* Renderer::textTexture(const std::string& line, int sizePx, bool bold) {
+    const std::string key = std::to_string(sizePx) + (bold ? "b:" : "r:") + line;
+    auto it = textCache_.find(key);
+    if (it != textCache_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    TTF_Font* f = font(sizePx, bold);
+    if (!f || line.empty()) return nullptr;
+    // Rendered white once; colour comes from the texture's colour mod.
+    SDL_Surface* surf = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surf) return nullptr;
+    TextTex t;
+    t.tex = SDL_CreateTextureFromSurface(sdl_, surf);
+    t.w = surf->w;
+    t.h = surf->h;
+    t.lastUsed = frame_;
+    SDL_FreeSurface(surf);
+    if (!t.tex) return nullptr;
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    return &(textCache_[key] = t);
+}
+
+Vec2 Renderer::measureText(const std::string& text, float sizePx, bool bold) {
+    const int size = std::max(1, static_cast<int>(std::lround(sizePx)));
+    TTF_Font* f = font(size, bold);
+    if (!f) return {0, 0};
+    float w = 0, h = 0;
+    for (auto& l : splitLines(text)) {
+        int lw = 0, lh = 0;
+        TTF_SizeUTF8(f, l.empty() ? " " : l.c_str(), &lw, &lh);
+        w = std::max(w, static_cast<float>(lw));
+        h += static_cast<float>(TTF_FontLineSkip(f));
+    }
+    return {w, h};
+}
+
+void Renderer::drawText(const std::string& text, const Rect& px, float sizePx, Color c, TextAlign align, bool bold) {
+    if (text.empty() || c.a <= 0) return;
+    const int size = std::max(1, static_cast<int>(std::lround(sizePx)));
+    TTF_Font* f = font(size, bold);
+    if (!f) return;
+    const auto lines = splitLines(text);
+    const float skip = static_cast<float>(TTF_FontLineSkip(f));
+    float y = px.y + (px.h - skip * static_cast<float>(lines.size())) / 2;
+    const SDL_Color s = toSdl(c);
+    for (auto& l : lines) {
+        if (TextTex* t = textTexture(l, size, bold)) {
+            float x = px.x;
+            if (align == TextAlign::Center) x = px.x + (px.w - static_cast<float>(t->w)) / 2;
+            if (align == TextAlign::Right) x = px.x + px.w - static_cast<float>(t->w);
+            SDL_SetTextureColorMod(t->tex, s.r, s.g, s.b);
+            SDL_SetTextureAlphaMod(t->tex, s.a);
+            SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(t->w), static_cast<float>(t->h)};
+            SDL_RenderCopyF(sdl_, t->tex, nullptr, &dst);
+        }
+        y += skip;
+    }
+}
+
+void Renderer::pushClip(const Rect& px) {
+    Rect r = px;
+    if (!clips_.empty()) {
+        const Rect& o = clips_.back();
+        const float x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+        const float x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
+        r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    clips_.push_back(r);
+    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), static_cast<int>(std::ceil(r.w)),
+               static_cast<int>(std::ceil(r.h))};
+    SDL_RenderSetClipRect(sdl_, &c);
+}
+
+void Renderer::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    const Rect& r = clips_.back();
+    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), static_cast<int>(std::ceil(r.w)),
+               static_cast<int>(std::ceil(r.h))};
+    SDL_RenderSetClipRect(sdl_, &c);
+}
+
+void Renderer::endFrame() {
+    ++frame_;
+    if (textCache_.size() < 2048) return;
+    for (auto it = textCache_.begin(); it != textCache_.end();) {
+        if (frame_ - it->second.lastUsed > 120) {
+            SDL_DestroyTexture(it->second.tex);
+            it = textCache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace vz::platform
