@@ -21,9 +21,11 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
+# SHA-256 of downloaded content (libssl-dev comes with libcpp-httplib-dev).
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
 add_library(vz_ext INTERFACE)
 target_link_libraries(vz_ext INTERFACE
   SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SQLite::SQLite3 CURL::libcurl
   nlohmann_json::nlohmann_json Threads::Threads ${VZ_LAME_TARGET}
-  PkgConfig::SNDFILE PkgConfig::MPG123 PkgConfig::HTTPLIB PkgConfig::SAMPLERATE)
+  PkgConfig::SNDFILE PkgConfig::MPG123 PkgConfig::HTTPLIB PkgConfig::SAMPLERATE OpenSSL::Crypto)
