@@ -1,0 +1,96 @@
+#include "platform/services/Engine.h"
+
+#include "platform/core/Log.h"
+#include "platform/loop/RoutineScheduler.h"
+#include "platform/loop/Time.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneLoad.h"
+#include "platform/tween/Tweens.h"
+#include "platform/services/headless/HeadlessBackend.h"
+#include "platform/services/sdl/SdlBackend.h"
+
+namespace vz::platform {
+
+Engine& Engine::instance() {
+    static Engine e;
+    return e;
+}
+
+bool Engine::init(const EngineConfig& cfg) {
+    if (cfg.headless)
+        backend_ = std::make_unique<HeadlessBackend>();
+    else
+        backend_ = std::make_unique<SdlBackend>();
+    if (!backend_->init(cfg)) {
+        backend_.reset();
+        return false;
+    }
+    Renderer::setCurrent(backend_->renderer());
+    RenderSystem::fitCanvas(backend_->renderer()->width(), backend_->renderer()->height());
+    quit_ = false;
+    return true;
+}
+
+void Engine::shutdown() {
+    Renderer::setCurrent(nullptr);
+    backend_.reset();
+}
+
+bool Engine::headless() const { return backend_ && backend_->headless(); }
+Renderer* Engine::renderer() { return backend_ ? backend_->renderer() : nullptr; }
+int64_t Engine::frameIndex() const { return Time::frameCount(); }
+
+void Engine::inject(const InputEvent& e) { pending_.push_back(e); }
+
+void Engine::sendToBackground() {
+    if (background_) return;
+    background_ = true;
+    Log::info("app sent to the background");
+    Signals::get<AppSentToBackground>().dispatch();
+}
+
+void Engine::returnFromBackground() {
+    if (!background_) return;
+    background_ = false;
+    Log::info("app returned from the background");
+    Signals::get<AppReturnedFromBackground>().dispatch();
+}
+
+void Engine::frame() {
+    if (!backend_) return;
+    int bg = 0;
+    std::vector<InputEvent> events;
+    backend_->pollEvents(events, quit_, bg);
+    if (bg > 0) sendToBackground();
+    if (bg < 0) returnFromBackground();
+    events.insert(events.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+
+    const float dt = backend_->frameSeconds();
+    Time::beginFrame(dt);
+    if (inputSink_)
+        for (auto& e : events) inputSink_(e);
+    if (inputUpdate_) inputUpdate_();
+    SceneLoad::tickAll();
+    Scene::updatePass();
+    Tweens::update();
+    RoutineScheduler::main().tick();
+    Scene::lateUpdatePass();
+    Scene::flushDestroyed();
+    if (Renderer* r = backend_->renderer()) {
+        RenderSystem::render(*r);
+        backend_->present();
+        r->endFrame();
+    }
+    for (auto& h : endHooks_) h(dt);
+}
+
+void Engine::run(const std::function<bool()>& keepGoing) {
+    while (!quit_ && (!keepGoing || keepGoing())) frame();
+}
+
+bool Engine::savePng(const std::string& path) { return backend_ && backend_->savePng(path); }
+
+}  // namespace vz::platform

@@ -1,0 +1,146 @@
+#include "platform/services/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/render/Renderer.h"
+
+namespace vz::platform {
+
+SdlBackend::~SdlBackend() {
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlBackend::init(const EngineConfig& cfg) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers only
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::error(std::string("cannot start video: ") + SDL_GetError());
+        return false;
+    }
+    window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width, cfg.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::error(std::string("cannot open a window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 270, 480);
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_) {
+        Log::error(std::string("cannot create a renderer: ") + SDL_GetError());
+        return false;
+    }
+    SDL_DisableScreenSaver();  // the screen stays on while the app runs
+    renderer_ = std::make_unique<Renderer>(sdl_);
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
+    SDL_Event e;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx = static_cast<float>(w) / std::max(1, ww), sy = static_cast<float>(h) / std::max(1, wh);
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) bg = 1;
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) bg = -1;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer_->setOutputSize(w, h);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                bg = 1;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                bg = -1;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown_ = true;
+                    out.push_back({InputEvent::Type::FingerDown, 0, {e.button.x * sx, e.button.y * sy}, {}});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+                    out.push_back({InputEvent::Type::FingerMove, 0, {e.motion.x * sx, e.motion.y * sy}, {}});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                    mouseDown_ = false;
+                    out.push_back({InputEvent::Type::FingerUp, 0, {e.button.x * sx, e.button.y * sy}, {}});
+                }
+                break;
+            case SDL_FINGERDOWN: {
+                int idx = 1;
+                while (std::any_of(touchFingers_.begin(), touchFingers_.end(), [&](auto& p) { return p.second == idx; }))
+                    ++idx;
+                touchFingers_[static_cast<int64_t>(e.tfinger.fingerId)] = idx;
+                out.push_back({InputEvent::Type::FingerDown, idx, {e.tfinger.x * w, e.tfinger.y * h}, {}});
+                break;
+            }
+            case SDL_FINGERMOTION: {
+                auto it = touchFingers_.find(static_cast<int64_t>(e.tfinger.fingerId));
+                if (it != touchFingers_.end())
+                    out.push_back({InputEvent::Type::FingerMove, it->second, {e.tfinger.x * w, e.tfinger.y * h}, {}});
+                break;
+            }
+            case SDL_FINGERUP: {
+                auto it = touchFingers_.find(static_cast<int64_t>(e.tfinger.fingerId));
+                if (it != touchFingers_.end()) {
+                    out.push_back({InputEvent::Type::FingerUp, it->second, {e.tfinger.x * w, e.tfinger.y * h}, {}});
+                    touchFingers_.erase(it);
+                }
+                break;
+            }
+            case SDL_TEXTINPUT:
+                out.push_back({InputEvent::Type::Text, 0, {}, e.text.text});
+                break;
+            case SDL_KEYDOWN:
+                out.push_back({InputEvent::Type::Key, 0, {}, SDL_GetKeyName(e.key.keysym.sym)});
+                break;
+            default:
+                break;
+        }
+    }
+    renderer_->setOutputSize(w, h);
+}
+
+void SdlBackend::present() {
+    if (!pendingSnapshot_.empty()) {
+        // Pixels must be read before present, while the frame is still in the back buffer.
+        int w = renderer_->width(), h = renderer_->height();
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s && SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0)
+            IMG_SavePNG(s, pendingSnapshot_.c_str());
+        if (s) SDL_FreeSurface(s);
+        pendingSnapshot_.clear();
+    }
+    SDL_RenderPresent(sdl_);
+}
+
+bool SdlBackend::savePng(const std::string& path) {
+    pendingSnapshot_ = path;  // taken at the next present
+    return true;
+}
+
+float SdlBackend::frameSeconds() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    float dt = static_cast<float>(now - lastCounter_) / static_cast<float>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    // A long stall (window drag, debugger) must not make time jump.
+    return std::clamp(dt, 0.0f, 0.1f);
+}
+
+}  // namespace vz::platform

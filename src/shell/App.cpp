@@ -1,0 +1,106 @@
+#include "shell/App.h"
+
+#include "onboarding/AcceptPrivacyTOSDialog.h"
+#include "onboarding/AnalyticsManager.h"
+#include "platform/core/Log.h"
+#include "platform/net/NetworkReachability.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/Camera.h"
+#include "platform/render/UIImage.h"
+#include "platform/scene/Node.h"
+#include "platform/services/Screen.h"
+#include "platform/ui/PopupManager.h"
+#include "shell/BusyLocker.h"
+#include "shell/Constants.h"
+#include "shell/UI.h"
+#include "shell/Util.h"
+
+namespace vz {
+
+using orlenti::Vesmira::Constants;
+using platform::Prefs;
+
+App* App::I = nullptr;
+
+void App::awake() {
+    I = this;
+    hideMainView();  // the main view stays hidden until the first launch is handed off
+}
+
+void App::onDestroy() {
+    if (I == this) I = nullptr;
+}
+
+void App::start() {
+    startRoutine(rootStartRoutine());
+    startRoutine(startupPromptsRoutine());
+}
+
+platform::Routine App::rootStartRoutine() {
+    platform::Screen::keepAwake();
+    co_await platform::NextFrame{};
+    AnalyticsManager::LogStartSilentModeOff();
+    co_await Util::CheckUpdateRoutine(Constants::REMOTE_URL_PREFIX);
+}
+
+platform::Routine App::startupPromptsRoutine() {
+    BusyLocker::lockScreenBusy();
+    co_await platform::WaitFrames{2};
+    BusyLocker::unlockScreenBusy();
+    co_await platform::NextFrame{};
+    handOffFirstRun();
+    co_await platform::NextFrame{};
+    if (AcceptPrivacyTOSDialog::mustAccept()) {
+        co_await platform::NextFrame{};
+        platform::PopupManager::showPopup(AcceptPrivacyTOSDialog::kClassName);
+    }
+}
+
+void App::showMainView() {
+    if (mainCamera) mainCamera->farClipPlane = 100;
+    if (hider) hider->setActive(false);
+}
+
+void App::hideMainView() {
+    // The grid world sits 10 units in front of the camera: a far clip of 0.4 leaves it undrawn.
+    if (mainCamera) mainCamera->farClipPlane = 0.4f;
+    if (hider) hider->setActive(true);
+}
+
+void App::setCurtainsColors(platform::Color topColor, platform::Color bottomColor) {
+    if (topCurtain) topCurtain->color = topColor;
+    if (bottomCurtain) bottomCurtain->color = bottomColor;
+}
+
+void App::handOffFirstRun() {
+    if (Prefs::hasKey(Constants::WELCOME_DIALOG_WAS_SHOWED_KEY)) {
+        showMainView();
+        return;
+    }
+    if (welcomeDialogActionOnClose)
+        welcomeDialogActionOnClose();
+    else
+        showMainView();
+    // Stored right after the first-run action started: a kill while the tutorial pack opens
+    // must not replay the first run.
+    Prefs::setInt(Constants::WELCOME_DIALOG_WAS_SHOWED_KEY, 1);
+    Prefs::save();
+}
+
+std::string App::getStoreURL() const { return config ? config->storeUrl : std::string(); }
+
+bool App::isInternetAvailable() const {
+    // A content server on this machine needs no network.
+    const std::string& url = Constants::REMOTE_URL_PREFIX;
+    if (url.find("://127.0.0.1") != std::string::npos || url.find("://localhost") != std::string::npos) return true;
+    return platform::NetworkReachability::isNetworkAvailable();
+}
+
+void App::showNoInternetDialog() { platform::PopupManager::showPopup("NoInternetDialog"); }
+
+void App::rateMyApp() {
+    platform::Screen::requestReview();
+    AnalyticsManager::LogRateApp();
+}
+
+}  // namespace vz

@@ -1,0 +1,62 @@
+#pragma once
+// The application root: through `I` other components reach the tutorial, the pack selector, the
+// configuration and the world camera. Hides/shows the main view and runs the start routines.
+#include <functional>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/loop/Routine.h"
+#include "platform/scene/Component.h"
+#include "shell/AppConfig.h"
+
+namespace vz::platform {
+class Camera;
+class UIImage;
+class Node;
+}  // namespace vz::platform
+
+namespace vz {
+class Tutorial;
+class PackSelector;
+class OutputAudioRecorder;
+}  // namespace vz
+class MainCameraSizeFixer;
+
+namespace vz {
+
+class App : public platform::Component {
+public:
+    static App* I;
+
+    Tutorial* tutorial = nullptr;
+    PackSelector* packSelector = nullptr;
+    so::AppConfig* config = nullptr;
+    // First-run action, run once by handOffFirstRun on the first launch (the tutorial sets it).
+    std::function<void()> welcomeDialogActionOnClose;
+    platform::UIImage* topCurtain = nullptr;
+    platform::UIImage* bottomCurtain = nullptr;
+    platform::Node* hider = nullptr;
+    platform::Camera* mainCamera = nullptr;
+    ::MainCameraSizeFixer* mcsf = nullptr;
+    OutputAudioRecorder* oar = nullptr;
+
+    void showMainView();
+    void hideMainView();
+    void setCurtainsColors(platform::Color topColor, platform::Color bottomColor);
+    void handOffFirstRun();
+    std::string getStoreURL() const;
+    bool isInternetAvailable() const;
+    void showNoInternetDialog();
+    void rateMyApp();
+
+    platform::Routine startupPromptsRoutine();
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+private:
+    platform::Routine rootStartRoutine();
+};
+
+}  // namespace vz
