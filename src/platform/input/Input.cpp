@@ -52,6 +52,15 @@ void Input::fingerDown(int index, Vec2 p) { state().queue.push_back({EventKind::
 void Input::fingerMove(int index, Vec2 p) { state().queue.push_back({EventKind::Move, index, p}); }
 void Input::fingerUp(int index, Vec2 p) { state().queue.push_back({EventKind::Up, index, p}); }
 
+void Input::feed(const InputEvent& e) {
+    switch (e.type) {
+    case InputEvent::Type::FingerDown: fingerDown(e.finger, e.screen); break;
+    case InputEvent::Type::FingerMove: fingerMove(e.finger, e.screen); break;
+    case InputEvent::Type::FingerUp: fingerUp(e.finger, e.screen); break;
+    default: break;
+    }
+}
+
 const std::vector<std::unique_ptr<Finger>>& Input::fingers() { return state().fingers; }
 
 Finger* Input::finger(int index) {

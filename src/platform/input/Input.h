@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/InputEvent.h"
 #include "platform/core/Math.h"
 #include "platform/input/Finger.h"
 #include "platform/input/InputSettings.h"
@@ -21,6 +22,9 @@ public:
     static void fingerDown(int index, Vec2 screenPx);
     static void fingerMove(int index, Vec2 screenPx);
     static void fingerUp(int index, Vec2 screenPx);
+    // The same from a backend event (text and key events are not touches and are ignored):
+    // Engine::setInputSink(Input::feed), Engine::setInputUpdate(Input::update).
+    static void feed(const InputEvent& e);
 
     // Applies the events fed since the last call and raises gestures (uses Time's unscaled clock).
     static void update();
