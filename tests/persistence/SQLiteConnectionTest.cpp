@@ -26,7 +26,7 @@ struct Item {
     }
 };
 
-struct Fixture : ::testing::Test {
+struct Connection : ::testing::Test {
     TempDir dir;
     SQLiteConnection db;
     void SetUp() override {
@@ -44,7 +44,7 @@ struct Fixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Fixture, ExecuteCountsOnlyTheRowsThisStatementChanged) {
+TEST_F(Connection, ExecuteCountsOnlyTheRowsThisStatementChanged) {
     EXPECT_EQ(add("a", 1.5), 1);
     EXPECT_EQ(add("b", 2.0), 1);
     EXPECT_EQ(db.execute("INSERT OR IGNORE INTO Item(label) VALUES(?)", {"a"}), 0);
@@ -55,7 +55,7 @@ TEST_F(Fixture, ExecuteCountsOnlyTheRowsThisStatementChanged) {
     EXPECT_EQ(db.execute("DELETE FROM Item WHERE label = ?", {"nope"}), 0);
 }
 
-TEST_F(Fixture, ValuesAreBoundVerbatimNeverSplicedIntoTheStatement) {
+TEST_F(Connection, ValuesAreBoundVerbatimNeverSplicedIntoTheStatement) {
     const std::string hostile = "x'); DROP TABLE Item; --";
     ASSERT_EQ(add(hostile, nullptr), 1);
     ASSERT_EQ(add("it's \"quoted\" ?", 3), 1);
@@ -70,7 +70,7 @@ TEST_F(Fixture, ValuesAreBoundVerbatimNeverSplicedIntoTheStatement) {
     EXPECT_EQ(db.queryRows("SELECT COUNT(1) FROM Item WHERE label = ?", {hostile})[0][0].asInt(), 1);
 }
 
-TEST_F(Fixture, RecordsAreMappedByColumnNameWhateverTheSelectOrder) {
+TEST_F(Connection, RecordsAreMappedByColumnNameWhateverTheSelectOrder) {
     add("a", 1.25);
     add("b", nullptr);
     // Different order, different case, an unmapped column, a missing mapped column.
@@ -89,7 +89,7 @@ TEST_F(Fixture, RecordsAreMappedByColumnNameWhateverTheSelectOrder) {
     EXPECT_FALSE(db.lastFailed());  // not found is not a failure
 }
 
-TEST_F(Fixture, DeleteRecordRemovesTheRowWithItsKey) {
+TEST_F(Connection, DeleteRecordRemovesTheRowWithItsKey) {
     add("a", 1);
     add("b", 2);
     auto b = db.queryFirstRecord<Item>("SELECT * FROM Item WHERE label = ?", {"b"});
@@ -101,7 +101,7 @@ TEST_F(Fixture, DeleteRecordRemovesTheRowWithItsKey) {
     EXPECT_EQ(left[0].label, "a");
 }
 
-TEST_F(Fixture, TransactionsCommitOrRollBackAndNeverNest) {
+TEST_F(Connection, TransactionsCommitOrRollBackAndNeverNest) {
     EXPECT_FALSE(db.inTransaction());
     ASSERT_TRUE(db.beginTransaction());
     EXPECT_TRUE(db.inTransaction());
@@ -121,7 +121,7 @@ TEST_F(Fixture, TransactionsCommitOrRollBackAndNeverNest) {
     EXPECT_EQ(rows[0][0].asString(), "kept");
 }
 
-TEST_F(Fixture, StatementsArePreparedOncePerTextAndResetAfterEachRun) {
+TEST_F(Connection, StatementsArePreparedOncePerTextAndResetAfterEachRun) {
     for (int i = 0; i < 5; ++i) add("n" + std::to_string(i), i);
     const size_t cached = db.cachedStatementCount();
     for (int i = 5; i < 10; ++i) add("n" + std::to_string(i), i);
@@ -133,7 +133,7 @@ TEST_F(Fixture, StatementsArePreparedOncePerTextAndResetAfterEachRun) {
     EXPECT_FALSE(db.lastFailed()) << db.lastError();
 }
 
-TEST_F(Fixture, FailuresAreReportedByResultAndLogged) {
+TEST_F(Connection, FailuresAreReportedByResultAndLogged) {
     struct Case {
         const char* sql;
         DbArgs args;

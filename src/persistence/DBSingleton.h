@@ -1,0 +1,61 @@
+#pragma once
+// Owner of the app's one SQLite database: opens it and brings the schema into being at start-up
+// (one statement per frame, under the busy lock), tells the app when it is ready
+// (`initialized`), and enters a pack's Pattern rows before the pack is first opened.
+//
+// Main thread only. The record types of vz::orm reach the connection through `I`.
+#include <string>
+
+#include "persistence/DbValue.h"
+#include "persistence/SQLiteConnection.h"
+#include "platform/loop/Routine.h"
+#include "platform/scene/Component.h"
+
+namespace vz::so {
+class PackInfo;
+}
+
+namespace vz {
+
+class DBSingleton : public platform::Component {
+public:
+    // The single instance, set in awake; null before and after its life. Test it before use.
+    static DBSingleton* I;
+
+    // The connection; closed until start-up opens it, then open for the life of the app.
+    orm::SQLiteConnection dbManager;
+    // True once every schema statement of start-up has run; never goes back.
+    bool initialized = false;
+    // The database file inside the app's data directory.
+    std::string databaseFileName = "vesmira.db";
+
+    ~DBSingleton() override;
+
+    // Absolute path of the database file.
+    std::string databasePath() const;
+
+    // First column of the first row of an aggregate query as an integer. A query that fails or
+    // returns no row is a caller error: it logs and gives 0.
+    int getIntByQuery(const std::string& query, const orm::DbArgs& args);
+    // Whether the pack's Pattern rows are all entered (their count equals patternsCount).
+    bool isDBReadyForPackInfo(so::PackInfo& packInfo);
+    // Enters the missing Pattern rows of the pack, one group per frame; ends after one frame when
+    // nothing is missing. `packInfo` must outlive the routine (descriptors live for the run).
+    platform::Routine prepareDBForPackRoutine(so::PackInfo& packInfo);
+    // Opens the file and runs the schema statements, one per frame; sets `initialized`. Run by
+    // start-up only.
+    platform::Routine initDBRoutine();
+
+    // The connection of `I`. Using the database before the component exists is a programmer
+    // error and aborts with a message.
+    static orm::SQLiteConnection& db();
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+private:
+    platform::Routine startUpRoutine();
+};
+
+}  // namespace vz
