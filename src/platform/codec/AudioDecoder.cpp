@@ -1,0 +1,157 @@
+#include "platform/codec/AudioDecoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/codec/AudioFileType.h"
+#include "platform/codec/Mp3StreamDecoder.h"
+#include "platform/codec/Resampler.h"
+#include "platform/core/Log.h"
+
+namespace vz::platform {
+
+namespace {
+
+// libsndfile virtual I/O over a read-only memory buffer.
+struct MemoryReader {
+    std::span<const uint8_t> bytes;
+    sf_count_t pos = 0;
+};
+
+sf_count_t memLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->bytes.size()); }
+
+sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
+    auto* r = static_cast<MemoryReader*>(user);
+    sf_count_t base = whence == SEEK_CUR ? r->pos : whence == SEEK_END ? memLength(user) : 0;
+    sf_count_t to = base + offset;
+    if (to < 0 || to > memLength(user)) return -1;
+    r->pos = to;
+    return r->pos;
+}
+
+sf_count_t memRead(void* out, sf_count_t count, void* user) {
+    auto* r = static_cast<MemoryReader*>(user);
+    sf_count_t n = std::clamp<sf_count_t>(memLength(user) - r->pos, 0, count);
+    std::memcpy(out, r->bytes.data() + r->pos, static_cast<size_t>(n));
+    r->pos += n;
+    return n;
+}
+
+sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t memTell(void* user) { return static_cast<MemoryReader*>(user)->pos; }
+
+std::string labelled(std::string_view label, const std::string& what) {
+    return "Audio decode (" + std::string(label) + "): " + what;
+}
+
+}  // namespace
+
+std::optional<DecodedAudio> AudioDecoder::decodeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::error(labelled(path, "cannot open the file"));
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        Log::error(labelled(path, "read error"));
+        return std::nullopt;
+    }
+    return decodeMemory(bytes, path);
+}
+
+std::optional<DecodedAudio> AudioDecoder::decodeMemory(std::span<const uint8_t> bytes, std::string_view label) {
+    AudioFileType type = sniffAudioFileType(bytes);
+    switch (type) {
+        case AudioFileType::Mp3: return decodeWithMpg123(bytes, label);
+        case AudioFileType::Wav:
+        case AudioFileType::Aiff:
+        case AudioFileType::Ogg:
+        case AudioFileType::Flac: return decodeWithSndfile(bytes, label);
+        case AudioFileType::Unknown: break;
+    }
+    Log::error(labelled(label, "not a known audio format (" + std::to_string(bytes.size()) + " bytes)"));
+    return std::nullopt;
+}
+
+std::optional<DecodedAudio> AudioDecoder::decodeFileAs(const std::string& path, int rate, int channels) {
+    auto decoded = decodeFile(path);
+    if (!decoded) return std::nullopt;
+    return Resampler::convert(*decoded, rate, channels);
+}
+
+std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t> bytes, std::string_view label,
+                                                         int rate, int channels) {
+    auto decoded = decodeMemory(bytes, label);
+    if (!decoded) return std::nullopt;
+    return Resampler::convert(*decoded, rate, channels);
+}
+
+std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint8_t> bytes, std::string_view label) {
+    MemoryReader reader{bytes, 0};
+    SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &reader);
+    if (!file) {
+        Log::error(labelled(label, std::string("libsndfile: ") + sf_strerror(nullptr)));
+        return std::nullopt;
+    }
+    // Float sources beyond -1..1 clip instead of wrapping around.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    DecodedAudio out;
+    out.sampleRate = info.samplerate;
+    out.channels = info.channels;
+    if (info.channels <= 0 || info.samplerate <= 0) {
+        sf_close(file);
+        Log::error(labelled(label, "no channels or no sample rate"));
+        return std::nullopt;
+    }
+    if (info.frames > 0) out.samples.reserve(static_cast<size_t>(info.frames) * info.channels);
+    std::vector<int16_t> block(static_cast<size_t>(4096) * info.channels);
+    for (;;) {
+        sf_count_t got = sf_readf_short(file, block.data(), 4096);
+        if (got <= 0) break;
+        out.samples.insert(out.samples.end(), block.begin(), block.begin() + got * info.channels);
+    }
+    int err = sf_error(file);
+    std::string why = err ? sf_strerror(file) : "";
+    sf_close(file);
+    if (err) {
+        Log::error(labelled(label, "libsndfile: " + why));
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<DecodedAudio> AudioDecoder::decodeWithMpg123(std::span<const uint8_t> bytes, std::string_view label) {
+    Mp3StreamDecoder decoder;
+    DecodedAudio out;
+    if (!decoder.feed(bytes.data(), bytes.size())) {
+        Log::error(labelled(label, decoder.error()));
+        return std::nullopt;
+    }
+    Mp3StreamDecoder::Status status = decoder.decode(out.samples);
+    if (status == Mp3StreamDecoder::Status::Error) {
+        Log::error(labelled(label, decoder.error()));
+        return std::nullopt;
+    }
+    if (status == Mp3StreamDecoder::Status::FormatChanged) {
+        // Rare (spliced files); one clip has one format, so refuse rather than garble.
+        Log::error(labelled(label, "the MP3 stream changes its sample rate or channels"));
+        return std::nullopt;
+    }
+    if (decoder.sampleRate() == 0 || out.samples.empty()) {
+        Log::error(labelled(label, "no MP3 frames found"));
+        return std::nullopt;
+    }
+    out.sampleRate = decoder.sampleRate();
+    out.channels = decoder.channels();
+    return out;
+}
+
+}  // namespace vz::platform
