@@ -1,0 +1,85 @@
+#include "platform/content/ContentDownloader.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/content/Sha256.h"
+#include "platform/core/Log.h"
+
+namespace vz::platform {
+
+bool ContentDownloader::downloadAll(const std::vector<Item>& items, const ProgressFn& onProgress,
+                                    const std::atomic<bool>& cancel, std::string& error) {
+    int64_t finished = 0;
+    for (const Item& item : items) {
+        if (cache_.hasObject(item.file.sha256, item.file.size)) continue;
+        const bool ok = downloadOne(
+            item, [&](int64_t bytes) { if (onProgress) onProgress(finished + bytes); }, cancel, error);
+        if (!ok) return false;
+        finished += item.file.size;
+        if (onProgress) onProgress(finished);
+    }
+    return true;
+}
+
+bool ContentDownloader::downloadOne(const Item& item, const std::function<void(int64_t)>& onBytes,
+                                    const std::atomic<bool>& cancel, std::string& error) {
+    const std::string temp = cache_.newTempPath();
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        error = "cannot write into the content cache (" + temp + ")";
+        Log::error("ContentDownloader: " + error);
+        return false;
+    }
+    Sha256 hash;
+    int64_t received = 0;
+    bool tooLong = false, writeFailed = false;
+    HttpResponse r = session_.get(
+        item.url,
+        [&](const char* data, size_t n) {
+            if (received + static_cast<int64_t>(n) > item.file.size) {
+                tooLong = true;  // cannot match the manifest any more
+                return false;
+            }
+            if (std::fwrite(data, 1, n, f) != n) {
+                writeFailed = true;
+                return false;
+            }
+            hash.update(data, n);
+            received += static_cast<int64_t>(n);
+            if (onBytes) onBytes(received);
+            return true;
+        },
+        {}, &cancel);
+    if (std::fclose(f) != 0) writeFailed = true;
+
+    std::string digest = hash.finishHex();
+    if (r.succeeded() && !writeFailed && received == item.file.size && digest == item.file.sha256) {
+        if (cache_.adoptTemp(temp, item.file.sha256)) return true;
+        error = "cannot move " + item.file.path + " into the content cache";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    if (r.outcome == HttpOutcome::Cancelled) {
+        error = "cancelled";
+        return false;
+    }
+    if (writeFailed) {
+        error = "cannot write " + item.file.path + " into the content cache";
+    } else if (tooLong) {
+        error = item.url + " is longer than the manifest's " + std::to_string(item.file.size) + " bytes; discarded";
+    } else if (!r.succeeded()) {
+        error = item.url + ": " + toString(r.outcome) + ": " + r.error;
+    } else if (received != item.file.size) {
+        error = item.url + " has " + std::to_string(received) + " bytes, the manifest says " +
+                std::to_string(item.file.size) + "; discarded";
+    } else {
+        error = item.url + " does not match the manifest's SHA-256 (got " + digest + "); discarded";
+    }
+    Log::error("ContentDownloader: " + error);
+    return false;
+}
+
+}  // namespace vz::platform

@@ -1,0 +1,308 @@
+#include "platform/content/RemoteContentCatalogue.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "platform/content/CatalogIndex.h"
+#include "platform/content/ContentCache.h"
+#include "platform/content/ContentDownloader.h"
+#include "platform/content/ContentManifest.h"
+#include "platform/content/ContentPaths.h"
+#include "platform/content/PackContentLoader.h"
+#include "platform/content/Sha256.h"
+#include "platform/core/Log.h"
+#include "platform/net/HttpSession.h"
+
+namespace vz::platform {
+namespace {
+
+const char* kTag = "RemoteContentCatalogue: ";
+
+// A manifest as read, with its text so that it can be recorded once complete.
+struct ManifestCopy {
+    ContentManifest manifest;
+    std::string text;
+};
+
+}  // namespace
+
+struct RemoteContentCatalogue::Shared {
+    std::string baseUrl;
+    ContentCache cache;
+    HttpOptions http;
+    bool cacheOk = false;
+
+    std::mutex mutex;  // guards the two fields below
+    std::shared_ptr<const CatalogIndex> catalog;
+    std::map<std::string, ManifestCopy> fetched;  // location -> latest from the server
+
+    Shared(std::string base, std::string dir, HttpOptions options)
+        : baseUrl(std::move(base)), cache(std::move(dir)), http(std::move(options)) {
+        if (!baseUrl.empty() && baseUrl.back() != '/') baseUrl += '/';
+        cacheOk = cache.open();
+    }
+
+    std::string catalogIndexName() const { return "catalog-" + Sha256::hex(baseUrl); }
+    std::string manifestIndexName(const std::string& location) const {
+        return "manifest-" + Sha256::hex(baseUrl + "\n" + location);
+    }
+
+    std::optional<std::string> fetchText(HttpSession& session, const std::string& url,
+                                         const std::atomic<bool>& cancel, std::string& error) {
+        std::string body;
+        const int64_t cap = http.maxTextBytes;
+        HttpResponse r = session.get(
+            url,
+            [&](const char* d, size_t n) {
+                if (cap > 0 && static_cast<int64_t>(body.size() + n) > cap) return false;
+                body.append(d, n);
+                return true;
+            },
+            {}, &cancel);
+        if (!r.succeeded()) {
+            error = url + ": " + toString(r.outcome) + (r.error.empty() ? "" : ": " + r.error);
+            return std::nullopt;
+        }
+        return body;
+    }
+
+    // The server's catalog when it can be read, else the last one kept; null when neither.
+    std::shared_ptr<const CatalogIndex> readCatalog(HttpSession& session, const std::atomic<bool>& cancel,
+                                                    bool preferKnown) {
+        if (preferKnown) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (catalog) return catalog;
+        }
+        std::string error;
+        const std::string url = ContentPaths::url(baseUrl, "catalog.json");
+        if (auto text = fetchText(session, url, cancel, error)) {
+            std::vector<std::string> warnings;
+            if (auto index = CatalogIndex::parse(*text, error, &warnings)) {
+                for (const auto& w : warnings) Log::error(std::string(kTag) + "catalog.json: entry skipped: " + w);
+                auto shared = std::make_shared<const CatalogIndex>(std::move(*index));
+                cache.writeIndex(catalogIndexName(), *text);
+                std::lock_guard<std::mutex> lock(mutex);
+                catalog = shared;
+                return shared;
+            }
+            Log::error(std::string(kTag) + "catalog.json from " + url + " is malformed: " + error);
+        } else if (!cancel) {
+            Log::warning(std::string(kTag) + "cannot read the catalogue: " + error);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (catalog) return catalog;
+        }
+        if (auto text = cache.readIndex(catalogIndexName())) {
+            std::string cachedError;
+            if (auto index = CatalogIndex::parse(*text, cachedError)) {
+                Log::info(std::string(kTag) + "using the cached catalogue");
+                auto shared = std::make_shared<const CatalogIndex>(std::move(*index));
+                std::lock_guard<std::mutex> lock(mutex);
+                catalog = shared;
+                return shared;
+            }
+            cache.removeIndex(catalogIndexName());
+        }
+        return nullptr;
+    }
+
+    // The manifest recorded as complete for `location`, if any.
+    std::optional<ManifestCopy> completeManifest(const std::string& location) {
+        auto text = cache.readIndex(manifestIndexName(location));
+        if (!text) return std::nullopt;
+        std::string error;
+        auto m = ContentManifest::parse(*text, error);
+        if (!m) {
+            Log::error(std::string(kTag) + "cached manifest of " + location + " is unreadable: " + error);
+            cache.removeIndex(manifestIndexName(location));
+            return std::nullopt;
+        }
+        return ManifestCopy{std::move(*m), std::move(*text)};
+    }
+
+    // The server's manifest for `location` (remembered for the download that follows), or, when
+    // the server cannot be read, the complete one kept in the cache.
+    std::optional<ManifestCopy> latestManifest(HttpSession& session, const std::string& key,
+                                               const std::string& location, const std::atomic<bool>& cancel,
+                                               bool preferFetched) {
+        if (preferFetched) {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto it = fetched.find(location);
+            if (it != fetched.end()) return it->second;
+        }
+        std::string error;
+        const std::string url = ContentPaths::url(baseUrl, location);
+        if (auto text = fetchText(session, url, cancel, error)) {
+            auto m = ContentManifest::parse(*text, error);
+            if (m && m->key() != key) {
+                error = "its key \"" + m->key() + "\" is not \"" + key + "\"";
+                m.reset();
+            }
+            if (m) {
+                ManifestCopy copy{std::move(*m), std::move(*text)};
+                std::lock_guard<std::mutex> lock(mutex);
+                fetched[location] = copy;
+                return copy;
+            }
+            Log::error(std::string(kTag) + "manifest " + url + " is malformed: " + error);
+        } else if (!cancel) {
+            Log::warning(std::string(kTag) + "cannot read a manifest: " + error);
+        }
+        return completeManifest(location);
+    }
+
+    std::vector<ContentDownloader::Item> missingFiles(const std::string& location, const ContentManifest& m,
+                                                      std::set<std::string>& seenHashes) const {
+        std::vector<ContentDownloader::Item> items;
+        const std::string folder = ContentPaths::folderOf(location);
+        for (const auto& f : m.files()) {
+            if (!seenHashes.insert(f.sha256).second || cache.hasObject(f.sha256, f.size)) continue;
+            items.push_back({ContentPaths::url(baseUrl, folder + f.path), f});
+        }
+        return items;
+    }
+
+    void recordComplete(const std::string& location, const ManifestCopy& copy) {
+        cache.writeIndex(manifestIndexName(location), copy.text);
+    }
+};
+
+RemoteContentCatalogue::RemoteContentCatalogue(std::string baseUrl, std::string cacheDir, HttpOptions http)
+    : shared_(std::make_shared<Shared>(std::move(baseUrl), std::move(cacheDir), std::move(http))) {}
+
+RemoteContentCatalogue::~RemoteContentCatalogue() = default;
+
+const std::string& RemoteContentCatalogue::baseUrl() const { return shared_->baseUrl; }
+const std::string& RemoteContentCatalogue::cacheDir() const { return shared_->cache.root(); }
+
+RemoteContentCatalogue::LocationsHandle RemoteContentCatalogue::lookUpLocations(const std::string& key) {
+    auto shared = shared_;
+    return LocationsHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
+        HttpSession session(shared->http);
+        auto catalog = shared->readCatalog(session, cancel, false);
+        if (!catalog) {
+            op.error = "the catalogue cannot be read";
+            return;
+        }
+        for (const std::string& loc : catalog->locationsOf(key)) op.result.push_back({key, loc});
+        op.ok = true;
+    });
+}
+
+RemoteContentCatalogue::SizeHandle RemoteContentCatalogue::getDownloadSize(const std::string& key) {
+    auto shared = shared_;
+    return SizeHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
+        HttpSession session(shared->http);
+        auto catalog = shared->readCatalog(session, cancel, true);
+        const auto& locations = catalog ? catalog->locationsOf(key) : std::vector<std::string>{};
+        if (locations.empty()) {
+            op.error = "no content is known for " + key;
+            Log::warning(std::string(kTag) + "download size: " + op.error);
+            return;
+        }
+        std::set<std::string> seen;
+        int64_t missing = 0;
+        for (const std::string& loc : locations) {
+            auto copy = shared->latestManifest(session, key, loc, cancel, false);
+            if (!copy) {
+                op.result = 0;
+                op.error = "the manifest of " + key + " cannot be read";
+                Log::warning(std::string(kTag) + "download size: " + op.error);
+                return;
+            }
+            int64_t bytes = 0;
+            for (const auto& item : shared->missingFiles(loc, copy->manifest, seen)) bytes += item.file.size;
+            if (bytes == 0) shared->recordComplete(loc, *copy);
+            missing += bytes;
+        }
+        op.result = missing;
+        op.ok = true;
+    });
+}
+
+RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependencies(const std::string& key) {
+    auto shared = shared_;
+    return DownloadHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
+        HttpSession session(shared->http);
+        auto catalog = shared->readCatalog(session, cancel, true);
+        const auto& locations = catalog ? catalog->locationsOf(key) : std::vector<std::string>{};
+        if (locations.empty()) {
+            op.error = "no content is known for " + key;
+            Log::warning(std::string(kTag) + "download: " + op.error);
+            return;
+        }
+        struct Batch {
+            std::string location;
+            ManifestCopy copy;
+            std::vector<ContentDownloader::Item> items;
+        };
+        std::vector<Batch> batches;
+        std::set<std::string> seen;
+        int64_t total = 0;
+        for (const std::string& loc : locations) {
+            auto copy = shared->latestManifest(session, key, loc, cancel, true);
+            if (!copy) {
+                op.error = "the manifest of " + key + " cannot be read";
+                Log::warning(std::string(kTag) + "download: " + op.error);
+                return;
+            }
+            Batch b{loc, std::move(*copy), {}};
+            b.items = shared->missingFiles(loc, b.copy.manifest, seen);
+            for (const auto& item : b.items) total += item.file.size;
+            batches.push_back(std::move(b));
+        }
+        ContentDownloader downloader(shared->cache, session);
+        int64_t before = 0;
+        for (const Batch& b : batches) {
+            std::string error;
+            const bool ok = downloader.downloadAll(
+                b.items,
+                [&](int64_t bytes) {
+                    if (total > 0) op.percent = static_cast<float>(static_cast<double>(before + bytes) / total);
+                },
+                cancel, error);
+            if (!ok) {
+                op.error = error;
+                Log::error(std::string(kTag) + "download of " + key + " failed: " + error);
+                return;
+            }
+            for (const auto& item : b.items) before += item.file.size;
+            shared->recordComplete(b.location, b.copy);
+        }
+        op.result = true;
+        op.ok = true;
+        Log::info(std::string(kTag) + "downloaded " + key + " (" + std::to_string(total) + " bytes)");
+    });
+}
+
+RemoteContentCatalogue::LoadHandle RemoteContentCatalogue::loadContent(const ContentLocation& location) {
+    auto shared = shared_;
+    return LoadHandle::start([shared, location](auto& op, const std::atomic<bool>& cancel) {
+        auto copy = shared->completeManifest(location.internalId);
+        if (!copy) {
+            op.error = "content of " + location.primaryKey + " is not downloaded";
+            Log::error(std::string(kTag) + "cannot load: " + op.error);
+            return;
+        }
+        if (copy->manifest.key() != location.primaryKey) {
+            op.error = "the manifest at " + location.internalId + " is for \"" + copy->manifest.key() + "\"";
+            Log::error(std::string(kTag) + "cannot load " + location.primaryKey + ": " + op.error);
+            return;
+        }
+        PackContentLoader loader(shared->cache);
+        std::string error;
+        auto data = loader.load(copy->manifest, cancel, error, [&](float f) { op.percent = f; });
+        if (!data) {
+            op.error = error;
+            if (!cancel) Log::error(std::string(kTag) + "cannot load pack " + location.primaryKey + ": " + error);
+            return;
+        }
+        op.result = std::move(data);
+        op.ok = true;
+    });
+}
+
+}  // namespace vz::platform

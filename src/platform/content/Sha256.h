@@ -1,0 +1,31 @@
+#pragma once
+// SHA-256 over OpenSSL's libcrypto, fed piece by piece (a download is hashed as it arrives).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vz::platform {
+
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void update(const void* data, size_t size);
+    // Lower-case hex of the digest; the hasher is spent afterwards.
+    std::string finishHex();
+
+    static std::string hex(std::span<const uint8_t> bytes);
+    static std::string hex(std::string_view bytes);
+    // 64 hex digits, either case.
+    static bool isHexDigest(std::string_view text);
+
+private:
+    void* ctx_;  // EVP_MD_CTX*
+};
+
+}  // namespace vz::platform
