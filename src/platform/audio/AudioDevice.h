@@ -1,0 +1,37 @@
+#pragma once
+// Output backend contract. A device pulls blocks from the Mixer on its own audio thread (SDL) or
+// on the caller's thread (headless). start/stop and the queries are for the main thread; the
+// RMS meter is updated on the audio thread and may be read from any thread.
+#include "platform/audio/AudioFormat.h"
+#include "platform/audio/RmsMeter.h"
+
+namespace vz::platform {
+
+class Mixer;
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+
+    // Begins pulling `mixer`. False when no real output could be opened: the failure is logged
+    // and the device keeps time silently (the transport still moves), so callers need not care.
+    virtual bool start(Mixer& mixer) = 0;
+    // Stops pulling; returns once no block is being rendered. Safe to call twice.
+    virtual void stop() = 0;
+    // True while blocks are pulled (a silent fallback counts: it pulls too).
+    virtual bool isPulling() const = 0;
+    virtual const char* name() const = 0;
+    // The rate blocks are rendered at; the engine always mixes at 44100.
+    virtual int sampleRate() const { return AudioFormat::kSampleRate; }
+
+    // RMS of the last second rendered, both channels together.
+    float lastSecondRms() const { return meter_.rms(); }
+
+protected:
+    // Audio thread: one block from the mixer, measured.
+    void renderBlock(Mixer& mixer, float* out, int frames);
+
+    RmsMeter meter_{AudioFormat::kSampleRate};
+};
+
+}  // namespace vz::platform

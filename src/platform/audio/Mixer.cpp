@@ -1,0 +1,256 @@
+#include "platform/audio/Mixer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <thread>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/FinalMixTap.h"
+#include "platform/audio/StreamingClip.h"
+#include "platform/audio/TimelinePlan.h"
+
+namespace vz::platform {
+
+namespace {
+
+constexpr float kScale = 1.0f / 32768.0f;
+
+// Adds `n` frames of `clip` from frame `from` into stereo `dst`, times gain.
+inline void addFrames(const AudioClip& clip, int64_t from, int64_t n, float g, float* dst) {
+    const int16_t* src = clip.frameData(Frames(from));
+    if (clip.channels() == 2) {
+        for (int64_t i = 0; i < n * 2; ++i) dst[i] += src[i] * g;
+    } else {
+        for (int64_t i = 0; i < n; ++i) {
+            float v = src[i] * g;
+            dst[2 * i] += v;
+            dst[2 * i + 1] += v;
+        }
+    }
+}
+
+// Smallest k >= 0 with pos + k * speed >= target (all 32.32); `speed` > 0.
+inline int64_t stepsToReach(uint64_t pos, unsigned __int128 target, uint64_t speed) {
+    if (target <= pos) return 0;
+    unsigned __int128 left = target - pos;
+    return static_cast<int64_t>((left + speed - 1) / speed);
+}
+
+}  // namespace
+
+Mixer::Mixer() : queue_(kQueueCapacity) {}
+
+int Mixer::allocateSource() {
+    int n = sourceCount_.load(std::memory_order_relaxed);
+    if (n >= kMaxSources) return -1;
+    sourceCount_.store(n + 1, std::memory_order_release);
+    return n;
+}
+
+int Mixer::allocateDirector() {
+    int n = directorCount_.load(std::memory_order_relaxed);
+    if (n >= kMaxDirectors) return -1;
+    directorCount_.store(n + 1, std::memory_order_release);
+    return n;
+}
+
+bool Mixer::push(MixerCommand& cmd) {
+    cmd.seq = nextSeq_ + 1;
+    if (!queue_.push(cmd)) return false;
+    nextSeq_ = cmd.seq;
+    return true;
+}
+
+void Mixer::setTap(FinalMixTap* tap) {
+    // Pairs with render(): it marks itself busy, then reads the tap. With both sides sequentially
+    // consistent, either render sees the new tap or we see it busy and wait for the block.
+    tap_.store(tap, std::memory_order_seq_cst);
+    while (tapBusy_.load(std::memory_order_seq_cst)) std::this_thread::yield();
+}
+
+void Mixer::drain() {
+    MixerCommand cmd;
+    while (queue_.pop(cmd)) {
+        apply(cmd);
+        lastSeq_ = cmd.seq;
+    }
+}
+
+void Mixer::applyCommands() {
+    drain();
+    publish();
+}
+
+void Mixer::publish() {
+    int sources = sourceCount_.load(std::memory_order_acquire);
+    int directors = directorCount_.load(std::memory_order_acquire);
+    for (int i = 0; i < sources; ++i) sources_[i].publishedPos.store(sources_[i].pos, std::memory_order_relaxed);
+    for (int i = 0; i < directors; ++i)
+        directors_[i].publishedPos.store(static_cast<int64_t>(directors_[i].pos >> 32), std::memory_order_relaxed);
+    applied_.store(lastSeq_, std::memory_order_release);
+}
+
+void Mixer::apply(const MixerCommand& c) {
+    switch (c.op) {
+        case MixerCommand::Op::SourceClip:
+        case MixerCommand::Op::SourceStream: {
+            SourceSlot& s = source(c.slot);
+            s.clip = c.op == MixerCommand::Op::SourceClip ? c.clip : nullptr;
+            s.stream = c.op == MixerCommand::Op::SourceStream ? c.stream : nullptr;
+            s.playing = false;
+            s.pos = 0;
+            s.finishedSeq.store(s.playSeq, std::memory_order_release);
+            break;
+        }
+        case MixerCommand::Op::SourcePlay: {
+            SourceSlot& s = source(c.slot);
+            s.pos = 0;
+            s.playSeq = c.seq;
+            s.playing = s.clip != nullptr || s.stream != nullptr;
+            if (!s.playing) s.finishedSeq.store(c.seq, std::memory_order_release);
+            break;
+        }
+        case MixerCommand::Op::SourceStop: {
+            SourceSlot& s = source(c.slot);
+            s.playing = false;
+            s.pos = 0;
+            s.finishedSeq.store(s.playSeq, std::memory_order_release);
+            break;
+        }
+        case MixerCommand::Op::DirectorPlan: director(c.slot).plan = c.plan; break;
+        case MixerCommand::Op::DirectorPlay: director(c.slot).playing = true; break;
+        case MixerCommand::Op::DirectorPause: director(c.slot).playing = false; break;
+        case MixerCommand::Op::DirectorStop:
+            director(c.slot).playing = false;
+            director(c.slot).pos = 0;
+            break;
+        case MixerCommand::Op::DirectorSeek: director(c.slot).pos = static_cast<uint64_t>(c.frames) << 32; break;
+        case MixerCommand::Op::DirectorWrap: director(c.slot).loop = c.flag; break;
+        case MixerCommand::Op::DirectorSpeed: director(c.slot).speed = c.speed; break;
+        case MixerCommand::Op::DirectorManual: director(c.slot).manual = c.flag; break;
+    }
+}
+
+void Mixer::render(float* out, int frames) {
+    drain();
+    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    int sources = sourceCount_.load(std::memory_order_acquire);
+    int directors = directorCount_.load(std::memory_order_acquire);
+    for (int i = 0; i < sources; ++i) mixSource(sources_[i], out, frames);
+    for (int i = 0; i < directors; ++i) mixDirector(directors_[i], out, frames);
+    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+
+    tapBusy_.store(true, std::memory_order_seq_cst);
+    if (FinalMixTap* tap = tap_.load(std::memory_order_seq_cst)) tap->onFinalMix(out, frames, 2);
+    tapBusy_.store(false, std::memory_order_release);
+
+    publish();
+}
+
+void Mixer::mixSource(SourceSlot& s, float* out, int frames) {
+    if (!s.playing) return;
+    float g = s.gain.load(std::memory_order_relaxed);
+    if (s.clip) {
+        int64_t n = std::min<int64_t>(frames, s.clip->frames().count() - s.pos);
+        if (n > 0) addFrames(*s.clip, s.pos, n, g * kScale, out);
+        s.pos += std::max<int64_t>(n, 0);
+        if (s.pos >= s.clip->frames().count()) {
+            s.playing = false;
+            s.finishedSeq.store(s.playSeq, std::memory_order_release);
+        }
+    } else if (s.stream) {
+        int64_t got = s.stream->mixInto(out, frames, g);
+        s.pos += got;
+        if (got < frames && s.stream->isDrained()) {
+            s.playing = false;
+            s.finishedSeq.store(s.playSeq, std::memory_order_release);
+        }
+    }
+}
+
+float Mixer::trackGain(const TimelinePlan& plan, int track) const {
+    int slot = plan.trackSlot(track);
+    return slot < 0 ? 1.0f : sources_[static_cast<size_t>(slot)].gain.load(std::memory_order_relaxed);
+}
+
+void Mixer::mixDirector(DirectorSlot& d, float* out, int frames) {
+    if (!d.playing || d.manual) return;
+    const int64_t duration = d.plan ? d.plan->duration().count() : 0;
+    const unsigned __int128 end = static_cast<unsigned __int128>(duration) << 32;
+    int done = 0;
+    while (done < frames) {
+        if (duration <= 0) {
+            if (d.loop) return;  // nothing to loop over: silence, position stays
+        } else if (d.pos >= end) {
+            if (d.loop) {
+                d.pos = static_cast<uint64_t>(d.pos % end);
+                continue;
+            }
+        }
+        if (duration <= 0 || d.pos >= end) {
+            d.pos = static_cast<uint64_t>(end);
+            d.playing = false;
+            d.endedSeq.store(lastSeq_, std::memory_order_relaxed);
+            d.endCount.fetch_add(1, std::memory_order_release);
+            return;
+        }
+        int64_t n = frames - done;
+        if (d.speed > 0) n = std::min(n, stepsToReach(d.pos, end, d.speed));
+        mixSpan(*d.plan, d.pos, d.speed, out + static_cast<size_t>(done) * 2, static_cast<int>(n));
+        d.pos += static_cast<uint64_t>(n) * d.speed;
+        done += static_cast<int>(n);
+    }
+}
+
+void Mixer::mixSpan(const TimelinePlan& plan, uint64_t pos, uint64_t speed, float* out, int frames) {
+    const auto& entries = plan.entries();
+    if (speed == kUnitSpeed && (pos & 0xFFFFFFFFu) == 0) {
+        // Whole frames at speed 1: every clip sample lands on exactly one output frame.
+        const int64_t p = static_cast<int64_t>(pos >> 32);
+        auto [first, last] = plan.candidates(p, p + frames);
+        for (size_t i = first; i < last; ++i) {
+            const auto& e = entries[i];
+            int64_t a = std::max(p, e.start), b = std::min(p + frames, e.end);
+            if (a >= b) continue;
+            addFrames(*e.clip, a - e.start, b - a, trackGain(plan, e.track) * kScale, out + (a - p) * 2);
+        }
+        return;
+    }
+    // Any other speed: linear interpolation between neighbouring clip frames.
+    const int64_t p0 = static_cast<int64_t>(pos >> 32);
+    const int64_t p1 = static_cast<int64_t>((pos + static_cast<uint64_t>(frames - 1) * speed) >> 32) + 1;
+    auto [first, last] = plan.candidates(p0, p1);
+    for (size_t k = first; k < last; ++k) {
+        const auto& e = entries[k];
+        if (e.end <= p0) continue;
+        unsigned __int128 startFx = static_cast<unsigned __int128>(e.start) << 32;
+        unsigned __int128 endFx = static_cast<unsigned __int128>(e.end) << 32;
+        int64_t iFrom, iTo;
+        if (speed == 0) {
+            bool inside = pos >= startFx && pos < endFx;
+            iFrom = 0;
+            iTo = inside ? frames : 0;
+        } else {
+            iFrom = std::min<int64_t>(stepsToReach(pos, startFx, speed), frames);
+            iTo = std::min<int64_t>(stepsToReach(pos, endFx, speed), frames);
+        }
+        const float g = trackGain(plan, e.track) * kScale;
+        const int16_t* src = e.clip->frameData(Frames(0));
+        const int ch = e.clip->channels();
+        const int64_t clipFrames = e.clip->frames().count();
+        for (int64_t i = iFrom; i < iTo; ++i) {
+            uint64_t t = pos + static_cast<uint64_t>(i) * speed;
+            int64_t idx = static_cast<int64_t>(t >> 32) - e.start;
+            float frac = static_cast<float>(t & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+            bool hasNext = idx + 1 < clipFrames;
+            for (int c = 0; c < 2; ++c) {
+                int sc = ch == 2 ? c : 0;
+                float s0 = src[idx * ch + sc];
+                float s1 = hasNext ? src[(idx + 1) * ch + sc] : 0.0f;
+                out[i * 2 + c] += (s0 + (s1 - s0) * frac) * g;
+            }
+        }
+    }
+}
+
+}  // namespace vz::platform

@@ -1,0 +1,104 @@
+#pragma once
+// The engine's audio-thread half. render() is the device callback's body: it applies the queued
+// commands, mixes every source and director into the block, limits it to -1..1, hands it to the
+// final-mix tap and publishes positions. It never locks, allocates, frees, logs or does I/O.
+//
+// Threads: render() and everything under it run on the audio thread (one at a time). push(),
+// setTap()/clearTap() and the slot accessors are for the main thread (AudioEngine, Director,
+// AudioSource); the published atomics may be read from any thread.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio/MixerCommand.h"
+#include "platform/audio/SpscQueue.h"
+
+namespace vz::platform {
+
+class AudioClip;
+class FinalMixTap;
+class StreamingClip;
+class TimelinePlan;
+
+class Mixer {
+public:
+    static constexpr int kMaxSources = 64;
+    static constexpr int kMaxDirectors = 8;
+    static constexpr size_t kQueueCapacity = 4096;
+    static constexpr uint64_t kUnitSpeed = uint64_t(1) << 32;
+
+    struct SourceSlot {
+        std::atomic<float> gain{1.0f};             // written by the main thread directly
+        std::atomic<int64_t> publishedPos{0};      // frames played of the clip or stream
+        std::atomic<uint64_t> finishedSeq{0};      // seq of the play that ran to its end
+        // Audio thread only.
+        const AudioClip* clip = nullptr;
+        StreamingClip* stream = nullptr;
+        int64_t pos = 0;
+        uint64_t playSeq = 0;
+        bool playing = false;
+    };
+
+    struct DirectorSlot {
+        std::atomic<int64_t> publishedPos{0};      // whole timeline frames
+        std::atomic<uint32_t> endCount{0};         // bumped when a non-looping timeline ends
+        std::atomic<uint64_t> endedSeq{0};         // last applied seq at that end
+        // Audio thread only.
+        const TimelinePlan* plan = nullptr;
+        uint64_t pos = 0;                          // 32.32 fixed-point frames
+        uint64_t speed = kUnitSpeed;
+        bool playing = false;
+        bool loop = false;
+        bool manual = false;
+    };
+
+    Mixer();
+
+    // Audio thread: mixes `frames` interleaved stereo frames into `out` (overwritten).
+    void render(float* out, int frames);
+    // Applies queued commands without mixing; for the main thread while no device pulls.
+    void applyCommands();
+
+    // Main thread: queues `cmd` and sets cmd.seq; false when the queue is full.
+    bool push(MixerCommand& cmd);
+    // Highest seq whose effects are in place and whose superseded objects the mixer no longer
+    // touches: published at the end of each render.
+    uint64_t appliedSeq() const { return applied_.load(std::memory_order_acquire); }
+    uint64_t lastPushedSeq() const { return nextSeq_; }
+
+    // Main thread: slots are handed out once and live as long as the mixer.
+    int allocateSource();
+    int allocateDirector();
+    SourceSlot& source(int slot) { return sources_[static_cast<size_t>(slot)]; }
+    const SourceSlot& source(int slot) const { return sources_[static_cast<size_t>(slot)]; }
+    DirectorSlot& director(int slot) { return directors_[static_cast<size_t>(slot)]; }
+    const DirectorSlot& director(int slot) const { return directors_[static_cast<size_t>(slot)]; }
+
+    // Main thread. setTap replaces the tap; both return only when no call into the previous tap
+    // is running, so its owner may close it at once.
+    void setTap(FinalMixTap* tap);
+    void clearTap() { setTap(nullptr); }
+
+private:
+    void apply(const MixerCommand& cmd);
+    void drain();
+    void publish();
+    void mixSource(SourceSlot& s, float* out, int frames);
+    void mixDirector(DirectorSlot& d, float* out, int frames);
+    void mixSpan(const TimelinePlan& plan, uint64_t pos, uint64_t speed, float* out, int frames);
+    float trackGain(const TimelinePlan& plan, int track) const;
+
+    SpscQueue<MixerCommand> queue_;
+    std::array<SourceSlot, kMaxSources> sources_;
+    std::array<DirectorSlot, kMaxDirectors> directors_;
+    std::atomic<int> sourceCount_{0};
+    std::atomic<int> directorCount_{0};
+    std::atomic<FinalMixTap*> tap_{nullptr};
+    std::atomic<bool> tapBusy_{false};
+    std::atomic<uint64_t> applied_{0};
+    uint64_t lastSeq_ = 0;   // audio thread
+    uint64_t nextSeq_ = 0;   // main thread
+};
+
+}  // namespace vz::platform
