@@ -1,2 +1,107 @@
+// vesmira: the app, or a headless session driven by a script.
 #include <cstdio>
-int main() { std::puts("vesmira"); return 0; }
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/services/Engine.h"
+#include "scenes/AppLauncher.h"
+#include "scenes/SessionScript.h"
+
+namespace {
+
+void usage() {
+    std::printf(
+        "Usage: vesmira [options]\n"
+        "  --data-dir DIR       private data directory (default: $XDG_DATA_HOME/vesmira)\n"
+        "  --content-url URL    content server base URL for this run (path ending in remote/)\n"
+        "  --assets DIR         shipped assets folder (default: assets beside the binary)\n"
+        "  --size WxH           window or frame size in pixels (default 540x960)\n"
+        "  --headless           no window: fixed 1/60 s frames, offscreen rendering\n"
+        "  --script FILE        run a session script (with --headless), then exit\n"
+        "  --dump FILE          write the session's JSON state dump there\n"
+        "  --snapshots DIR      folder for the session's PNG snapshots\n"
+        "  --help, --version\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vz::scenes::LaunchOptions opt;
+    std::string script, dump, snapshots = ".";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* name) -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vesmira: %s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else if (a == "--version") {
+            std::printf("vesmira %s\n", VZ_VERSION_NAME);
+            return 0;
+        } else if (a == "--headless") {
+            opt.headless = true;
+        } else if (a == "--data-dir") {
+            opt.dataDir = value("--data-dir");
+        } else if (a == "--content-url") {
+            opt.contentUrl = value("--content-url");
+        } else if (a == "--assets") {
+            opt.assetsDir = value("--assets");
+        } else if (a == "--size") {
+            const std::string v = value("--size");
+            if (std::sscanf(v.c_str(), "%dx%d", &opt.width, &opt.height) != 2 || opt.width < 100 || opt.height < 100) {
+                std::fprintf(stderr, "vesmira: bad --size %s\n", v.c_str());
+                return 2;
+            }
+        } else if (a == "--script") {
+            script = value("--script");
+        } else if (a == "--dump") {
+            dump = value("--dump");
+        } else if (a == "--snapshots") {
+            snapshots = value("--snapshots");
+        } else {
+            std::fprintf(stderr, "vesmira: unknown option %s (see --help)\n", a.c_str());
+            return 2;
+        }
+    }
+    if (!script.empty() && !opt.headless) {
+        std::fprintf(stderr, "vesmira: --script needs --headless\n");
+        return 2;
+    }
+
+    vz::scenes::SessionScript session;
+    if (!script.empty()) {
+        std::ifstream in(script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "vesmira: cannot read script %s\n", script.c_str());
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string error;
+        if (!session.parse(ss.str(), error)) {
+            std::fprintf(stderr, "vesmira: script error: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    if (!vz::scenes::AppLauncher::launch(opt)) return 1;
+    auto& engine = vz::platform::Engine::instance();
+    int code = 0;
+    if (opt.headless) {
+        std::string error;
+        if (!script.empty()) code = session.run(dump, snapshots, error);
+        if (code != 0) std::fprintf(stderr, "vesmira: script error: %s\n", error.c_str());
+    } else {
+        engine.run();
+    }
+    engine.shutdown();
+    return code;
+}

@@ -7,8 +7,8 @@ namespace vz::platform {
 
 std::optional<CatalogIndex> CatalogIndex::parse(std::string_view text, std::string& error,
                                                 std::vector<std::string>* warnings) {
-    auto doc = ContentJson::parseObject(text, error);
-    if (!doc || !ContentJson::checkFormat(*doc, 1, error)) return std::nullopt;
+    auto doc = ContentJson::parseDocument(text, 1, error);
+    if (!doc) return std::nullopt;
     auto packs = doc->find("packs");
     if (packs == doc->end() || !packs->is_object()) {
         error = "packs: missing or not an object";

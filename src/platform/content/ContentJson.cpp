@@ -37,6 +37,12 @@ std::optional<ContentJson::Json> ContentJson::parseObject(std::string_view text,
     return doc;
 }
 
+std::optional<ContentJson::Json> ContentJson::parseDocument(std::string_view text, int format, std::string& error) {
+    auto doc = parseObject(text, error);
+    if (!doc || !checkFormat(*doc, format, error)) return std::nullopt;
+    return doc;
+}
+
 bool ContentJson::checkFormat(const Json& obj, int expected, std::string& error) {
     int32_t format = 0;
     if (!getInt32(obj, "format", true, format, error)) return false;

@@ -17,6 +17,8 @@ public:
 
     // The document must be a JSON object.
     static std::optional<Json> parseObject(std::string_view text, std::string& error);
+    // parseObject, then checkFormat.
+    static std::optional<Json> parseDocument(std::string_view text, int format, std::string& error);
     // "format" must be present and equal `expected`.
     static bool checkFormat(const Json& obj, int expected, std::string& error);
 

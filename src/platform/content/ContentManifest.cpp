@@ -9,8 +9,8 @@
 namespace vz::platform {
 
 std::optional<ContentManifest> ContentManifest::parse(std::string_view text, std::string& error) {
-    auto doc = ContentJson::parseObject(text, error);
-    if (!doc || !ContentJson::checkFormat(*doc, 1, error)) return std::nullopt;
+    auto doc = ContentJson::parseDocument(text, 1, error);
+    if (!doc) return std::nullopt;
     ContentManifest m;
     std::vector<const ContentJson::Json*> files;
     if (!ContentJson::getString(*doc, "key", true, m.key_, error) ||

@@ -42,8 +42,8 @@ bool checkPaths(const std::vector<std::string>& paths, const std::string& what, 
 }  // namespace
 
 std::optional<PackContentDescriptor> PackContentDescriptor::parse(std::string_view text, std::string& error) {
-    auto doc = ContentJson::parseObject(text, error);
-    if (!doc || !ContentJson::checkFormat(*doc, 1, error)) return std::nullopt;
+    auto doc = ContentJson::parseDocument(text, 1, error);
+    if (!doc) return std::nullopt;
     PackContentDescriptor d;
     std::vector<const ContentJson::Json*> groups;
     if (!ContentJson::getString(*doc, "assetName", true, d.assetName, error) ||

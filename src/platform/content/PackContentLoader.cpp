@@ -22,6 +22,23 @@ bool pngSize(const std::vector<uint8_t>& b, uint32_t& w, uint32_t& h) {
     return true;
 }
 
+std::shared_ptr<Image> decodeTile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    uint32_t w = 0, h = 0;
+    if (!pngSize(bytes, w, h)) {
+        error = path + " is not a PNG image";
+        return nullptr;
+    }
+    const uint32_t maxSide = PackContentLoader::kMaxImageSide;
+    if (w == 0 || h == 0 || w > maxSide || h > maxSide) {
+        error = path + " is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, outside 1.." +
+                std::to_string(maxSide);
+        return nullptr;
+    }
+    auto image = Image::decode(bytes.data(), bytes.size());
+    if (!image) error = path + " does not decode as an image";
+    return image;
+}
+
 }  // namespace
 
 bool PackContentLoader::readVerified(const ContentManifest::File& file, std::vector<uint8_t>& bytes,
@@ -80,6 +97,24 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
     data->barLength = desc->barLength;
     data->barSamples = desc->barSamples;
     data->tutorialMarks = desc->tutorialMarks;
+    // Each distinct file is read, verified and decoded once; false and `error` on a failure.
+    auto collect = [&](const std::vector<std::string>& paths, auto& decoded, auto& out, auto decode) {
+        for (const std::string& path : paths) {
+            if (cancel.load(std::memory_order_acquire)) {
+                error = "cancelled";
+                return false;
+            }
+            auto& item = decoded[path];
+            if (!item) {
+                if (!readVerified(*manifest.find(path), bytes, error)) return false;
+                item = decode(path);
+                if (!item) return false;
+            }
+            out.push_back(item);
+            step();
+        }
+        return true;
+    };
     std::map<std::string, std::shared_ptr<const AudioClip>> clips;
     std::map<std::string, std::shared_ptr<Image>> images;
     for (const auto& g : desc->groups) {
@@ -88,50 +123,19 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
         out.groupName = g.groupName;
         out.mark = g.mark;
         out.color = g.color;
-        for (const std::string& path : g.audioClips) {
-            if (cancel.load(std::memory_order_acquire)) {
-                error = "cancelled";
-                return nullptr;
-            }
-            auto& clip = clips[path];
-            if (!clip) {
-                if (!readVerified(*manifest.find(path), bytes, error)) return nullptr;
-                clip = AudioClip::loadFromMemory(bytes, path);
-                if (!clip || clip->frames().count() == 0) {
-                    error = path + " does not decode as audio";
-                    return nullptr;
-                }
-            }
-            out.audioClips.push_back(clip);
-            step();
-        }
-        for (const std::string& path : g.sprites) {
-            if (cancel.load(std::memory_order_acquire)) {
-                error = "cancelled";
-                return nullptr;
-            }
-            auto& image = images[path];
-            if (!image) {
-                if (!readVerified(*manifest.find(path), bytes, error)) return nullptr;
-                uint32_t w = 0, h = 0;
-                if (!pngSize(bytes, w, h)) {
-                    error = path + " is not a PNG image";
-                    return nullptr;
-                }
-                if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) {
-                    error = path + " is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, outside 1.." +
-                            std::to_string(kMaxImageSide);
-                    return nullptr;
-                }
-                image = Image::decode(bytes.data(), bytes.size());
-                if (!image) {
-                    error = path + " does not decode as an image";
-                    return nullptr;
-                }
-            }
-            out.sprites.push_back(image);
-            step();
-        }
+        const bool ok =
+            collect(g.audioClips, clips, out.audioClips,
+                    [&](const std::string& path) -> std::shared_ptr<const AudioClip> {
+                        auto clip = AudioClip::loadFromMemory(bytes, path);
+                        if (!clip || clip->frames().count() == 0) {
+                            error = path + " does not decode as audio";
+                            return nullptr;
+                        }
+                        return clip;
+                    }) &&
+            collect(g.sprites, images, out.sprites,
+                    [&](const std::string& path) { return decodeTile(path, bytes, error); });
+        if (!ok) return nullptr;
         data->groups.push_back(std::move(out));
     }
     return data;

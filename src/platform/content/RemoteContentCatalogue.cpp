@@ -26,6 +26,11 @@ struct ManifestCopy {
     std::string text;
 };
 
+struct KeyManifest {
+    std::string location;
+    ManifestCopy copy;
+};
+
 }  // namespace
 
 struct RemoteContentCatalogue::Shared {
@@ -165,6 +170,26 @@ struct RemoteContentCatalogue::Shared {
         return items;
     }
 
+    // Every manifest of `key`; false and `error` when the key is unknown or one cannot be read.
+    bool manifestsOf(HttpSession& session, const std::string& key, const std::atomic<bool>& cancel,
+                     bool preferFetched, std::vector<KeyManifest>& out, std::string& error) {
+        auto catalog = readCatalog(session, cancel, true);
+        const std::vector<std::string> locations = catalog ? catalog->locationsOf(key) : std::vector<std::string>{};
+        if (locations.empty()) {
+            error = "no content is known for " + key;
+            return false;
+        }
+        for (const std::string& loc : locations) {
+            auto copy = latestManifest(session, key, loc, cancel, preferFetched);
+            if (!copy) {
+                error = "the manifest of " + key + " cannot be read";
+                return false;
+            }
+            out.push_back({loc, std::move(*copy)});
+        }
+        return true;
+    }
+
     void recordComplete(const std::string& location, const ManifestCopy& copy) {
         cache.writeIndex(manifestIndexName(location), copy.text);
     }
@@ -196,26 +221,17 @@ RemoteContentCatalogue::SizeHandle RemoteContentCatalogue::getDownloadSize(const
     auto shared = shared_;
     return SizeHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
         HttpSession session(shared->http);
-        auto catalog = shared->readCatalog(session, cancel, true);
-        const auto& locations = catalog ? catalog->locationsOf(key) : std::vector<std::string>{};
-        if (locations.empty()) {
-            op.error = "no content is known for " + key;
+        std::vector<KeyManifest> manifests;
+        if (!shared->manifestsOf(session, key, cancel, false, manifests, op.error)) {
             Log::warning(std::string(kTag) + "download size: " + op.error);
             return;
         }
         std::set<std::string> seen;
         int64_t missing = 0;
-        for (const std::string& loc : locations) {
-            auto copy = shared->latestManifest(session, key, loc, cancel, false);
-            if (!copy) {
-                op.result = 0;
-                op.error = "the manifest of " + key + " cannot be read";
-                Log::warning(std::string(kTag) + "download size: " + op.error);
-                return;
-            }
+        for (const KeyManifest& km : manifests) {
             int64_t bytes = 0;
-            for (const auto& item : shared->missingFiles(loc, copy->manifest, seen)) bytes += item.file.size;
-            if (bytes == 0) shared->recordComplete(loc, *copy);
+            for (const auto& item : shared->missingFiles(km.location, km.copy.manifest, seen)) bytes += item.file.size;
+            if (bytes == 0) shared->recordComplete(km.location, km.copy);
             missing += bytes;
         }
         op.result = missing;
@@ -227,39 +243,24 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
     auto shared = shared_;
     return DownloadHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
         HttpSession session(shared->http);
-        auto catalog = shared->readCatalog(session, cancel, true);
-        const auto& locations = catalog ? catalog->locationsOf(key) : std::vector<std::string>{};
-        if (locations.empty()) {
-            op.error = "no content is known for " + key;
+        std::vector<KeyManifest> manifests;
+        if (!shared->manifestsOf(session, key, cancel, true, manifests, op.error)) {
             Log::warning(std::string(kTag) + "download: " + op.error);
             return;
         }
-        struct Batch {
-            std::string location;
-            ManifestCopy copy;
-            std::vector<ContentDownloader::Item> items;
-        };
-        std::vector<Batch> batches;
+        std::vector<std::vector<ContentDownloader::Item>> batches;
         std::set<std::string> seen;
         int64_t total = 0;
-        for (const std::string& loc : locations) {
-            auto copy = shared->latestManifest(session, key, loc, cancel, true);
-            if (!copy) {
-                op.error = "the manifest of " + key + " cannot be read";
-                Log::warning(std::string(kTag) + "download: " + op.error);
-                return;
-            }
-            Batch b{loc, std::move(*copy), {}};
-            b.items = shared->missingFiles(loc, b.copy.manifest, seen);
-            for (const auto& item : b.items) total += item.file.size;
-            batches.push_back(std::move(b));
+        for (const KeyManifest& km : manifests) {
+            batches.push_back(shared->missingFiles(km.location, km.copy.manifest, seen));
+            for (const auto& item : batches.back()) total += item.file.size;
         }
         ContentDownloader downloader(shared->cache, session);
         int64_t before = 0;
-        for (const Batch& b : batches) {
+        for (size_t i = 0; i < manifests.size(); ++i) {
             std::string error;
             const bool ok = downloader.downloadAll(
-                b.items,
+                batches[i],
                 [&](int64_t bytes) {
                     if (total > 0) op.percent = static_cast<float>(static_cast<double>(before + bytes) / total);
                 },
@@ -269,8 +270,8 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
                 Log::error(std::string(kTag) + "download of " + key + " failed: " + error);
                 return;
             }
-            for (const auto& item : b.items) before += item.file.size;
-            shared->recordComplete(b.location, b.copy);
+            for (const auto& item : batches[i]) before += item.file.size;
+            shared->recordComplete(manifests[i].location, manifests[i].copy);
         }
         op.result = true;
         op.ok = true;

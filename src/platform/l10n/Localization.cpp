@@ -46,9 +46,11 @@ std::optional<std::string> Localization::find(const std::string& term) {
 std::string Localization::textOr(const std::string& term) { return find(term).value_or(term); }
 
 std::string Localization::systemLanguage() {
-    const char* lang = std::getenv("LANG");
-    if (!lang || std::string(lang).size() < 2 || std::string(lang) == "C" || std::string(lang) == "POSIX") return "en";
-    return std::string(lang).substr(0, 2);
+    const char* env = std::getenv("LANG");
+    std::string lang = env ? env : "";
+    lang = lang.substr(0, lang.find_first_of("._@"));
+    if (lang.size() < 2 || lang == "C" || lang == "POSIX") return "en";
+    return lang.substr(0, 2);
 }
 
 }  // namespace vz::platform

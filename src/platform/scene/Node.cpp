@@ -103,7 +103,8 @@ void Node::refreshActive(bool parentActive) {
     activeInHierarchy_ = now;
     if (now) {
         enableComponents();
-        for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(true);
+        // A component may have deactivated its own node while waking (popups hide themselves).
+        for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
     } else {
         for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(false);
         disableComponents();

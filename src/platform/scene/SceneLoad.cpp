@@ -18,7 +18,7 @@ SceneLoad::SceneLoad(Node* root, std::vector<std::function<void()>> steps) : roo
 
 float SceneLoad::progress() const {
     if (done_) return 1.0f;
-    if (steps_.empty()) return 0.9f;
+    if (next_ >= steps_.size()) return 0.9f;  // exactly: waiting for activation
     return 0.9f * static_cast<float>(next_) / static_cast<float>(steps_.size());
 }
 

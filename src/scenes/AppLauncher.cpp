@@ -1,0 +1,77 @@
+#include "scenes/AppLauncher.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/input/Input.h"
+#include "platform/l10n/Localization.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/Engine.h"
+#include "platform/loop/Time.h"
+#include "scenes/LoaderScene.h"
+#include "scenes/Theme.h"
+#include "shell/Constants.h"
+
+namespace vz::scenes {
+
+using namespace platform;
+
+so::AppConfig& AppLauncher::config() {
+    static so::AppConfig c;
+    return c;
+}
+
+std::string AppLauncher::exeDir() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : p.parent_path().string();
+}
+
+bool AppLauncher::launch(const LaunchOptions& opt) {
+    Paths::setDataDir(opt.dataDir.empty() ? Paths::defaultDataDir() : opt.dataDir);
+    Paths::setAssetsDir(opt.assetsDir.empty() ? Paths::join(exeDir(), "assets") : opt.assetsDir);
+    Prefs::open(Paths::join(Paths::dataDir(), "prefs.json"));
+    config() = so::AppConfig::load(Paths::join(Paths::assetsDir(), "config.json"));
+    if (!opt.contentUrl.empty()) {
+        config().remoteUrlPrefix = opt.contentUrl;
+        if (config().remoteUrlPrefix.back() != '/') config().remoteUrlPrefix += '/';
+    }
+    orlenti::Vesmira::Constants::REMOTE_URL_PREFIX = config().remoteUrlPrefix;
+    const std::string l10n = Paths::join(Paths::assetsDir(), "l10n");
+    const std::string lang = Localization::systemLanguage();
+    Localization::load(l10n, std::filesystem::exists(Paths::join(l10n, lang + ".json")) ? lang : "en");
+    const std::string fonts = Paths::join(Paths::assetsDir(), "fonts");
+    std::string regular = Paths::join(fonts, "Inter-Regular.otf"), bold = Paths::join(fonts, "Inter-SemiBold.otf");
+    if (!std::filesystem::exists(regular)) regular = Paths::join(fonts, "DejaVuSans.ttf");
+    if (!std::filesystem::exists(bold)) bold = Paths::join(fonts, "DejaVuSans-Bold.ttf");
+    Renderer::setFontFiles(regular, bold);
+
+    EngineConfig ec;
+    ec.headless = opt.headless;
+    ec.width = opt.width;
+    ec.height = opt.height;
+    Engine& engine = Engine::instance();
+    if (!engine.init(ec)) return false;
+    Time::reset();
+    RenderSystem::setBackground(Theme::background);
+    engine.setInputSink([](const InputEvent& e) {
+        switch (e.type) {
+            case InputEvent::Type::FingerDown: Input::fingerDown(e.finger, e.screen); break;
+            case InputEvent::Type::FingerMove: Input::fingerMove(e.finger, e.screen); break;
+            case InputEvent::Type::FingerUp: Input::fingerUp(e.finger, e.screen); break;
+            default: break;  // text and keys go to the focused text field (see platform/ui)
+        }
+    });
+    engine.setInputUpdate([] { Input::update(); });
+    Log::info("Vesmira " + std::string(VZ_VERSION_NAME) + " starting; data in " + Paths::dataDir() +
+              "; content from " + config().remoteUrlPrefix);
+    LoaderScene::build();
+    return true;
+}
+
+}  // namespace vz::scenes

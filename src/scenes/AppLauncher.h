@@ -1,0 +1,26 @@
+#pragma once
+// Brings the app up on an engine backend: data directory, stored preferences, configuration,
+// localisation, fonts, input wiring, then the loader scene.
+#include <string>
+
+#include "shell/AppConfig.h"
+
+namespace vz::scenes {
+
+struct LaunchOptions {
+    bool headless = false;
+    std::string dataDir;     // empty: the default data directory
+    std::string contentUrl;  // empty: the configuration's content server
+    std::string assetsDir;   // empty: "assets" beside the executable
+    int width = 540, height = 960;
+};
+
+class AppLauncher {
+public:
+    // False (logged) when the backend cannot start.
+    static bool launch(const LaunchOptions& opt);
+    static so::AppConfig& config();
+    static std::string exeDir();
+};
+
+}  // namespace vz::scenes

@@ -1,0 +1,15 @@
+#pragma once
+// Procedural images of the app's own look (no binary art in the repository).
+#include "platform/render/Image.h"
+
+namespace vz::scenes {
+
+class Art {
+public:
+    // A ring with a gap, white on transparent, for spinners.
+    static platform::ImagePtr spinnerRing(int size);
+    // A vertical gradient between two RGBA colours.
+    static platform::ImagePtr gradient(int w, int h, uint32_t top, uint32_t bottom);
+};
+
+}  // namespace vz::scenes

@@ -1,0 +1,66 @@
+#include "scenes/Widgets.h"
+
+#include "platform/render/UIImage.h"
+#include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UIPopup.h"
+#include "scenes/Art.h"
+#include "scenes/Theme.h"
+
+namespace vz::scenes {
+
+using namespace platform;
+
+Node* Widgets::label(Node* parent, const std::string& name, const std::string& text, float size, Color color,
+                     bool bold) {
+    Node* n = Node::createUI(name, parent);
+    auto* t = n->addComponent<UIText>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->bold = bold;
+    return n;
+}
+
+Node* Widgets::panel(Node* parent, const std::string& name, Color color, float cornerRadius) {
+    Node* n = Node::createUI(name, parent);
+    auto* img = n->addComponent<UIImage>();
+    img->color = color;
+    img->cornerRadius = cornerRadius;
+    return n;
+}
+
+Node* Widgets::spinner(Node* parent, const std::string& name, int sizePx) {
+    Node* n = Node::createUI(name, parent);
+    auto* img = n->addComponent<UIImage>();
+    img->image = Art::spinnerRing(sizePx);
+    img->color = Theme::accent;
+    img->raycastTarget = false;
+    return n;
+}
+
+Node* Widgets::button(Node* parent, const std::string& name, const std::string& text, Color color, float fontSize) {
+    Node* n = panel(parent, name, color, 36);
+    n->addComponent<Button>();
+    Node* l = label(n, "Label", text, fontSize, Theme::text, true);
+    l->rect = RectTransform::stretch();
+    return n;
+}
+
+Node* Widgets::dialog(Node* canvas, const std::string& name, const std::string& title, const std::string& text,
+                      float cardHeight) {
+    Node* root = panel(canvas, name, Theme::scrim);  // the scrim takes every touch behind the card
+    root->rect = RectTransform::stretch();
+    Node* card = panel(root, "Card", Theme::panelLight, 48);
+    card->rect = RectTransform::at({0.5f, 0.5f}, {0, 0}, {900, cardHeight});
+    Node* t = label(card, "Title", title, 60, Theme::text, true);
+    t->rect = RectTransform::at({0.5f, 1}, {0, -70}, {820, 100});
+    t->rect.pivot = {0.5f, 0.5f};
+    Node* body = label(card, "Text", text, 40, Theme::textDim);
+    body->rect = RectTransform::stretch(50, 170, 50, 140);
+    root->addComponent<UIPopup>("Popup", name);
+    return card;
+}
+
+}  // namespace vz::scenes
