@@ -1,0 +1,116 @@
+#pragma once
+// Keeps the tiles on the grid and the open pack's stored composition in step: holds the
+// 149 x 15 array of placed tiles, writes every placement and removal through to the database at
+// once, and restores a pack's tiles from its stored cells when the pack is opened. There is no
+// save step: what the grid shows is already stored.
+//
+// The editor screen adds the one instance and sets `grid` before the first pack opens; the grid
+// component installs `onTrackListChangeHandle` before the first change. Main thread only.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "persistence/Composition.h"
+#include "persistence/Group.h"
+#include "persistence/Track.h"
+#include "platform/grid/Vec3i.h"
+#include "platform/loop/Routine.h"
+#include "platform/loop/RoutineScheduler.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Node.h"
+#include "shell/Constants.h"
+
+namespace vz::so {
+class PackInfo;
+}
+
+namespace vz::comp {
+
+class CompositionGrid;
+class PatternTile;
+
+class CompositionPersistor : public platform::Component {
+public:
+    static constexpr int COLS = orlenti::Vesmira::Constants::TRACK_COLS_COUNT;
+    static constexpr int ROWS = orlenti::Vesmira::Constants::TRACK_ROWS_COUNT;
+    static constexpr const char* CURRENT_COMPOSITION_NAME = "__CURRENT__";
+
+    // The open pack's composition; ID 0 until the first pack is restored.
+    orm::Composition composition;
+    // Entry r is the Track row of grid row r; all 15 once a pack is restored.
+    std::vector<orm::Track> tracks;
+    // Invoked every time the change flag is set, to either value.
+    std::function<void()> onTrackListChangeHandle;
+    // The editor side tiles are made and placed through.
+    CompositionGrid* grid = nullptr;
+
+    // The editor screen's current pack, or null.
+    so::PackInfo* currentPackInfo() const;
+
+    // The "__CURRENT__" composition of the current pack, created on first use. Absent when no
+    // pack is current or the database fails (logged).
+    std::optional<orm::Composition> getCurrentComposition();
+
+    // Starts restoring the current pack's composition in the background and returns at once.
+    // A restore still running from before is stopped first and its tiles are taken off the
+    // grid (the database is untouched).
+    void prepareORM();
+    // Restores rows 0..14 strictly one after another, then waits one frame.
+    platform::Routine prepareTracksProcess();
+    // Restores one row's tiles; a voice tile waits for its recording to load. Ends one frame
+    // after the last cell.
+    platform::Routine restoreTrackPresenters(orm::Track track, int row);
+    bool isRestoring() const;
+
+    // The tile registered at a cell, or null (also outside the grid).
+    PatternTile* getPresenterAtGridXY(int x, int y) const;
+    PatternTile* getPresenterAtGridPos(platform::Vec3i gridPos) const { return getPresenterAtGridXY(gridPos.x, gridPos.y); }
+
+    // Registers `presenter` at the cell; with `changeDB` also stores its Cell row. Then sets the
+    // change flag. Called by the grid's drop logic.
+    void setPresenterAtGridPos(PatternTile* presenter, platform::Vec3i gridPos, bool changeDB);
+    // Empties the cell and deletes its stored Cell rows (a placed tile starts being dragged).
+    // The change flag is untouched.
+    void pullPresenterAtGridPos(platform::Vec3i gridPos);
+    // Removes and destroys the tile at the cell. With `deleteFromDB` its stored cell goes; for a
+    // voice tile whose recording has no other cell, the recording file and its Pattern row go
+    // too. The change flag is untouched: callers set it.
+    void destroyPresenterAtGridPos(platform::Vec3i gridPos, bool deleteFromDB);
+    // Removes every tile. With `deleteFromDB` (clear-all) the composition's cells and its voice
+    // recordings go; without (switching packs) the database is untouched. Sets the change flag.
+    void clearTrackList(bool deleteFromDB);
+    // Stores a new voice recording `fileName` at the cell (pattern and cell in one transaction)
+    // and places its tile. Null, logged, when it cannot be stored.
+    PatternTile* createNewVoicePresenterAtPos(platform::Vec3i gridPos, const std::string& fileName);
+    // The distinct group names in use in the composition.
+    std::vector<orm::Group> getGroupsInComposition() const;
+
+    bool trackListWasChanged() const { return _trackListWasChanged; }
+    // Stores the value, then invokes onTrackListChangeHandle.
+    void trackListWasChanged(bool value);
+
+    // Absolute path of a voice recording inside the data directory; absent (logged) when
+    // `fileName` is not a plain file name, which is then treated as a missing file.
+    static std::optional<std::string> voiceFilePath(const std::string& fileName);
+
+    void onDestroy() override;
+
+private:
+    struct Slot {
+        PatternTile* tile = nullptr;
+        platform::NodeRef node;  // the tile's node: a destroyed tile reads as empty
+    };
+    static bool inGrid(int x, int y) { return x >= 0 && x < COLS && y >= 0 && y < ROWS; }
+    // Track ID of a grid row, or absent (logged) before a composition is restored.
+    std::optional<int> trackIdOfRow(int row, const char* what) const;
+    static std::string tileName(int row, int col, const PatternTile& tile);
+    void stopRestore();
+
+    std::array<std::array<Slot, ROWS>, COLS> presenters{};
+    bool _trackListWasChanged = true;
+    platform::RoutineId restoreId_ = 0;
+};
+
+}  // namespace vz::comp
