@@ -18,6 +18,7 @@ void usage() {
         "  --data-dir DIR       private data directory (default: $XDG_DATA_HOME/vesmira)\n"
         "  --content-url URL    content server base URL for this run (path ending in remote/)\n"
         "  --assets DIR         shipped assets folder (default: assets beside the binary)\n"
+        "  --packs DIR          the pack catalogue (a content build's app/ folder)\n"
         "  --size WxH           window or frame size in pixels (default 540x960)\n"
         "  --headless           no window: fixed 1/60 s frames, offscreen rendering\n"
         "  --script FILE        run a session script (with --headless), then exit\n"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
             opt.contentUrl = value("--content-url");
         } else if (a == "--assets") {
             opt.assetsDir = value("--assets");
+        } else if (a == "--packs") {
+            opt.packsDir = value("--packs");
         } else if (a == "--size") {
             const std::string v = value("--size");
             if (std::sscanf(v.c_str(), "%dx%d", &opt.width, &opt.height) != 2 || opt.width < 100 || opt.height < 100) {

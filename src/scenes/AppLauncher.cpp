@@ -26,6 +26,12 @@ so::AppConfig& AppLauncher::config() {
     return c;
 }
 
+namespace {
+std::string g_packsDir;
+}
+
+const std::string& AppLauncher::packsDir() { return g_packsDir; }
+
 std::string AppLauncher::exeDir() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -35,6 +41,8 @@ std::string AppLauncher::exeDir() {
 bool AppLauncher::launch(const LaunchOptions& opt) {
     Paths::setDataDir(opt.dataDir.empty() ? Paths::defaultDataDir() : opt.dataDir);
     Paths::setAssetsDir(opt.assetsDir.empty() ? Paths::join(exeDir(), "assets") : opt.assetsDir);
+    // Default: the content build beside the binary (build/content/app).
+    g_packsDir = !opt.packsDir.empty() ? opt.packsDir : Paths::join(exeDir(), "content/app");
     Prefs::open(Paths::join(Paths::dataDir(), "prefs.json"));
     config() = so::AppConfig::load(Paths::join(Paths::assetsDir(), "config.json"));
     if (!opt.contentUrl.empty()) {

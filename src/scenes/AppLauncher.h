@@ -12,6 +12,7 @@ struct LaunchOptions {
     std::string dataDir;     // empty: the default data directory
     std::string contentUrl;  // empty: the configuration's content server
     std::string assetsDir;   // empty: "assets" beside the executable
+    std::string packsDir;    // the content build's app/ folder (catalogue of packs); empty: default
     int width = 540, height = 960;
 };
 
@@ -21,6 +22,8 @@ public:
     static bool launch(const LaunchOptions& opt);
     static so::AppConfig& config();
     static std::string exeDir();
+    // Folder of the shipped pack catalogue (packbox.json and covers).
+    static const std::string& packsDir();
 };
 
 }  // namespace vz::scenes

@@ -1,0 +1,75 @@
+#pragma once
+// Runs the real app in-process on the headless backend, frame by frame, with its own data
+// directory. One instance at a time; the destructor tears the scene down so the next test
+// starts clean.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/core/Paths.h"
+#include "platform/input/Input.h"
+#include "platform/loop/RoutineScheduler.h"
+#include "platform/loop/Time.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Engine.h"
+#include "platform/tween/Tweens.h"
+#include "scenes/AppLauncher.h"
+#include "shell/BusyLocker.h"
+
+namespace vz::test {
+
+// A fresh folder under the system temp dir, removed at the end.
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const std::string& tag) {
+        static int n = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("vz_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string str() const { return path.string(); }
+};
+
+class AppHarness {
+public:
+    explicit AppHarness(const std::string& dataDir, const std::string& contentUrl = "http://127.0.0.1:9/remote/") {
+        scenes::LaunchOptions opt;
+        opt.headless = true;
+        opt.dataDir = dataDir;
+        opt.contentUrl = contentUrl;
+        opt.assetsDir = std::string(VZ_BINARY_DIR) + "/assets";
+        launched = scenes::AppLauncher::launch(opt);
+    }
+    ~AppHarness() {
+        platform::Scene::clear();
+        platform::RoutineScheduler::main().clear();
+        platform::Tweens::clear();
+        platform::Input::reset();
+        platform::Engine::instance().shutdown();
+        platform::Time::reset();
+        BusyLocker::lockOperations = 0;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) platform::Engine::instance().frame();
+    }
+    // Steps frames until `pred` holds; false after `limit` frames.
+    template <typename P>
+    bool until(P pred, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (pred()) return true;
+            platform::Engine::instance().frame();
+        }
+        return pred();
+    }
+    bool launched = false;
+};
+
+}  // namespace vz::test
