@@ -35,6 +35,7 @@ function(vz_add_tests root)
       target_link_libraries(${tname} PRIVATE vz_platform GTest::gtest_main GTest::gmock)
     else()
       target_link_libraries(${tname} PRIVATE vz_all GTest::gtest_main GTest::gmock)
+      add_dependencies(${tname} vesmira)  # end-to-end tests run the real binary
     endif()
     target_include_directories(${tname} PRIVATE ${root})
     target_compile_definitions(${tname} PRIVATE

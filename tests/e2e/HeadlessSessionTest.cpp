@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/AppHarness.h"
+
+namespace {
+
+struct SessionRun {
+    int code = -1;
+    std::string output;
+};
+
+// Runs the real binary headless with a script; stdout+stderr captured.
+SessionRun runSession(const vz::test::TempDir& dir, const std::string& script, const std::string& extra = "") {
+    const std::string scriptPath = dir.str() + "/session.txt";
+    std::ofstream(scriptPath) << script;
+    const std::string cmd = std::string(VZ_BINARY_DIR) + "/vesmira --headless --script " + scriptPath + " --data-dir " +
+                            dir.str() + "/data --dump " + dir.str() + "/dump.json --snapshots " + dir.str() +
+                            "/snaps --content-url http://127.0.0.1:9/remote/ " + extra + " 2>&1";
+    SessionRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (p && fgets(buf, sizeof buf, p)) r.output += buf;
+    const int st = p ? pclose(p) : -1;
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+nlohmann::json readJson(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return nlohmann::json::parse(ss.str(), nullptr, false);
+}
+
+}  // namespace
+
+TEST(HeadlessSession, ScriptRunsTheAppAndWritesDumpAndSnapshot) {
+    vz::test::TempDir dir("session");
+    SessionRun r = runSession(dir, "# first screen\nwait 20 frames\nsnapshot first\nwait 0.5 seconds\n");
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto dump = readJson(dir.str() + "/dump.json");
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_EQ(dump["frame"], 50);
+    for (const char* key : {"views", "popups", "busy", "prefs", "log"}) EXPECT_TRUE(dump.contains(key)) << key;
+    EXPECT_EQ(dump["prefs"]["WDWS"], 1);
+    EXPECT_EQ(dump["busy"], 0);
+    std::ifstream png(dir.str() + "/snaps/first.png", std::ios::binary);
+    ASSERT_TRUE(png.good());
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST(HeadlessSession, ScriptErrorsGiveTheLineAndExitCodeTwo) {
+    struct Case {
+        std::string script;
+        std::string expect;
+    } cases[] = {
+        {"wait 3 frames\nfly away\n", "line 2: unknown command 'fly'"},
+        {"wait 3\n", "line 1:"},
+        {"\n\ntap 10\n", "line 3:"},
+        {"snapshot ../escape\n", "line 1:"},
+        {"wait 2 frames\ntap \"NoSuchThing\"\n", "line 2: no active object"},
+        {"type \"unterminated\n", "line 1: unterminated quote"},
+    };
+    for (auto& c : cases) {
+        vz::test::TempDir dir("badscript");
+        SessionRun r = runSession(dir, c.script);
+        EXPECT_EQ(r.code, 2) << c.script << r.output;
+        EXPECT_NE(r.output.find(c.expect), std::string::npos) << c.script << "\n" << r.output;
+    }
+}
+
+TEST(HeadlessSession, HelpAndVersion) {
+    for (const char* arg : {"--help", "--version"}) {
+        const std::string cmd = std::string(VZ_BINARY_DIR) + "/vesmira " + arg;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[256] = {};
+        ASSERT_TRUE(p && fgets(buf, sizeof buf, p));
+        EXPECT_EQ(WEXITSTATUS(pclose(p)), 0);
+        EXPECT_NE(std::string(buf).find(std::string(arg) == "--help" ? "Usage" : VZ_VERSION_NAME), std::string::npos);
+    }
+}
