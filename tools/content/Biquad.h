@@ -1,0 +1,22 @@
+#pragma once
+// A stereo second-order filter (RBJ cookbook low/high/band pass) whose cutoff may move.
+namespace vz::tools {
+
+class Biquad {
+public:
+    enum class Kind { LowPass, HighPass, BandPass };
+
+    Biquad(Kind kind, double q) : kind_(kind), q_(q) {}
+    void setCutoff(double hz);
+    // One stereo frame, in place.
+    void process(float& left, float& right);
+
+private:
+    Kind kind_;
+    double q_;
+    double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+    double z1_[2] = {0, 0};
+    double z2_[2] = {0, 0};
+};
+
+}  // namespace vz::tools

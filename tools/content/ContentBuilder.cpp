@@ -1,0 +1,414 @@
+#include "content/ContentBuilder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "content/ArtPainter.h"
+#include "content/AudioFile.h"
+#include "content/CatalogWriter.h"
+#include "content/DrumKit.h"
+#include "content/Leveller.h"
+#include "content/LoopAnalyzer.h"
+#include "content/LoopRenderer.h"
+#include "content/Mp3Encoder.h"
+#include "content/ParallelRunner.h"
+#include "content/PreviewMixer.h"
+#include "content/RecipeParser.h"
+#include "content/SoundFontSynth.h"
+#include "platform/core/Log.h"
+
+namespace vz::tools {
+
+namespace fs = std::filesystem;
+using vz::platform::Log;
+
+namespace {
+
+constexpr const char* MARKER = ".vesmira-content";
+constexpr float LOOP_CEILING_DB = -1.0f;
+constexpr float MIX_CEILING_DB = -1.0f;
+
+double since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Collects the first error of many threads.
+class FirstError {
+public:
+    void set(const std::string& e) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (text_.empty()) text_ = e;
+        failed_ = true;
+    }
+    bool failed() const { return failed_; }
+    std::string text() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string text_;
+    std::atomic<bool> failed_{false};
+};
+
+struct PackWork {
+    PackRecipe recipe;
+    std::vector<std::vector<StereoBuffer>> loops;
+    std::vector<std::vector<LoopAnalyzer::Stats>> stats;
+    Leveller::Report level;
+    StereoBuffer preview;
+};
+
+struct LoopJob {
+    size_t pack;
+    size_t group;
+    size_t loop;
+};
+
+unsigned long long folderBytes(const fs::path& dir) {
+    unsigned long long total = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file()) total += it->file_size();
+    }
+    return total;
+}
+
+}  // namespace
+
+ContentBuilder::ContentBuilder(Options options) : options_(std::move(options)) {}
+
+bool ContentBuilder::loadRecipes(const fs::path& dir, std::vector<PackRecipe>& out, std::string& error) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        error = dir.string() + " is not a folder of recipes";
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        if (e.is_regular_file() && e.path().extension() == ".recipe") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        error = "no *.recipe files in " + dir.string();
+        return false;
+    }
+    std::set<std::string> names;
+    for (const fs::path& f : files) {
+        RecipeParser::Result r = RecipeParser::parseFile(f);
+        if (!r.ok) {
+            error = r.error;
+            return false;
+        }
+        if (f.stem().string() != r.pack.packName) {
+            error = f.filename().string() + ": the file must be named after its pack (" + r.pack.packName + ".recipe)";
+            return false;
+        }
+        if (!names.insert(r.pack.packName).second) {
+            error = "pack " + r.pack.packName + " defined twice";
+            return false;
+        }
+        out.push_back(std::move(r.pack));
+    }
+    return true;
+}
+
+bool ContentBuilder::prepareOutput(fs::path& staging) {
+    std::error_code ec;
+    const fs::path& out = options_.out;
+    if (fs::exists(out, ec)) {
+        if (!fs::is_directory(out, ec)) {
+            error_ = out.string() + " exists and is not a folder";
+            return false;
+        }
+        const bool ours = fs::exists(out / MARKER, ec);
+        const bool empty = fs::is_empty(out, ec);
+        if (!ours && !empty) {
+            error_ = out.string() + " is not empty and was not written by vesmira-content; refusing to replace it";
+            return false;
+        }
+    } else if (!fs::create_directories(out, ec)) {
+        error_ = "cannot create " + out.string() + ": " + ec.message();
+        return false;
+    }
+    staging = out / (".staging-" + std::to_string(::getpid()));
+    fs::remove_all(staging, ec);
+    for (const char* sub : {"remote/packs", "app/covers"}) {
+        if (!fs::create_directories(staging / sub, ec)) {
+            error_ = "cannot create " + (staging / sub).string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ContentBuilder::swapIn(const fs::path& staging) {
+    std::error_code ec;
+    for (const char* sub : {"remote", "app"}) {
+        fs::remove_all(options_.out / sub, ec);
+        if (ec) {
+            error_ = "cannot remove the old " + (options_.out / sub).string() + ": " + ec.message();
+            return false;
+        }
+        fs::rename(staging / sub, options_.out / sub, ec);
+        if (ec) {
+            error_ = "cannot move " + (staging / sub).string() + " into place: " + ec.message();
+            return false;
+        }
+    }
+    fs::remove_all(staging, ec);
+    std::string e;
+    return CatalogWriter::writeText(options_.out / MARKER,
+                                    "written by vesmira-content; build replaces remote/ and app/ here\n", e);
+}
+
+bool ContentBuilder::run() {
+    const auto t0 = std::chrono::steady_clock::now();
+    summary_ = Summary{};
+    std::vector<PackRecipe> all;
+    if (!loadRecipes(options_.recipes, all, error_)) return false;
+    std::vector<PackWork> packs;
+    for (PackRecipe& p : all) {
+        if (!options_.small || p.small) packs.push_back(PackWork{std::move(p), {}, {}, {}, {}});
+    }
+    if (packs.empty()) {
+        error_ = "no pack is flagged 'small' for --small";
+        return false;
+    }
+    for (const char* f : {"Inter-Bold.otf", "Inter-Medium.otf"}) {
+        if (!fs::exists(options_.fonts / f)) {
+            error_ = "missing font " + (options_.fonts / f).string() + " (fonts-inter)";
+            return false;
+        }
+    }
+    if (!fs::exists(options_.soundFont)) {
+        error_ = "missing soundfont " + options_.soundFont.string() + " (fluid-soundfont-gm)";
+        return false;
+    }
+    fs::path staging;
+    if (!prepareOutput(staging)) return false;
+    // Whatever happens below, the half-built staging folder does not outlive this call.
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{staging};
+    const fs::path remote = staging / "remote";
+    const fs::path app = staging / "app";
+    const unsigned threads = options_.jobs > 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+
+    // 1. Render every loop. Long loops first, so the last jobs are short ones.
+    std::vector<LoopJob> jobs;
+    for (size_t p = 0; p < packs.size(); ++p) {
+        const PackRecipe& r = packs[p].recipe;
+        packs[p].loops.resize(r.groups.size());
+        packs[p].stats.resize(r.groups.size());
+        for (size_t g = 0; g < r.groups.size(); ++g) {
+            packs[p].loops[g].resize(r.groups[g].loops.size());
+            packs[p].stats[g].resize(r.groups[g].loops.size());
+            for (size_t l = 0; l < r.groups[g].loops.size(); ++l) jobs.push_back({p, g, l});
+        }
+    }
+    auto frames = [&](const LoopJob& j) {
+        const PackRecipe& r = packs[j.pack].recipe;
+        return static_cast<long long>(r.barFrames()) * r.groups[j.group].loops[j.loop].bars;
+    };
+    std::stable_sort(jobs.begin(), jobs.end(), [&](const LoopJob& a, const LoopJob& b) { return frames(a) > frames(b); });
+    FirstError failure;
+    struct Worker {
+        std::unique_ptr<SoundFontSynth> synth;
+        std::unique_ptr<DrumKit> kits;
+    };
+    std::vector<Worker> workers(threads);
+    const auto tRender = std::chrono::steady_clock::now();
+    ParallelRunner::run(jobs.size(), threads, [&](size_t index, unsigned w) {
+        if (failure.failed()) return;
+        Worker& worker = workers[w];
+        if (!worker.synth) {
+            worker.synth = std::make_unique<SoundFontSynth>(options_.soundFont.string());
+            worker.kits = std::make_unique<DrumKit>(options_.drumKits);
+        }
+        if (!worker.synth->ok()) {
+            failure.set(worker.synth->error());
+            return;
+        }
+        const LoopJob& j = jobs[index];
+        PackWork& pw = packs[j.pack];
+        LoopRenderer renderer(*worker.synth, *worker.kits);
+        LoopRenderer::Result r = renderer.render(pw.recipe, pw.recipe.groups[j.group], j.loop);
+        if (!r.ok) {
+            failure.set(pw.recipe.sourceFile + ": group " + pw.recipe.groups[j.group].key + " loop " +
+                        std::to_string(j.loop + 1) + ": " + r.error);
+            return;
+        }
+        pw.loops[j.group][j.loop] = std::move(r.audio);
+    });
+    workers.clear();
+    summary_.renderSeconds = since(tRender);
+    if (failure.failed()) {
+        error_ = failure.text();
+        return false;
+    }
+
+    // 2. Level each pack, then look at every loop: seams, clipping, spectrum.
+    for (PackWork& pw : packs) {
+        std::vector<float> targets;
+        for (const GroupRecipe& g : pw.recipe.groups) targets.push_back(g.levelDb);
+        pw.level = Leveller::level(pw.loops, targets, LOOP_CEILING_DB, MIX_CEILING_DB);
+    }
+    std::atomic<int> declicked{0};
+    std::mutex logMutex;
+    ParallelRunner::run(jobs.size(), threads, [&](size_t index, unsigned) {
+        const LoopJob& j = jobs[index];
+        PackWork& pw = packs[j.pack];
+        StereoBuffer& audio = pw.loops[j.group][j.loop];
+        LoopAnalyzer::Stats s = LoopAnalyzer::analyze(audio);
+        if (s.click) {
+            LoopAnalyzer::declickSeam(audio);
+            ++declicked;
+            std::lock_guard<std::mutex> lock(logMutex);
+            Log::warning(pw.recipe.packName + " " + CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop) +
+                         ": seam eased (jump " + std::to_string(s.seamStep) + ")");
+            s = LoopAnalyzer::analyze(audio);
+        }
+        pw.stats[j.group][j.loop] = s;
+    });
+    summary_.declickedLoops = declicked;
+
+    // 3. Files: loops and previews on the worker threads, pictures on this one.
+    const auto tEncode = std::chrono::steady_clock::now();
+    for (PackWork& pw : packs) {
+        const fs::path dir = remote / "packs" / pw.recipe.packName;
+        std::error_code ec;
+        fs::create_directories(dir / "loops", ec);
+        fs::create_directories(dir / "tiles", ec);
+        if (ec) {
+            error_ = "cannot create " + dir.string();
+            return false;
+        }
+    }
+    const size_t encodeJobs = jobs.size() + packs.size();
+    ParallelRunner::run(encodeJobs, threads, [&](size_t index, unsigned) {
+        if (failure.failed()) return;
+        std::string e;
+        if (index < jobs.size()) {
+            const LoopJob& j = jobs[index];
+            const PackWork& pw = packs[j.pack];
+            const fs::path file = remote / "packs" / pw.recipe.packName /
+                                  CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
+            if (!AudioFile::writeOgg(file, pw.loops[j.group][j.loop], options_.oggQuality, e))
+                failure.set(file.string() + ": " + e);
+            return;
+        }
+        PackWork& pw = packs[index - jobs.size()];
+        pw.preview = PreviewMixer::mix(pw.recipe, pw.loops);
+        const fs::path file = remote / (pw.recipe.packName + "_preview.mp3");
+        if (!Mp3Encoder::write(file, pw.preview, options_.previewKbps, e)) failure.set(file.string() + ": " + e);
+    });
+    summary_.encodeSeconds = since(tEncode);
+    if (failure.failed()) {
+        error_ = failure.text();
+        return false;
+    }
+    ArtPainter painter(options_.fonts);
+    if (!painter.ok()) {
+        error_ = painter.error();
+        return false;
+    }
+    std::vector<PackRecipe> recipes;
+    for (PackWork& pw : packs) {
+        const PackRecipe& r = pw.recipe;
+        const fs::path dir = remote / "packs" / r.packName;
+        std::string e;
+        if (!painter.paintCover(r, app / CatalogWriter::coverPath(r), e)) {
+            error_ = r.packName + " cover: " + e;
+            return false;
+        }
+        for (const GroupRecipe& g : r.groups) {
+            if (!painter.paintTile(g.color, dir / CatalogWriter::tilePath(g), e)) {
+                error_ = r.packName + " tile " + g.key + ": " + e;
+                return false;
+            }
+        }
+        if (!CatalogWriter::writeJson(dir / "pack.json", CatalogWriter::packJson(r), e) ||
+            !CatalogWriter::writeManifest(dir, r.packName, e)) {
+            error_ = e;
+            return false;
+        }
+        recipes.push_back(r);
+    }
+    std::string e;
+    // android.update stays empty: no content update is published for any version yet, so packs
+    // marked availableViaUpdate show as coming soon until a version name is added to it.
+    if (!CatalogWriter::writeJson(remote / "catalog.json", CatalogWriter::catalogJson(recipes), e) ||
+        !CatalogWriter::writeText(remote / "android.update", "", e) ||
+        !CatalogWriter::writeText(remote / "android.ver", options_.appVersion + "\n", e) ||
+        !CatalogWriter::writeJson(app / "packbox.json", CatalogWriter::packBoxJson(recipes), e)) {
+        error_ = e;
+        return false;
+    }
+    std::error_code ec;
+    const fs::path credits = options_.recipes / "CREDITS.txt";
+    if (fs::exists(credits, ec)) fs::copy_file(credits, app / "credits.txt", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        error_ = "cannot copy " + credits.string() + ": " + ec.message();
+        return false;
+    }
+
+    // 4. The report, and the swap.
+    std::string report;
+    for (const PackWork& pw : packs) {
+        const PackRecipe& r = pw.recipe;
+        int count = 0;
+        double seconds = 0;
+        float loudest = 0;
+        for (size_t g = 0; g < r.groups.size(); ++g) {
+            for (size_t l = 0; l < r.groups[g].loops.size(); ++l) {
+                ++count;
+                seconds += static_cast<double>(pw.loops[g][l].frames()) / StereoBuffer::RATE;
+                loudest = std::max(loudest, pw.stats[g][l].peak);
+            }
+        }
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "%-14s %3d bpm  %d groups  %2d loops  %6.1f s  trim %5.1f dB  loudest loop %5.1f dBFS  "
+                      "first-loops mix %5.1f dBFS",
+                      r.packName.c_str(), r.tempo, static_cast<int>(r.groups.size()), count, seconds,
+                      pw.level.packTrimDb, LoopAnalyzer::toDb(loudest), LoopAnalyzer::toDb(pw.level.firstLoopsMixPeak));
+        summary_.lines.push_back(line);
+        report += std::string(line) + "\n";
+        for (size_t g = 0; g < r.groups.size(); ++g) {
+            for (size_t l = 0; l < r.groups[g].loops.size(); ++l) {
+                const std::string loopLine = "  " + CatalogWriter::loopPath(r.groups[g], l) + "  " +
+                                             std::to_string(r.groups[g].loops[l].bars) + " bar(s)  " +
+                                             LoopAnalyzer::describe(pw.stats[g][l]);
+                report += loopLine + "\n";
+                if (options_.verbose) summary_.lines.push_back(loopLine);
+            }
+        }
+        summary_.packs += 1;
+        summary_.loops += count;
+        summary_.audioSeconds += seconds;
+    }
+    summary_.remoteBytes = folderBytes(remote);
+    if (!swapIn(staging)) return false;
+    CatalogWriter::writeText(options_.out / "build-report.txt", report, e);
+    summary_.totalSeconds = since(t0);
+    return true;
+}
+
+}  // namespace vz::tools

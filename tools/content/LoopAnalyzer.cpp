@@ -1,0 +1,113 @@
+#include "content/LoopAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+namespace vz::tools {
+
+namespace {
+
+void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double ang = -2.0 * std::numbers::pi / static_cast<double>(len);
+        const std::complex<double> wl(std::cos(ang), std::sin(ang));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1.0, 0.0);
+            for (size_t k = 0; k < len / 2; ++k) {
+                const auto u = a[i + k];
+                const auto v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+float LoopAnalyzer::toDb(float linear) { return linear > 1e-9f ? 20.0f * std::log10(linear) : -180.0f; }
+
+LoopAnalyzer::Stats LoopAnalyzer::analyze(const StereoBuffer& loop) {
+    Stats s;
+    const size_t n = loop.frames();
+    if (n < 4) return s;
+    s.peak = loop.peak();
+    s.rms = loop.rms();
+    s.gatedRms = loop.gatedRms();
+
+    // The seam, read circularly: frame n-1 is followed by frame 0.
+    auto step = [&](size_t i) {  // jump from frame i-1 to frame i (i may wrap)
+        const size_t a = (i + n - 1) % n;
+        const size_t b = i % n;
+        return std::max(std::fabs(loop.left(b) - loop.left(a)), std::fabs(loop.right(b) - loop.right(a)));
+    };
+    s.seamStep = step(0);
+    const size_t around = std::min<size_t>(64, n / 4);
+    for (size_t k = 1; k <= around; ++k) {
+        s.localStep = std::max(s.localStep, step(k));
+        s.localStep = std::max(s.localStep, step(n - k));
+    }
+    s.click = s.seamStep > 0.01f && s.seamStep > 3.0f * s.localStep;
+
+    // Averaged power spectrum of the mono sum, Hann windows of 4096 frames.
+    const size_t size = 4096;
+    std::vector<double> power(size / 2, 0.0);
+    std::vector<std::complex<double>> buf(size);
+    size_t windows = 0;
+    for (size_t start = 0; start + size <= std::max(n, size); start += size) {
+        for (size_t i = 0; i < size; ++i) {
+            const size_t f = (start + i) % n;
+            const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (size - 1));
+            buf[i] = {0.5 * (loop.left(f) + loop.right(f)) * w, 0.0};
+        }
+        fft(buf);
+        for (size_t k = 0; k < size / 2; ++k) power[k] += std::norm(buf[k]);
+        ++windows;
+        if (start + size > n) break;
+    }
+    double total = 0, weighted = 0;
+    const double binHz = static_cast<double>(StereoBuffer::RATE) / size;
+    for (size_t k = 1; k < size / 2; ++k) {
+        const double hz = static_cast<double>(k) * binHz;
+        const int band = hz < 150 ? 0 : hz < 800 ? 1 : hz < 4000 ? 2 : 3;
+        s.bands[band] += static_cast<float>(power[k]);
+        total += power[k];
+        weighted += power[k] * hz;
+    }
+    if (total > 0) {
+        for (float& b : s.bands) b = static_cast<float>(b / total);
+        s.centroidHz = static_cast<float>(weighted / total);
+    }
+    return s;
+}
+
+void LoopAnalyzer::declickSeam(StereoBuffer& loop) {
+    const size_t fade = StereoBuffer::RATE / 500;
+    loop.fadeIn(fade);
+    loop.fadeOut(fade);
+}
+
+std::string LoopAnalyzer::describe(const Stats& s) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "peak %6.1f dBFS  rms %6.1f  gated %6.1f  lo %3.0f%% lm %3.0f%% hm %3.0f%% hi %3.0f%%  "
+                  "centroid %5.0f Hz  seam %.4f/%.4f%s",
+                  toDb(s.peak), toDb(s.rms), toDb(s.gatedRms), s.bands[0] * 100, s.bands[1] * 100,
+                  s.bands[2] * 100, s.bands[3] * 100, s.centroidHz, s.seamStep, s.localStep,
+                  s.click ? "  CLICK" : "");
+    return line;
+}
+
+}  // namespace vz::tools

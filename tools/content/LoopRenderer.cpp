@@ -1,0 +1,225 @@
+#include "content/LoopRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "content/EffectChain.h"
+#include "content/NoiseSource.h"
+#include "content/Random.h"
+
+namespace vz::tools {
+
+namespace {
+
+constexpr size_t MAX_TAIL_FRAMES = StereoBuffer::RATE * 8;
+
+float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+
+// Where a step of a line falls, in frames from the loop start (not yet wrapped).
+class Grid {
+public:
+    Grid(const PackRecipe& pack, int stepsPerBar, float nudgeMs, float humanizeMs, Random& rng)
+        : barFrames_(pack.barFrames()),
+          stepsPerBar_(stepsPerBar),
+          swing_(pack.swing),
+          nudge_(nudgeMs * StereoBuffer::RATE / 1000.0),
+          humanize_(humanizeMs * StereoBuffer::RATE / 1000.0),
+          rng_(rng) {}
+
+    double stepFrames() const { return static_cast<double>(barFrames_) / stepsPerBar_; }
+
+    double frame(double step) const {
+        double s = step;
+        // Swing delays the off-beat sixteenths.
+        if (stepsPerBar_ % 16 == 0) {
+            const double pos16 = step * 16.0 / stepsPerBar_;
+            const double whole = std::round(pos16);
+            if (std::fabs(pos16 - whole) < 1e-9 && static_cast<long long>(whole) % 2 == 1)
+                s += swing_ * stepsPerBar_ / 16.0;
+        }
+        double f = s * stepFrames() + nudge_;
+        if (humanize_ > 0) f += rng_.bipolar() * humanize_;
+        return f;
+    }
+
+private:
+    int barFrames_;
+    int stepsPerBar_;
+    double swing_;
+    double nudge_;
+    double humanize_;
+    Random& rng_;
+};
+
+double wrap(double frame, double loopFrames) {
+    double f = std::fmod(frame, loopFrames);
+    if (f < 0) f += loopFrames;
+    return f;
+}
+
+struct SampleHit {
+    double frame;
+    double chokeAt;  // frame where a later hat cuts it (or infinity)
+    float gainL;
+    float gainR;
+};
+
+}  // namespace
+
+LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRecipe& group, size_t loopIndex) {
+    Result result;
+    const LoopRecipe& loop = group.loops.at(loopIndex);
+    const size_t barFrames = static_cast<size_t>(pack.barFrames());
+    const size_t loopFrames = barFrames * static_cast<size_t>(loop.bars);
+    const double loopF = static_cast<double>(loopFrames);
+    Random rng(Random::hash(pack.packName + "/" + group.key + "/" + std::to_string(loopIndex)));
+    const float reverb = loop.reverb >= 0 ? loop.reverb : group.reverb;
+    const float chorus = loop.chorus >= 0 ? loop.chorus : group.chorus;
+    const float humanize = group.humanizeMs;
+
+    // Soundfont channels: the melodic layers first, then one drum channel per soundfont kit.
+    std::vector<SoundFontSynth::Channel> channels;
+    std::vector<SoundFontSynth::Event> events;
+    const auto& layers = loop.instruments.empty() ? group.instruments : loop.instruments;
+    std::vector<int> layerChannels;
+    if (!loop.notes.empty()) {
+        for (const InstrumentLayer& layer : layers) {
+            if (channels.size() == 9) channels.push_back({});  // keep MIDI channel 10 for drums
+            layerChannels.push_back(static_cast<int>(channels.size()));
+            SoundFontSynth::Channel c;
+            c.bank = layer.bank;
+            c.program = layer.program;
+            c.gainDb = layer.gainDb;
+            c.reverb = reverb;
+            c.chorus = chorus;
+            channels.push_back(c);
+        }
+    }
+    for (const NoteLine& line : loop.notes) {
+        Grid grid(pack, line.stepsPerBar, line.nudgeMs, humanize, rng);
+        for (const NoteEvent& note : line.notes) {
+            const double start = wrap(grid.frame(note.start), loopF);
+            const double length = std::max(grid.stepFrames() * 0.25, note.length * grid.stepFrames() * line.gate);
+            int velocity = note.velocity;
+            if (humanize > 0) velocity = std::clamp(velocity + static_cast<int>(rng.bipolar() * 5), 1, 127);
+            for (size_t l = 0; l < layers.size(); ++l) {
+                const int key = std::clamp(note.key + layers[l].transpose, 0, 127);
+                events.push_back({start, true, layerChannels[l], key, velocity});
+                events.push_back({start + length, false, layerChannels[l], key, 0});
+            }
+        }
+    }
+
+    StereoBuffer samples;
+    std::map<std::string, int> kitChannels;
+    for (const DrumLine& line : loop.drums) {
+        const DrumKit::Voice voice = kits_.voice(line.kit, line.voice);
+        Grid grid(pack, line.stepsPerBar, line.nudgeMs, humanize, rng);
+        auto hitFrames = [&](const DrumHit& h, std::vector<std::pair<double, int>>& out) {
+            for (int r = 0; r < h.repeats; ++r) {
+                int velocity = h.velocity - (h.repeats > 1 && r > 0 ? 12 : 0);
+                if (humanize > 0) velocity += static_cast<int>(rng.bipolar() * 6);
+                out.emplace_back(grid.frame(h.step + static_cast<double>(r) / h.repeats), std::clamp(velocity, 1, 127));
+            }
+        };
+        std::vector<std::pair<double, int>> hits;
+        for (const DrumHit& h : line.hits) hitFrames(h, hits);
+        if (!voice.sampled) {
+            auto [it, added] = kitChannels.emplace(line.kit, static_cast<int>(channels.size()));
+            if (added) {
+                SoundFontSynth::Channel c;
+                c.bank = voice.bank;
+                c.program = voice.preset;
+                c.drums = true;
+                c.reverb = reverb;
+                c.chorus = chorus;
+                channels.push_back(c);
+            }
+            // Fluidsynth drum channels take a pan per note only through the kit; gain goes into velocity.
+            const float vscale = dbToGain(line.gainDb);
+            for (auto [frame, velocity] : hits) {
+                const int v = std::clamp(static_cast<int>(std::lround(velocity * std::sqrt(vscale))), 1, 127);
+                const double at = wrap(frame, loopF);
+                events.push_back({at, true, it->second, voice.note, v});
+                events.push_back({at + grid.stepFrames() * 0.5, false, it->second, voice.note, 0});
+            }
+            continue;
+        }
+        const StereoBuffer* one = kits_.sample(voice, line.tune);
+        if (one == nullptr) {
+            result.error = "line " + std::to_string(line.line) + ": sample of " + line.kit + ":" + line.voice +
+                           " is unreadable";
+            return result;
+        }
+        // Hats that cut this voice short, found circularly (a hat at the start cuts the last open hat).
+        std::vector<double> chokers;
+        for (const DrumLine& other : loop.drums) {
+            if (other.kit != line.kit || !DrumKit::chokes(line.voice, other.voice)) continue;
+            Grid og(pack, other.stepsPerBar, other.nudgeMs, 0.0f, rng);
+            for (const DrumHit& h : other.hits) {
+                const double f = wrap(og.frame(h.step), loopF);
+                chokers.push_back(f);
+                chokers.push_back(f + loopF);
+            }
+        }
+        std::sort(chokers.begin(), chokers.end());
+        const double panAngle = (line.pan + 1.0) * std::numbers::pi / 4.0;
+        const float gl = static_cast<float>(std::cos(panAngle) * std::numbers::sqrt2);
+        const float gr = static_cast<float>(std::sin(panAngle) * std::numbers::sqrt2);
+        for (auto [frame, velocity] : hits) {
+            const double at = wrap(frame, loopF);
+            const float vg = std::pow(static_cast<float>(velocity) / 127.0f, 1.6f) * dbToGain(line.gainDb);
+            const auto next = std::upper_bound(chokers.begin(), chokers.end(), at + 1.0);
+            const double chokeAt = next == chokers.end() ? 1e18 : *next;
+            const size_t start = static_cast<size_t>(std::lround(at));
+            const size_t fade = StereoBuffer::RATE / 200;
+            const size_t total = one->frames();
+            if (start + total > samples.frames()) samples.resize(start + total);
+            for (size_t i = 0; i < total; ++i) {
+                const double f = static_cast<double>(start + i);
+                float g = vg;
+                if (f >= chokeAt) {
+                    const double into = f - chokeAt;
+                    if (into >= fade) break;
+                    g *= static_cast<float>(1.0 - into / fade);
+                }
+                samples.left(start + i) += one->left(i) * g * gl;
+                samples.right(start + i) += one->right(i) * g * gr;
+            }
+        }
+    }
+
+    StereoBuffer mix;
+    if (!events.empty()) {
+        mix = synth_.render(channels, std::move(events), loopFrames, MAX_TAIL_FRAMES);
+        if (mix.empty()) {
+            result.error = "soundfont: " + synth_.error();
+            return result;
+        }
+    }
+    mix.resize(std::max(mix.frames(), loopFrames));
+    mix.mixIn(samples, 0);
+    for (size_t s = 0; s < loop.sources.size(); ++s) {
+        const SourceSpec& src = loop.sources[s];
+        const StereoBuffer gen = NoiseSource::render(src.kind, loopFrames, src.amount,
+                                                     rng.next() ^ static_cast<uint64_t>(s));
+        mix.mixIn(gen, 0, dbToGain(src.gainDb));
+    }
+    mix.foldTail(loopFrames);
+
+    std::vector<EffectSpec> effects = group.effects;
+    effects.insert(effects.end(), loop.effects.begin(), loop.effects.end());
+    std::string error;
+    if (!EffectChain::apply(mix, effects, barFrames, error)) {
+        result.error = error;
+        return result;
+    }
+    mix.scale(dbToGain(group.gainDb + loop.gainDb));
+    result.audio = std::move(mix);
+    result.ok = true;
+    return result;
+}
+
+}  // namespace vz::tools

@@ -1,0 +1,32 @@
+#pragma once
+// Turns one loop of a recipe into audio: soundfont instruments and kits through fluidsynth, sampled
+// kits mixed from their one-shots, generated sources, then the effects. The result lasts exactly
+// the loop's bars; everything that rings past the end (releases, reverb, delays) is folded back
+// onto the start, so the loop repeats seamlessly.
+#include <string>
+
+#include "content/DrumKit.h"
+#include "content/PackRecipe.h"
+#include "content/SoundFontSynth.h"
+#include "content/StereoBuffer.h"
+
+namespace vz::tools {
+
+class LoopRenderer {
+public:
+    struct Result {
+        bool ok = false;
+        StereoBuffer audio;
+        std::string error;
+    };
+
+    LoopRenderer(SoundFontSynth& synth, DrumKit& kits) : synth_(synth), kits_(kits) {}
+
+    Result render(const PackRecipe& pack, const GroupRecipe& group, size_t loopIndex);
+
+private:
+    SoundFontSynth& synth_;
+    DrumKit& kits_;
+};
+
+}  // namespace vz::tools

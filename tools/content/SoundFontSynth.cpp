@@ -1,0 +1,125 @@
+#include "content/SoundFontSynth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/core/Log.h"
+
+namespace vz::tools {
+
+namespace {
+
+void quietLog(int level, const char* message, void*) {
+    if (level <= FLUID_ERR) vz::platform::Log::error(std::string("fluidsynth: ") + message);
+}
+
+void installLogOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, quietLog, nullptr);
+    });
+}
+
+int toCc(float v) { return std::clamp(static_cast<int>(std::lround(v * 127.0f)), 0, 127); }
+
+}  // namespace
+
+SoundFontSynth::SoundFontSynth(const std::string& soundFontPath) {
+    installLogOnce();
+    settings_ = new_fluid_settings();
+    fluid_settings_setnum(settings_, "synth.sample-rate", StereoBuffer::RATE);
+    fluid_settings_setint(settings_, "synth.polyphony", 256);
+    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    fluid_settings_setnum(settings_, "synth.gain", 0.5);
+    fluid_settings_setint(settings_, "synth.reverb.active", 1);
+    fluid_settings_setint(settings_, "synth.chorus.active", 1);
+    fluid_settings_setnum(settings_, "synth.reverb.room-size", 0.62);
+    fluid_settings_setnum(settings_, "synth.reverb.damp", 0.35);
+    fluid_settings_setnum(settings_, "synth.reverb.width", 0.9);
+    fluid_settings_setnum(settings_, "synth.reverb.level", 0.8);
+    synth_ = new_fluid_synth(settings_);
+    if (synth_ == nullptr) {
+        error_ = "cannot create a synth";
+        return;
+    }
+    fontId_ = fluid_synth_sfload(synth_, soundFontPath.c_str(), 0);
+    if (fontId_ < 0) error_ = "cannot load soundfont " + soundFontPath;
+}
+
+SoundFontSynth::~SoundFontSynth() {
+    if (synth_ != nullptr) delete_fluid_synth(synth_);
+    if (settings_ != nullptr) delete_fluid_settings(settings_);
+}
+
+StereoBuffer SoundFontSynth::render(const std::vector<Channel>& channels, std::vector<Event> events,
+                                    size_t minFrames, size_t maxTailFrames) {
+    StereoBuffer out;
+    if (!ok()) return out;
+    if (channels.size() > 16) {
+        error_ = "more than 16 channels";
+        return out;
+    }
+    // A full reset also clears the reverb and chorus lines, so every render starts from silence
+    // and the same recipe always gives the same samples, whichever loop this thread rendered before.
+    fluid_synth_system_reset(synth_);
+    float loudest = -1000.0f;
+    for (const Channel& c : channels) loudest = std::max(loudest, c.gainDb);
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const Channel& c = channels[i];
+        const int ch = static_cast<int>(i);
+        fluid_synth_set_channel_type(synth_, ch, c.drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+        if (fluid_synth_program_select(synth_, ch, fontId_, c.bank, c.program) != FLUID_OK) {
+            error_ = "no preset " + std::to_string(c.bank) + ":" + std::to_string(c.program);
+            return out;
+        }
+        // The soundfont's CC7 curve is 40·log10(v/127) dB.
+        const float rel = c.gainDb - loudest;
+        fluid_synth_cc(synth_, ch, 7, std::clamp(static_cast<int>(std::lround(127.0 * std::pow(10.0, rel / 40.0))), 0, 127));
+        fluid_synth_cc(synth_, ch, 11, 127);
+        fluid_synth_cc(synth_, ch, 10, std::clamp(static_cast<int>(std::lround(64 + c.pan * 63)), 0, 127));
+        fluid_synth_cc(synth_, ch, 91, toCc(c.reverb));
+        fluid_synth_cc(synth_, ch, 93, toCc(c.chorus));
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        const long long fa = std::llround(a.frame), fb = std::llround(b.frame);
+        if (fa != fb) return fa < fb;
+        return !a.on && b.on;  // a release and a new strike on the same frame: release first
+    });
+    size_t pos = 0;
+    auto renderTo = [&](size_t target) {
+        if (target <= pos) return;
+        out.resize(target);
+        const int n = static_cast<int>(target - pos);
+        float* base = out.data() + pos * 2;
+        fluid_synth_write_float(synth_, n, base, 0, 2, base, 1, 2);
+        pos = target;
+    };
+    for (const Event& e : events) {
+        const size_t f = static_cast<size_t>(std::max(0LL, std::llround(e.frame)));
+        renderTo(f);
+        if (e.on) fluid_synth_noteon(synth_, e.channel, e.key, std::clamp(e.velocity, 1, 127));
+        else fluid_synth_noteoff(synth_, e.channel, e.key);
+    }
+    renderTo(minFrames);
+    // Tail: until four blocks in a row stay under -90 dBFS.
+    const size_t blockFrames = 1024;
+    const size_t limit = pos + maxTailFrames;
+    int quiet = 0;
+    while (pos < limit && quiet < 4) {
+        const size_t start = pos;
+        renderTo(std::min(limit, pos + blockFrames));
+        float p = 0.0f;
+        for (size_t i = start * 2; i < pos * 2; ++i) p = std::max(p, std::fabs(out.data()[i]));
+        quiet = p < 3.2e-5f ? quiet + 1 : 0;
+    }
+    fluid_synth_all_sounds_off(synth_, -1);
+    // Give back the level taken off when the loudest channel was put at full volume.
+    if (loudest != 0.0f) out.scale(static_cast<float>(std::pow(10.0, loudest / 20.0)));
+    return out;
+}
+
+}  // namespace vz::tools

@@ -1,0 +1,141 @@
+#include "content/StaticFileServer.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/core/Log.h"
+
+namespace vz::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool inside(const fs::path& root, const fs::path& p) {
+    auto r = root.begin();
+    auto q = p.begin();
+    for (; r != root.end(); ++r, ++q) {
+        if (q == p.end() || *r != *q) return false;
+    }
+    return true;
+}
+
+void plain(httplib::Response& res, int status, const char* text) {
+    res.status = status;
+    res.set_content(std::string(text) + "\n", "text/plain; charset=utf-8");
+}
+
+}  // namespace
+
+StaticFileServer::StaticFileServer(fs::path root) : root_(std::move(root)), server_(std::make_unique<httplib::Server>()) {}
+
+StaticFileServer::~StaticFileServer() = default;
+
+StaticFileServer::Resolution StaticFileServer::resolve(const fs::path& canonicalRoot, const std::string& requestPath,
+                                                       fs::path& file) {
+    if (requestPath.empty() || requestPath[0] != '/') return Resolution::BadRequest;
+    if (requestPath.find('\0') != std::string::npos || requestPath.find('\\') != std::string::npos)
+        return Resolution::BadRequest;
+    fs::path candidate = canonicalRoot;
+    size_t at = 1;
+    while (at <= requestPath.size()) {
+        size_t end = requestPath.find('/', at);
+        if (end == std::string::npos) end = requestPath.size();
+        const std::string segment = requestPath.substr(at, end - at);
+        if (segment == "..") return Resolution::Forbidden;
+        if (segment.empty()) {
+            // "/" itself or a trailing slash names a folder: never listed.
+            if (end == requestPath.size()) return Resolution::NotFound;
+            return Resolution::BadRequest;  // "//": an absolute path in disguise
+        }
+        // Hidden files ("." and dot-files such as the build marker) are not content.
+        if (segment[0] == '.') return Resolution::NotFound;
+        candidate /= segment;
+        at = end + 1;
+    }
+    std::error_code ec;
+    const fs::path real = fs::canonical(candidate, ec);
+    if (ec) return Resolution::NotFound;
+    if (!inside(canonicalRoot, real)) return Resolution::Forbidden;  // a symlink out of the root
+    if (!fs::is_regular_file(real, ec)) return Resolution::NotFound;
+    file = real;
+    return Resolution::Ok;
+}
+
+std::string StaticFileServer::contentType(const fs::path& file) {
+    const std::string ext = file.extension().string();
+    if (ext == ".mp3") return "audio/mpeg";
+    if (ext == ".ogg") return "audio/ogg";
+    if (ext == ".wav") return "audio/wav";
+    if (ext == ".json") return "application/json";
+    if (ext == ".png") return "image/png";
+    if (ext == ".update" || ext == ".ver" || ext == ".txt" || ext == ".md") return "text/plain; charset=utf-8";
+    return "application/octet-stream";
+}
+
+int StaticFileServer::bind(const std::string& host, int port) {
+    std::error_code ec;
+    const fs::path root = fs::canonical(root_, ec);
+    if (ec || !fs::is_directory(root)) {
+        vz::platform::Log::error("serve: " + root_.string() + " is not a folder");
+        return -1;
+    }
+    // No request here carries a body.
+    server_->set_payload_max_length(64 * 1024);
+    auto handler = [this, root](const httplib::Request& req, httplib::Response& res) {
+        fs::path file;
+        switch (resolve(root, req.path, file)) {
+            case Resolution::BadRequest: return plain(res, 400, "bad request");
+            case Resolution::Forbidden: return plain(res, 403, "forbidden");
+            case Resolution::NotFound: return plain(res, 404, "not found");
+            case Resolution::Ok: break;
+        }
+        std::error_code sizeError;
+        const auto size = fs::file_size(file, sizeError);
+        auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+        if (sizeError || !*in) return plain(res, 404, "not found");
+        res.set_header("Accept-Ranges", "bytes");
+        res.set_header("Cache-Control", "no-cache");
+        res.set_content_provider(
+            static_cast<size_t>(size), contentType(file),
+            [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                char buf[64 * 1024];
+                in->clear();
+                in->seekg(static_cast<std::streamoff>(offset));
+                const size_t n = std::min(length, sizeof buf);
+                in->read(buf, static_cast<std::streamsize>(n));
+                const auto got = in->gcount();
+                if (got <= 0) return false;
+                return sink.write(buf, static_cast<size_t>(got));
+            });
+    };
+    server_->Get(".*", handler);
+    server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        if (accessLog_) std::printf("%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        if (accessLog_) std::fflush(stdout);
+    });
+    if (port == 0) {
+        port_ = server_->bind_to_any_port(host);
+    } else {
+        port_ = server_->bind_to_port(host, port) ? port : -1;
+    }
+    if (port_ < 0) {
+        vz::platform::Log::error("serve: cannot bind " + host + ":" + std::to_string(port));
+        return -1;
+    }
+    host_ = host;
+    return port_;
+}
+
+bool StaticFileServer::run() { return port_ >= 0 && server_->listen_after_bind(); }
+
+void StaticFileServer::stop() { server_->stop(); }
+
+std::string StaticFileServer::url() const {
+    const bool v6 = host_.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_) + "/";
+}
+
+}  // namespace vz::tools

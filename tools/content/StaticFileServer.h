@@ -1,0 +1,48 @@
+#pragma once
+// `vesmira-content serve`: the content folder over HTTP (cpp-httplib), the way a plain static web
+// server would serve it. GET and HEAD of regular files only; byte ranges; no directory listing;
+// every request path must resolve, symlinks included, to a file inside the root.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace vz::tools {
+
+class StaticFileServer {
+public:
+    enum class Resolution { Ok, NotFound, Forbidden, BadRequest };
+
+    explicit StaticFileServer(std::filesystem::path root);
+    ~StaticFileServer();
+    StaticFileServer(const StaticFileServer&) = delete;
+    StaticFileServer& operator=(const StaticFileServer&) = delete;
+
+    // Binds `host`:`port` (0: any free port). Returns the bound port, or -1 (logged).
+    int bind(const std::string& host, int port);
+    // Serves until stop(); call after bind().
+    bool run();
+    // Safe from any thread.
+    void stop();
+    // "http://127.0.0.1:8080/" once bound.
+    std::string url() const;
+    // Request lines to stdout ("GET /remote/catalog.json 200").
+    void setAccessLog(bool on) { accessLog_ = on; }
+
+    // Maps a decoded request path ("/remote/x.ogg") to a regular file under `canonicalRoot`.
+    static Resolution resolve(const std::filesystem::path& canonicalRoot, const std::string& requestPath,
+                              std::filesystem::path& file);
+    static std::string contentType(const std::filesystem::path& file);
+
+private:
+    std::filesystem::path root_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string host_;
+    int port_ = -1;
+    bool accessLog_ = false;
+};
+
+}  // namespace vz::tools
