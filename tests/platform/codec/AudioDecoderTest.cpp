@@ -18,12 +18,7 @@ namespace {
 
 class AudioDecoderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(VZ_BINARY_DIR) / "test-tmp" /
-               (std::string("codec-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = ta::freshTestDir("codec-"); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     fs::path dir_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Test audio made on the spot: sines written with libsndfile (WAV/Ogg/FLAC) and LAME (MP3).
+#include <gtest/gtest.h>
 #include <lame/lame.h>
 #include <sndfile.h>
 
@@ -11,6 +12,15 @@
 #include <vector>
 
 namespace vz::testaudio {
+
+// An empty folder under the build tree, named after the running test.
+inline std::filesystem::path freshTestDir(const std::string& prefix) {
+    auto dir = std::filesystem::path(VZ_BINARY_DIR) / "test-tmp" /
+               (prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 // Interleaved int16 sine, a different frequency per channel so swaps show.
 inline std::vector<int16_t> sine(int rate, int channels, int64_t frames, double hz = 441.0, double amp = 0.5) {
