@@ -117,8 +117,8 @@ int main() {
     double factor = realtimeFactor();
     double p99 = 0;
     double worst = worstCallbackPercent(&p99);
-    std::printf("mixer: %d rows x 2 overlapping 4-bar loops, %d-frame blocks; p99 block %.3f %% of budget\n", kRows,
-                kBlock, p99);
+    std::printf("mixer: %d rows x 2 overlapping 4-bar loops, %d-frame blocks; p99 block %.3f %% of budget\n",
+                kRows, kBlock, p99);
     std::printf("bench mixer-realtime-factor: %.0f x\n", factor);
     std::printf("bench mixer-worst-callback: %.2f %%\n", worst);
     return 0;

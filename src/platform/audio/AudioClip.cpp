@@ -16,22 +16,28 @@ AudioClip::AudioClip(std::vector<int16_t> samples, int channels, std::string nam
 std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path) {
     auto decoded = AudioDecoder::decodeFileAs(path, AudioFormat::kSampleRate, AudioFormat::kChannels);
     if (!decoded) return nullptr;
-    return std::shared_ptr<const AudioClip>(new AudioClip(std::move(decoded->samples), decoded->channels, path));
+    return std::shared_ptr<const AudioClip>(
+        new AudioClip(std::move(decoded->samples), decoded->channels, path));
 }
 
-std::shared_ptr<const AudioClip> AudioClip::loadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
-    auto decoded = AudioDecoder::decodeMemoryAs(bytes, name, AudioFormat::kSampleRate, AudioFormat::kChannels);
+std::shared_ptr<const AudioClip> AudioClip::loadFromMemory(std::span<const uint8_t> bytes,
+                                                           const std::string& name) {
+    auto decoded =
+        AudioDecoder::decodeMemoryAs(bytes, name, AudioFormat::kSampleRate, AudioFormat::kChannels);
     if (!decoded) return nullptr;
-    return std::shared_ptr<const AudioClip>(new AudioClip(std::move(decoded->samples), decoded->channels, name));
+    return std::shared_ptr<const AudioClip>(
+        new AudioClip(std::move(decoded->samples), decoded->channels, name));
 }
 
-std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::vector<int16_t> samples, int channels, std::string name) {
+std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::vector<int16_t> samples, int channels,
+                                                        std::string name) {
     if (channels != 1 && channels != 2) {
         Log::error("AudioClip::fromSamples: " + std::to_string(channels) + " channels; 1 or 2 wanted");
         return nullptr;
     }
     if (samples.size() % channels != 0) {
-        Log::error("AudioClip::fromSamples: " + std::to_string(samples.size()) + " samples is not whole frames");
+        Log::error("AudioClip::fromSamples: " + std::to_string(samples.size()) +
+                   " samples is not whole frames");
         return nullptr;
     }
     return std::shared_ptr<const AudioClip>(new AudioClip(std::move(samples), channels, std::move(name)));

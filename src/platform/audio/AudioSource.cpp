@@ -9,7 +9,9 @@ namespace vz::platform {
 AudioSource::AudioSource(AudioEngine& engine, int slot, std::string name)
     : engine_(engine), slot_(slot), name_(std::move(name)) {}
 
-void AudioSource::setGain(float gain) { engine_.mixer().source(slot_).gain.store(gain, std::memory_order_relaxed); }
+void AudioSource::setGain(float gain) {
+    engine_.mixer().source(slot_).gain.store(gain, std::memory_order_relaxed);
+}
 
 float AudioSource::gain() const { return engine_.mixer().source(slot_).gain.load(std::memory_order_relaxed); }
 
@@ -31,7 +33,9 @@ bool AudioSource::load(std::shared_ptr<const AudioClip> clip, std::shared_ptr<St
 
 bool AudioSource::setClip(std::shared_ptr<const AudioClip> clip) { return load(std::move(clip), nullptr); }
 
-bool AudioSource::setStream(std::shared_ptr<StreamingClip> stream) { return load(nullptr, std::move(stream)); }
+bool AudioSource::setStream(std::shared_ptr<StreamingClip> stream) {
+    return load(nullptr, std::move(stream));
+}
 
 bool AudioSource::clear() { return load(nullptr, nullptr); }
 

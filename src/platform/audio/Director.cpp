@@ -36,7 +36,8 @@ bool Director::setTimeline(std::shared_ptr<Timeline> timeline) {
 }
 
 bool Director::rebuildGraph() {
-    std::shared_ptr<const TimelinePlan> plan = timeline_ ? TimelinePlan::build(*timeline_, bindingSlots()) : nullptr;
+    std::shared_ptr<const TimelinePlan> plan =
+        timeline_ ? TimelinePlan::build(*timeline_, bindingSlots()) : nullptr;
     MixerCommand cmd;
     cmd.op = MixerCommand::Op::DirectorPlan;
     cmd.plan = plan.get();
@@ -48,18 +49,22 @@ bool Director::rebuildGraph() {
 
 void Director::setBinding(int track, AudioSource* source) {
     if (track < 0) return;
-    if (bindings_.size() <= static_cast<size_t>(track)) bindings_.resize(static_cast<size_t>(track) + 1, nullptr);
+    if (bindings_.size() <= static_cast<size_t>(track))
+        bindings_.resize(static_cast<size_t>(track) + 1, nullptr);
     bindings_[static_cast<size_t>(track)] = source;
 }
 
 AudioSource* Director::binding(int track) const {
-    return track >= 0 && static_cast<size_t>(track) < bindings_.size() ? bindings_[static_cast<size_t>(track)] : nullptr;
+    return track >= 0 && static_cast<size_t>(track) < bindings_.size() ? bindings_[static_cast<size_t>(track)]
+                                                                       : nullptr;
 }
 
 void Director::changeState(State next) {
     if (state_ == next) return;
     state_ = next;
-    pending_.push_back(next == State::Playing ? Event::Played : next == State::Paused ? Event::Paused : Event::Stopped);
+    pending_.push_back(next == State::Playing  ? Event::Played
+                       : next == State::Paused ? Event::Paused
+                                               : Event::Stopped);
 }
 
 bool Director::play() {
@@ -164,8 +169,9 @@ Director::HandlerId Director::addHandler(Event event, Handler handler) {
 }
 
 void Director::removeHandler(HandlerId id) {
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [id](const Entry& e) { return e.id == id; }),
-                    handlers_.end());
+    handlers_.erase(
+        std::remove_if(handlers_.begin(), handlers_.end(), [id](const Entry& e) { return e.id == id; }),
+        handlers_.end());
 }
 
 void Director::poll() {

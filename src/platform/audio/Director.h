@@ -58,9 +58,9 @@ public:
     void setBinding(int track, AudioSource* source);
     AudioSource* binding(int track) const;
 
-    bool play();   // false without a timeline
+    bool play();  // false without a timeline
     void pause();
-    void stop();   // pauses and returns to 0
+    void stop();  // pauses and returns to 0
     State state() const { return state_; }
     bool isPlaying() const { return state_ == State::Playing; }
 
@@ -107,9 +107,9 @@ private:
     WrapMode wrap_ = WrapMode::None;
     TimeUpdate update_ = TimeUpdate::AudioClock;
     double speed_ = 1.0;
-    Frames mainPos_;             // the position as the main thread set it
-    uint64_t positionSeq_ = 0;   // command that last set the position
-    uint64_t playSeq_ = 0;       // last play command
+    Frames mainPos_;            // the position as the main thread set it
+    uint64_t positionSeq_ = 0;  // command that last set the position
+    uint64_t playSeq_ = 0;      // last play command
     uint32_t seenEnds_ = 0;
     std::vector<Event> pending_;
     struct Entry {

@@ -84,9 +84,11 @@ void Mixer::applyCommands() {
 void Mixer::publish() {
     int sources = sourceCount_.load(std::memory_order_acquire);
     int directors = directorCount_.load(std::memory_order_acquire);
-    for (int i = 0; i < sources; ++i) sources_[i].publishedPos.store(sources_[i].pos, std::memory_order_relaxed);
+    for (int i = 0; i < sources; ++i)
+        sources_[i].publishedPos.store(sources_[i].pos, std::memory_order_relaxed);
     for (int i = 0; i < directors; ++i)
-        directors_[i].publishedPos.store(static_cast<int64_t>(directors_[i].pos >> 32), std::memory_order_relaxed);
+        directors_[i].publishedPos.store(static_cast<int64_t>(directors_[i].pos >> 32),
+                                         std::memory_order_relaxed);
     applied_.store(lastSeq_, std::memory_order_release);
 }
 
@@ -117,17 +119,31 @@ void Mixer::apply(const MixerCommand& c) {
             s.finishedSeq.store(s.playSeq, std::memory_order_release);
             break;
         }
-        case MixerCommand::Op::DirectorPlan: director(c.slot).plan = c.plan; break;
-        case MixerCommand::Op::DirectorPlay: director(c.slot).playing = true; break;
-        case MixerCommand::Op::DirectorPause: director(c.slot).playing = false; break;
+        case MixerCommand::Op::DirectorPlan:
+            director(c.slot).plan = c.plan;
+            break;
+        case MixerCommand::Op::DirectorPlay:
+            director(c.slot).playing = true;
+            break;
+        case MixerCommand::Op::DirectorPause:
+            director(c.slot).playing = false;
+            break;
         case MixerCommand::Op::DirectorStop:
             director(c.slot).playing = false;
             director(c.slot).pos = 0;
             break;
-        case MixerCommand::Op::DirectorSeek: director(c.slot).pos = static_cast<uint64_t>(c.frames) << 32; break;
-        case MixerCommand::Op::DirectorWrap: director(c.slot).loop = c.flag; break;
-        case MixerCommand::Op::DirectorSpeed: director(c.slot).speed = c.speed; break;
-        case MixerCommand::Op::DirectorManual: director(c.slot).manual = c.flag; break;
+        case MixerCommand::Op::DirectorSeek:
+            director(c.slot).pos = static_cast<uint64_t>(c.frames) << 32;
+            break;
+        case MixerCommand::Op::DirectorWrap:
+            director(c.slot).loop = c.flag;
+            break;
+        case MixerCommand::Op::DirectorSpeed:
+            director(c.slot).speed = c.speed;
+            break;
+        case MixerCommand::Op::DirectorManual:
+            director(c.slot).manual = c.flag;
+            break;
     }
 }
 

@@ -29,9 +29,9 @@ public:
     static constexpr uint64_t kUnitSpeed = uint64_t(1) << 32;
 
     struct SourceSlot {
-        std::atomic<float> gain{1.0f};             // written by the main thread directly
-        std::atomic<int64_t> publishedPos{0};      // frames played of the clip or stream
-        std::atomic<uint64_t> finishedSeq{0};      // seq of the play that ran to its end
+        std::atomic<float> gain{1.0f};         // written by the main thread directly
+        std::atomic<int64_t> publishedPos{0};  // frames played of the clip or stream
+        std::atomic<uint64_t> finishedSeq{0};  // seq of the play that ran to its end
         // Audio thread only.
         const AudioClip* clip = nullptr;
         StreamingClip* stream = nullptr;
@@ -41,12 +41,12 @@ public:
     };
 
     struct DirectorSlot {
-        std::atomic<int64_t> publishedPos{0};      // whole timeline frames
-        std::atomic<uint32_t> endCount{0};         // bumped when a non-looping timeline ends
-        std::atomic<uint64_t> endedSeq{0};         // last applied seq at that end
+        std::atomic<int64_t> publishedPos{0};  // whole timeline frames
+        std::atomic<uint32_t> endCount{0};     // bumped when a non-looping timeline ends
+        std::atomic<uint64_t> endedSeq{0};     // last applied seq at that end
         // Audio thread only.
         const TimelinePlan* plan = nullptr;
-        uint64_t pos = 0;                          // 32.32 fixed-point frames
+        uint64_t pos = 0;  // 32.32 fixed-point frames
         uint64_t speed = kUnitSpeed;
         bool playing = false;
         bool loop = false;
@@ -97,8 +97,8 @@ private:
     std::atomic<FinalMixTap*> tap_{nullptr};
     std::atomic<bool> tapBusy_{false};
     std::atomic<uint64_t> applied_{0};
-    uint64_t lastSeq_ = 0;   // audio thread
-    uint64_t nextSeq_ = 0;   // main thread
+    uint64_t lastSeq_ = 0;  // audio thread
+    uint64_t nextSeq_ = 0;  // main thread
 };
 
 }  // namespace vz::platform

@@ -11,18 +11,18 @@ class TimelinePlan;
 
 struct MixerCommand {
     enum class Op : uint8_t {
-        SourceClip,       // clip (null clears); stops the source
-        SourceStream,     // stream (null clears); stops the source
-        SourcePlay,       // from the start of its clip or stream
+        SourceClip,    // clip (null clears); stops the source
+        SourceStream,  // stream (null clears); stops the source
+        SourcePlay,    // from the start of its clip or stream
         SourceStop,
-        DirectorPlan,     // plan (null: nothing to play); keeps the position
+        DirectorPlan,  // plan (null: nothing to play); keeps the position
         DirectorPlay,
         DirectorPause,
-        DirectorStop,     // pause and return to frame 0
-        DirectorSeek,     // frames
-        DirectorWrap,     // flag: loop
-        DirectorSpeed,    // speed: 32.32 fixed-point timeline frames per output frame
-        DirectorManual,   // flag: manual time update (not advanced, not heard)
+        DirectorStop,    // pause and return to frame 0
+        DirectorSeek,    // frames
+        DirectorWrap,    // flag: loop
+        DirectorSpeed,   // speed: 32.32 fixed-point timeline frames per output frame
+        DirectorManual,  // flag: manual time update (not advanced, not heard)
     };
 
     Op op = Op::SourceStop;

@@ -39,7 +39,9 @@ public:
 
     size_t capacity() const { return mask_ + 1; }
     // Approximate from any thread; exact from either end when the other is idle.
-    size_t size() const { return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire); }
+    size_t size() const {
+        return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire);
+    }
 
 private:
     std::vector<T> slots_;

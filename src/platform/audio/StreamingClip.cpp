@@ -47,7 +47,8 @@ void StreamingClip::producerMain(std::string path) {
     while (!isCancelled()) {
         in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
         std::streamsize got = in.gcount();
-        if (got > 0 && !pushEncoded(reinterpret_cast<const uint8_t*>(buf.data()), static_cast<size_t>(got))) return;
+        if (got > 0 && !pushEncoded(reinterpret_cast<const uint8_t*>(buf.data()), static_cast<size_t>(got)))
+            return;
         if (in.eof()) {
             finishInput();
             return;
@@ -62,7 +63,8 @@ void StreamingClip::producerMain(std::string path) {
 std::string StreamingClip::error() const { return hasFailed() ? error_ : std::string(); }
 
 bool StreamingClip::isDrained() const {
-    return inputComplete() && read_.load(std::memory_order_acquire) >= written_.load(std::memory_order_acquire);
+    return inputComplete() &&
+           read_.load(std::memory_order_acquire) >= written_.load(std::memory_order_acquire);
 }
 
 void StreamingClip::cancel() { cancelled_.store(true, std::memory_order_release); }

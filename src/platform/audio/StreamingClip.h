@@ -51,8 +51,12 @@ public:
     // The failure reason; meaningful once hasFailed() is true.
     std::string error() const;
     // Frames decoded into the ring so far, and frames the audio thread has taken out.
-    Frames framesDecoded() const { return Frames(static_cast<int64_t>(written_.load(std::memory_order_acquire))); }
-    Frames framesPlayed() const { return Frames(static_cast<int64_t>(read_.load(std::memory_order_acquire))); }
+    Frames framesDecoded() const {
+        return Frames(static_cast<int64_t>(written_.load(std::memory_order_acquire)));
+    }
+    Frames framesPlayed() const {
+        return Frames(static_cast<int64_t>(read_.load(std::memory_order_acquire)));
+    }
     // Input complete and every decoded frame played.
     bool isDrained() const;
     const std::string& name() const { return name_; }

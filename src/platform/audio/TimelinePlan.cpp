@@ -6,7 +6,8 @@
 
 namespace vz::platform {
 
-std::shared_ptr<const TimelinePlan> TimelinePlan::build(const Timeline& timeline, std::vector<int> trackSlots) {
+std::shared_ptr<const TimelinePlan> TimelinePlan::build(const Timeline& timeline,
+                                                        std::vector<int> trackSlots) {
     auto plan = std::make_shared<TimelinePlan>();
     trackSlots.resize(static_cast<size_t>(timeline.trackCount()), -1);
     plan->trackSlots_ = std::move(trackSlots);

@@ -23,7 +23,9 @@ struct MemoryReader {
     sf_count_t pos = 0;
 };
 
-sf_count_t memLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->bytes.size()); }
+sf_count_t memLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->bytes.size());
+}
 
 sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
     auto* r = static_cast<MemoryReader*>(user);
@@ -65,15 +67,19 @@ std::optional<DecodedAudio> AudioDecoder::decodeFile(const std::string& path) {
     return decodeMemory(bytes, path);
 }
 
-std::optional<DecodedAudio> AudioDecoder::decodeMemory(std::span<const uint8_t> bytes, std::string_view label) {
+std::optional<DecodedAudio> AudioDecoder::decodeMemory(std::span<const uint8_t> bytes,
+                                                       std::string_view label) {
     AudioFileType type = sniffAudioFileType(bytes);
     switch (type) {
-        case AudioFileType::Mp3: return decodeWithMpg123(bytes, label);
+        case AudioFileType::Mp3:
+            return decodeWithMpg123(bytes, label);
         case AudioFileType::Wav:
         case AudioFileType::Aiff:
         case AudioFileType::Ogg:
-        case AudioFileType::Flac: return decodeWithSndfile(bytes, label);
-        case AudioFileType::Unknown: break;
+        case AudioFileType::Flac:
+            return decodeWithSndfile(bytes, label);
+        case AudioFileType::Unknown:
+            break;
     }
     Log::error(labelled(label, "not a known audio format (" + std::to_string(bytes.size()) + " bytes)"));
     return std::nullopt;
@@ -85,14 +91,15 @@ std::optional<DecodedAudio> AudioDecoder::decodeFileAs(const std::string& path, 
     return Resampler::convert(*decoded, rate, channels);
 }
 
-std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t> bytes, std::string_view label,
-                                                         int rate, int channels) {
+std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t> bytes,
+                                                         std::string_view label, int rate, int channels) {
     auto decoded = decodeMemory(bytes, label);
     if (!decoded) return std::nullopt;
     return Resampler::convert(*decoded, rate, channels);
 }
 
-std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint8_t> bytes, std::string_view label) {
+std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint8_t> bytes,
+                                                            std::string_view label) {
     MemoryReader reader{bytes, 0};
     SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
     SF_INFO info{};
@@ -128,7 +135,8 @@ std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint
     return out;
 }
 
-std::optional<DecodedAudio> AudioDecoder::decodeWithMpg123(std::span<const uint8_t> bytes, std::string_view label) {
+std::optional<DecodedAudio> AudioDecoder::decodeWithMpg123(std::span<const uint8_t> bytes,
+                                                           std::string_view label) {
     Mp3StreamDecoder decoder;
     DecodedAudio out;
     if (!decoder.feed(bytes.data(), bytes.size())) {

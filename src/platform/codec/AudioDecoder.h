@@ -24,8 +24,10 @@ public:
                                                       int rate, int channels);
 
 private:
-    static std::optional<DecodedAudio> decodeWithSndfile(std::span<const uint8_t> bytes, std::string_view label);
-    static std::optional<DecodedAudio> decodeWithMpg123(std::span<const uint8_t> bytes, std::string_view label);
+    static std::optional<DecodedAudio> decodeWithSndfile(std::span<const uint8_t> bytes,
+                                                         std::string_view label);
+    static std::optional<DecodedAudio> decodeWithMpg123(std::span<const uint8_t> bytes,
+                                                        std::string_view label);
 };
 
 }  // namespace vz::platform

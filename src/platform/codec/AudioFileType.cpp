@@ -47,12 +47,18 @@ AudioFileType sniffAudioFileType(std::span<const uint8_t> head) {
 
 const char* audioFileTypeName(AudioFileType type) {
     switch (type) {
-        case AudioFileType::Wav: return "WAV";
-        case AudioFileType::Aiff: return "AIFF";
-        case AudioFileType::Ogg: return "Ogg";
-        case AudioFileType::Flac: return "FLAC";
-        case AudioFileType::Mp3: return "MP3";
-        case AudioFileType::Unknown: break;
+        case AudioFileType::Wav:
+            return "WAV";
+        case AudioFileType::Aiff:
+            return "AIFF";
+        case AudioFileType::Ogg:
+            return "Ogg";
+        case AudioFileType::Flac:
+            return "FLAC";
+        case AudioFileType::Mp3:
+            return "MP3";
+        case AudioFileType::Unknown:
+            break;
     }
     return "unknown";
 }

@@ -12,9 +12,7 @@ struct DecodedAudio {
     int channels = 0;
 
     int64_t frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
-    double lengthSeconds() const {
-        return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0;
-    }
+    double lengthSeconds() const { return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0; }
 };
 
 }  // namespace vz::platform

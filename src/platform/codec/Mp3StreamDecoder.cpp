@@ -19,7 +19,8 @@ Mp3StreamDecoder::Mp3StreamDecoder() : chunk_(32768) {
     mpg123_rates(&rates, &count);
     for (size_t i = 0; i < count; ++i)
         mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open_feed(handle_) != MPG123_OK) fail(std::string("mpg123_open_feed: ") + mpg123_strerror(handle_));
+    if (mpg123_open_feed(handle_) != MPG123_OK)
+        fail(std::string("mpg123_open_feed: ") + mpg123_strerror(handle_));
 }
 
 Mp3StreamDecoder::~Mp3StreamDecoder() {

@@ -17,7 +17,8 @@ namespace vz::audiotest {
 using namespace vz::platform;
 
 // Deterministic noise, quiet enough that a dozen overlapping clips never reach the limiter.
-inline std::shared_ptr<const AudioClip> noiseClip(int64_t frames, int channels, uint32_t seed, int amplitude = 2000) {
+inline std::shared_ptr<const AudioClip> noiseClip(int64_t frames, int channels, uint32_t seed,
+                                                  int amplitude = 2000) {
     std::vector<int16_t> s(static_cast<size_t>(frames * channels));
     uint32_t x = seed * 2654435761u + 1;
     for (auto& v : s) {

@@ -118,7 +118,8 @@ TEST_F(DirectorMixTest, HalfSpeedInterpolatesBetweenFrames) {
     for (int64_t i = 0; i + 2 < 2000; ++i) {
         int64_t t = i / 2;
         for (int c = 0; c < 2; ++c) {
-            float want = i % 2 == 0 ? reference(ref, t, c) : 0.5f * (reference(ref, t, c) + reference(ref, t + 1, c));
+            float want =
+                i % 2 == 0 ? reference(ref, t, c) : 0.5f * (reference(ref, t, c) + reference(ref, t + 1, c));
             ASSERT_NEAR(out[i * 2 + c], want, 1e-6f) << i;
         }
     }

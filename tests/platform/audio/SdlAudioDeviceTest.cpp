@@ -25,8 +25,10 @@ protected:
         setenv("SDL_AUDIODRIVER", driver, 1);
     }
     void TearDown() override {
-        if (hadDriver_) setenv("SDL_AUDIODRIVER", saved_.c_str(), 1);
-        else unsetenv("SDL_AUDIODRIVER");
+        if (hadDriver_)
+            setenv("SDL_AUDIODRIVER", saved_.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
     }
 
     // Plays a fixed-length silent timeline and waits until its time moved by `seconds`.

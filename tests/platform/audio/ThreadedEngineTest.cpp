@@ -48,16 +48,29 @@ TEST_F(EngineTest, MainThreadCommandsRaceFreeAgainstTheAudioThread) {
                 d->setTimeline(tl);
                 break;
             }
-            case 1: d->setTimeFrames(Frames(rng() % 25000)); break;
-            case 2: d->isPlaying() ? d->pause() : (void)d->play(); break;
-            case 3: d->setWrapMode(rng() % 2 ? Director::WrapMode::Loop : Director::WrapMode::None); break;
+            case 1:
+                d->setTimeFrames(Frames(rng() % 25000));
+                break;
+            case 2:
+                d->isPlaying() ? d->pause() : (void)d->play();
+                break;
+            case 3:
+                d->setWrapMode(rng() % 2 ? Director::WrapMode::Loop : Director::WrapMode::None);
+                break;
             case 4:
                 preview->setClip(clips[rng() % clips.size()]);
                 preview->play();
                 break;
-            case 5: rows[rng() % 15]->setGain(static_cast<float>(rng() % 100) / 100.0f); break;
-            case 6: d->setSpeed(rng() % 3 == 0 ? 1.5 : 1.0); break;
-            case 7: (void)d->timeFrames(); (void)preview->isPlaying(); break;
+            case 5:
+                rows[rng() % 15]->setGain(static_cast<float>(rng() % 100) / 100.0f);
+                break;
+            case 6:
+                d->setSpeed(rng() % 3 == 0 ? 1.5 : 1.0);
+                break;
+            case 7:
+                (void)d->timeFrames();
+                (void)preview->isPlaying();
+                break;
         }
         engine->poll();
         if (step % 50 == 0) std::this_thread::yield();

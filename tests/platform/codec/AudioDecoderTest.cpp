@@ -78,7 +78,8 @@ TEST_F(AudioDecoderTest, LossyFilesKeepLengthAndShape) {
 TEST_F(AudioDecoderTest, TypeComesFromTheBytesNotTheName) {
     // A WAV named .mp3 must not go through mpg123 (which would "decode" it into noise).
     auto samples = ta::sine(44100, 2, 2000);
-    ASSERT_TRUE(ta::writeSndfile(path("wav-really.mp3"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, samples));
+    ASSERT_TRUE(
+        ta::writeSndfile(path("wav-really.mp3"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, samples));
     auto decoded = AudioDecoder::decodeFile(path("wav-really.mp3"));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->samples, samples);
@@ -117,7 +118,8 @@ TEST(AudioFileTypeTest, SniffsFromTheFirstBytes) {
 TEST_F(AudioDecoderTest, BrokenInputFailsWithALogLine) {
     Log::setEcho(false);
     std::vector<uint8_t> garbage(5000, 0x5A);
-    std::vector<uint8_t> fakeWav = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k'};
+    std::vector<uint8_t> fakeWav = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0,   0,
+                                    'W', 'A', 'V', 'E', 'j',  'u',  'n', 'k'};
     fakeWav.resize(300, 0x11);
     std::vector<uint8_t> fakeMp3 = {0xFF, 0xFB, 0x90, 0x64};
     fakeMp3.resize(3000, 0xA5);
@@ -142,8 +144,10 @@ TEST_F(AudioDecoderTest, ConvertsToTheAskedRateAndChannels) {
         std::vector<int16_t> src(static_cast<size_t>(c.rate * c.channels));
         for (int f = 0; f < c.rate; ++f)
             for (int ch = 0; ch < c.channels; ++ch)
-                src[f * c.channels + ch] = static_cast<int16_t>(std::lround(16000 * std::sin(2 * M_PI * 441.0 * f / c.rate)));
-        ASSERT_TRUE(ta::writeSndfile(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, c.channels, src));
+                src[f * c.channels + ch] =
+                    static_cast<int16_t>(std::lround(16000 * std::sin(2 * M_PI * 441.0 * f / c.rate)));
+        ASSERT_TRUE(
+            ta::writeSndfile(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, c.channels, src));
         auto out = AudioDecoder::decodeFileAs(path("in.wav"), 44100, 2);
         ASSERT_TRUE(out);
         EXPECT_EQ(out->sampleRate, 44100);
@@ -183,7 +187,8 @@ TEST(ResamplerTest, StreamingInBlocksMatchesOneGo) {
     ASSERT_TRUE(r.ok());
     std::vector<int16_t> out;
     for (int64_t at = 0; at < 48000; at += 1000)
-        ASSERT_TRUE(r.process(src.data() + at * 2, std::min<int64_t>(1000, 48000 - at), at + 1000 >= 48000, out));
+        ASSERT_TRUE(
+            r.process(src.data() + at * 2, std::min<int64_t>(1000, 48000 - at), at + 1000 >= 48000, out));
     ASSERT_NEAR(static_cast<double>(out.size()), static_cast<double>(oneGo->samples.size()), 8);
     for (size_t i = 0; i < std::min(out.size(), oneGo->samples.size()); ++i)
         ASSERT_NEAR(out[i], oneGo->samples[i], 1) << i;

@@ -23,7 +23,8 @@ inline std::filesystem::path freshTestDir(const std::string& prefix) {
 }
 
 // Interleaved int16 sine, a different frequency per channel so swaps show.
-inline std::vector<int16_t> sine(int rate, int channels, int64_t frames, double hz = 441.0, double amp = 0.5) {
+inline std::vector<int16_t> sine(int rate, int channels, int64_t frames, double hz = 441.0,
+                                 double amp = 0.5) {
     std::vector<int16_t> s(static_cast<size_t>(frames * channels));
     for (int64_t f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c)
@@ -47,7 +48,8 @@ inline bool writeSndfile(const std::string& path, int format, int rate, int chan
 }
 
 // CBR MP3 with a LAME info tag (so decoders can trim the encoder delay and padding).
-inline std::vector<uint8_t> encodeMp3(int rate, int channels, const std::vector<int16_t>& samples, int kbps = 192) {
+inline std::vector<uint8_t> encodeMp3(int rate, int channels, const std::vector<int16_t>& samples,
+                                      int kbps = 192) {
     lame_global_flags* g = lame_init();
     lame_set_in_samplerate(g, rate);
     lame_set_num_channels(g, channels);
@@ -62,7 +64,8 @@ inline std::vector<uint8_t> encodeMp3(int rate, int channels, const std::vector<
         n = lame_encode_buffer_interleaved(g, const_cast<short*>(samples.data()), frames, out.data(),
                                            static_cast<int>(out.size()));
     } else {
-        n = lame_encode_buffer(g, samples.data(), samples.data(), frames, out.data(), static_cast<int>(out.size()));
+        n = lame_encode_buffer(g, samples.data(), samples.data(), frames, out.data(),
+                               static_cast<int>(out.size()));
     }
     int tail = lame_encode_flush(g, out.data() + n, static_cast<int>(out.size()) - n);
     out.resize(static_cast<size_t>(n + tail));

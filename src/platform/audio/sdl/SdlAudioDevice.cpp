@@ -31,7 +31,8 @@ bool SdlAudioDevice::start(Mixer& mixer) {
     // No format changes allowed: SDL converts to whatever the card wants behind our back.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        Log::error(std::string("Audio: cannot open the output device (") + SDL_GetError() + "); running silent");
+        Log::error(std::string("Audio: cannot open the output device (") + SDL_GetError() +
+                   "); running silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
         startSilentClock();
@@ -70,7 +71,8 @@ void SdlAudioDevice::startSilentClock() {
     silentThread_ = std::thread([this] {
         std::vector<float> block(static_cast<size_t>(kBlockFrames) * 2);
         using clock = std::chrono::steady_clock;
-        const auto period = std::chrono::nanoseconds(1'000'000'000LL * kBlockFrames / AudioFormat::kSampleRate);
+        const auto period =
+            std::chrono::nanoseconds(1'000'000'000LL * kBlockFrames / AudioFormat::kSampleRate);
         auto next = clock::now();
         while (silentRunning_.load()) {
             renderBlock(*mixer_, block.data(), kBlockFrames);
