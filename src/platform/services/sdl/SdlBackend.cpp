@@ -128,6 +128,12 @@ void SdlBackend::present() {
         pendingSnapshot_.clear();
     }
     SDL_RenderPresent(sdl_);
+    // Without vsync (software GL, Xvfb) present returns at once: hold the frame to ~60 fps
+    // instead of spinning a core.
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t target = lastCounter_ + freq / 60;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (now < target) SDL_Delay(static_cast<Uint32>((target - now) * 1000 / freq));
 }
 
 bool SdlBackend::savePng(const std::string& path) {
