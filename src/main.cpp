@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
 #include "platform/services/Engine.h"
 #include "scenes/AppLauncher.h"
 #include "scenes/SessionScript.h"
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
     } else {
         engine.run();
     }
+    // Components go first, while everything they unregister from still exists.
+    vz::platform::Scene::clear();
     engine.shutdown();
     return code;
 }

@@ -24,14 +24,15 @@ void visit(Node& n, const std::function<void(Node&)>& fn) {
 }  // namespace
 
 std::vector<std::unique_ptr<Node>>& Scene::mutableRoots() {
-    static std::vector<std::unique_ptr<Node>> r;
-    return r;
+    static auto* r = new std::vector<std::unique_ptr<Node>>();  // never destroyed, as the registry
+    return *r;
 }
 const std::vector<std::unique_ptr<Node>>& Scene::roots() { return mutableRoots(); }
 
+// Never destroyed: nodes unregister from their destructors, which may run at exit.
 std::unordered_map<uint64_t, Node*>& Scene::registry() {
-    static std::unordered_map<uint64_t, Node*> r;
-    return r;
+    static auto* r = new std::unordered_map<uint64_t, Node*>();
+    return *r;
 }
 
 Node* Scene::byId(uint64_t id) {

@@ -8,9 +8,10 @@
 
 namespace vz::platform {
 namespace {
+// Never destroyed: popups may unregister from destructors that run at exit.
 std::vector<UIPopup*>& all() {
-    static std::vector<UIPopup*> v;
-    return v;
+    static auto* v = new std::vector<UIPopup*>();
+    return *v;
 }
 }  // namespace
 
