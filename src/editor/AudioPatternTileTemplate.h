@@ -1,0 +1,38 @@
+#pragma once
+// The template every tile is made from (the grid's `presenterTemplate`): the node tree of a
+// tile, its look and its touch handle. The bar's left end sits at the left edge of the cell
+// that contains the tile's own position.
+#include <functional>
+#include <optional>
+
+#include "palette/AudioPatternSO.h"
+#include "platform/core/Math.h"
+
+namespace vz::platform {
+class Node;
+}
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class AudioPatternTilePresenter05f;
+
+class AudioPatternTileTemplate {
+public:
+    float cellWidth = 1;  // world units
+    vz::platform::Color voiceColor = vz::platform::Color::rgba8(232, 96, 120);
+    vz::platform::Color textColor{1, 1, 1, 0.95f};
+    vz::platform::Color markerColor{1, 1, 1, 0.9f};
+    float nameFontSize = 0.30f;
+    float numberFontSize = 0.20f;
+    // The colour of a pattern's group, when the open pack knows it; otherwise a colour is
+    // picked from the group's name, the same one for every tile of the group.
+    std::function<std::optional<vz::platform::Color>(const Packs::AudioPatternSO&)> groupColor;
+
+    vz::platform::Color colorFor(const Packs::AudioPatternSO& pattern) const;
+
+    // A new tile at world position `p` under `parent` (none: a scene root), unplaced, without a
+    // pattern.
+    AudioPatternTilePresenter05f* instantiate(vz::platform::Vec3 p, vz::platform::Node* parent) const;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

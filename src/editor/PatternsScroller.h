@@ -1,0 +1,14 @@
+#pragma once
+// The palette's pattern list as the grid sees it: its scrolling is switched off while any tile
+// is being dragged. The pattern list controller implements it and hands itself to the grid
+// (TrackList::patternsScroller).
+namespace orlenti::Vesmira::comp::TrackList {
+
+class PatternsScroller {
+public:
+    virtual ~PatternsScroller() = default;
+    virtual void enableScrolling() = 0;
+    virtual void disableScrolling() = 0;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,44 @@
+#pragma once
+// The horizontal drag of the view, on the world camera. Each frame after all updates it moves
+// the camera against the horizontal movement of its fingers (fully inside the camera limits,
+// at 38 percent outside them) and, while the user drags the view, moves the play position
+// marker with it, which is how the user scrubs.
+#include "platform/core/Math.h"
+#include "platform/input/FingerFilter.h"
+#include "platform/input/ScreenDepth.h"
+#include "platform/scene/Component.h"
+
+namespace vz::platform {
+class Camera;
+class Finger;
+class Node;
+class Selectable;
+}  // namespace vz::platform
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class TLDragCamera : public vz::platform::Component {
+public:
+    static constexpr float SENSITIVITY_OUTSIDE = 0.38f;
+
+    // Fingers that did not begin over the UI and that select the camera's own selection.
+    vz::platform::FingerFilter Use;
+    vz::platform::ScreenDepth ScreenDepth;
+    float Sensitivity = 1;
+    float Dampening = -1;  // -1: the camera follows at once
+    vz::platform::Node* indicatorTransform = nullptr;
+    vz::platform::Vec3 remainingDelta{};
+
+    void AddFinger(vz::platform::Finger& finger) { Use.addFinger(finger); }
+    void RemoveFinger(vz::platform::Finger& finger) { Use.removeFinger(finger); }
+    void RemoveAllFingers() { Use.removeAllFingers(); }
+
+    void awake() override;
+    void lateUpdate() override;
+
+private:
+    vz::platform::Camera* camera_ = nullptr;
+    vz::platform::Selectable* selection_ = nullptr;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,23 @@
+#pragma once
+// The drawn bar of a tile: `size` world units with its left end at the node (vertically
+// centred), an image (untinted) or a rounded bar in `color`, scaled by the node's scale from that left end.
+#include "platform/render/Drawable.h"
+#include "platform/render/Image.h"
+#include "platform/render/Renderer.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class TileBar : public vz::platform::Drawable {
+public:
+    vz::platform::ImagePtr image;
+    vz::platform::Vec2 size{1, 1};
+    float cornerRadius = 0.12f;  // world units
+    float margin = 0.05f;        // world units kept free around the bar, so neighbours stay apart
+    vz::platform::SliceBorders borders;
+    float borderPixelsPerUnit = 100;
+
+    vz::platform::Rect worldBounds() const override;
+    void draw(vz::platform::Renderer& r, const vz::platform::DrawContext& ctx) override;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList
