@@ -129,14 +129,6 @@ bool AudioFile::read(const std::filesystem::path& file, StereoBuffer& out, std::
     return true;
 }
 
-bool AudioFile::writeOgg(const std::filesystem::path& file, const StereoBuffer& audio, double quality,
-                         std::string& error) {
-    return write(file, audio, SF_FORMAT_OGG | SF_FORMAT_VORBIS, error, [quality](SNDFILE* f) {
-        double q = quality;
-        sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &q, sizeof(q));
-    });
-}
-
 bool AudioFile::writeWav(const std::filesystem::path& file, const StereoBuffer& audio, std::string& error) {
     // Out-of-range floats are clipped, not wrapped.
     return write(file, audio, SF_FORMAT_WAV | SF_FORMAT_PCM_16, error,

@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing audio files through libsndfile: any format it reads (WAV, FLAC, Ogg),
-// resampled to 44100 Hz stereo with libsamplerate; Ogg Vorbis and 16-bit WAV out.
+// resampled to 44100 Hz stereo with libsamplerate; 16-bit WAV out (Ogg: OggVorbisWriter).
 #include <filesystem>
 #include <string>
 
@@ -19,9 +19,6 @@ public:
 
     static bool read(const std::filesystem::path& file, StereoBuffer& out, std::string& error);
     static bool info(const std::filesystem::path& file, Info& out, std::string& error);
-    // quality 0..1 (libsndfile's Vorbis VBR quality).
-    static bool writeOgg(const std::filesystem::path& file, const StereoBuffer& audio, double quality,
-                         std::string& error);
     static bool writeWav(const std::filesystem::path& file, const StereoBuffer& audio, std::string& error);
 };
 

@@ -17,12 +17,15 @@
 #include "content/AudioFile.h"
 #include "content/CatalogWriter.h"
 #include "content/DrumKit.h"
+#include "content/KeyChecker.h"
 #include "content/Leveller.h"
 #include "content/LoopAnalyzer.h"
 #include "content/LoopRenderer.h"
 #include "content/Mp3Encoder.h"
+#include "content/OggVorbisWriter.h"
 #include "content/ParallelRunner.h"
 #include "content/PreviewMixer.h"
+#include "content/Random.h"
 #include "content/RecipeParser.h"
 #include "content/SoundFontSynth.h"
 #include "platform/core/Log.h"
@@ -310,7 +313,9 @@ bool ContentBuilder::run() {
             const PackWork& pw = packs[j.pack];
             const fs::path file = remote / "packs" / pw.recipe.packName /
                                   CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
-            if (!AudioFile::writeOgg(file, pw.loops[j.group][j.loop], options_.oggQuality, e))
+            const std::string name = pw.recipe.packName + "/" + CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
+            const auto serial = static_cast<uint32_t>(Random::hash(name));
+            if (!OggVorbisWriter::write(file, pw.loops[j.group][j.loop], options_.oggQuality, serial, e))
                 failure.set(file.string() + ": " + e);
             return;
         }
@@ -391,6 +396,10 @@ bool ContentBuilder::run() {
                       pw.level.packTrimDb, LoopAnalyzer::toDb(loudest), LoopAnalyzer::toDb(pw.level.firstLoopsMixPeak));
         summary_.lines.push_back(line);
         report += std::string(line) + "\n";
+        for (const std::string& off : KeyChecker::outOfKey(r)) {
+            summary_.lines.push_back("  outside " + r.key + ": " + off);
+            report += "  outside " + r.key + ": " + off + "\n";
+        }
         for (size_t g = 0; g < r.groups.size(); ++g) {
             for (size_t l = 0; l < r.groups[g].loops.size(); ++l) {
                 const std::string loopLine = "  " + CatalogWriter::loopPath(r.groups[g], l) + "  " +

@@ -152,6 +152,45 @@ void wobble(StereoBuffer& loop, size_t barFrames, double cents) {
     });
 }
 
+// A look-ahead peak limiter that takes `reduceDb` off the loop's peaks: the gain needed at every
+// frame is taken as a minimum over the next 1.5 ms, released over 80 ms and smoothed over the same
+// 1.5 ms, so it is already down when a peak arrives and never steps. Read circularly (periodic).
+void limit(StereoBuffer& loop, double reduceDb) {
+    const size_t n = loop.frames();
+    const float peak = loop.peak();
+    if (peak <= 0 || n < 2) return;
+    const float ceiling = peak * static_cast<float>(std::pow(10.0, -reduceDb / 20.0));
+    const size_t look = 64;
+    std::vector<float> need(n), held(n), gain(n);
+    for (size_t i = 0; i < n; ++i) {
+        const float a = std::max(std::fabs(loop.left(i)), std::fabs(loop.right(i)));
+        need[i] = a > ceiling ? ceiling / a : 1.0f;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        float m = 1.0f;
+        for (size_t k = 0; k < look; ++k) m = std::min(m, need[(i + k) % n]);
+        held[i] = m;
+    }
+    const float release = 1.0f - std::exp(-1.0f / (0.08f * StereoBuffer::RATE));
+    float g = 1.0f;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < n; ++i) {
+            g = std::min(held[i], g + (1.0f - g) * release);
+            if (pass == 1) held[i] = g;
+        }
+    }
+    double sum = 0;
+    for (size_t k = 0; k < look; ++k) sum += held[(n - k) % n];
+    for (size_t i = 0; i < n; ++i) {
+        sum += held[i] - held[(i + n - look) % n];
+        gain[i] = static_cast<float>(sum / look);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        loop.left(i) *= gain[i];
+        loop.right(i) *= gain[i];
+    }
+}
+
 }  // namespace
 
 std::string EffectChain::check(const EffectSpec& e) {
@@ -196,6 +235,8 @@ std::string EffectChain::check(const EffectSpec& e) {
         if (argc != 2 || !t || *t <= 0 || !number(e.args[1])) return "tremolo BARS(1/8) DEPTH";
     } else if (n == "wobble") {
         if (argc != 1 || !numbersOk(0) || arg(e, 0, 0) <= 0 || arg(e, 0, 0) > 60) return "wobble CENTS";
+    } else if (n == "limit") {
+        if (argc != 1 || !numbersOk(0) || arg(e, 0, -1) < 0 || arg(e, 0, 0) > 20) return "limit DB (0..20)";
     } else if (n == "space") {
         if (argc < 1 || argc > 3 || !numbersOk(0)) return "space MIX [SIZE] [DAMP]";
     } else {
@@ -310,6 +351,8 @@ bool EffectChain::apply(StereoBuffer& loop, const std::vector<EffectSpec>& effec
             }
         } else if (name == "wobble") {
             wobble(loop, barFrames, arg(e, 0, 10));
+        } else if (name == "limit") {
+            limit(loop, arg(e, 0, 3));
         } else if (name == "space") {
             space(loop, static_cast<float>(std::clamp(arg(e, 0, 0.3), 0.0, 1.0)),
                   static_cast<float>(std::clamp(arg(e, 1, 0.6), 0.0, 1.0)),

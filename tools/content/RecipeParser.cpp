@@ -145,6 +145,24 @@ bool splitOption(const std::string& tok, std::string& key, std::string& value) {
     return true;
 }
 
+// With bars written apart by '|', names the first bar whose length differs from the first bar's.
+std::optional<ParseError> unevenBars(const std::vector<size_t>& marks, size_t total, int line) {
+    if (marks.empty()) return std::nullopt;
+    std::vector<size_t> sizes;
+    size_t prev = 0;
+    for (size_t m : marks) {
+        sizes.push_back(m - prev);
+        prev = m;
+    }
+    sizes.push_back(total - prev);
+    for (size_t b = 1; b < sizes.size(); ++b) {
+        if (sizes[b] != sizes[0])
+            return ParseError{line, "bar " + std::to_string(b + 1) + " has " + std::to_string(sizes[b]) +
+                                        " steps, bar 1 has " + std::to_string(sizes[0])};
+    }
+    return std::nullopt;
+}
+
 // "DIRECTIVE VALUE" with VALUE a number in lo..hi.
 std::optional<ParseError> oneFloat(const std::vector<std::string>& t, int line, float lo, float hi, float& out,
                                    const std::string& usage) {
@@ -413,9 +431,14 @@ std::optional<ParseError> Parser::parseNotes(const std::vector<std::string>& t, 
     int velocity = group()->velocity;
     int octave = 0;
     std::vector<std::string> steps;
+    std::vector<size_t> barMarks;  // step counts at each '|'
+
     for (size_t i = 1; i < t.size(); ++i) {
         const std::string& tok = t[i];
-        if (tok == "|") continue;
+        if (tok == "|") {
+            barMarks.push_back(steps.size());
+            continue;
+        }
         std::string k, v;
         if (splitOption(tok, k, v)) {
             bool ok = false;
@@ -428,6 +451,7 @@ std::optional<ParseError> Parser::parseNotes(const std::vector<std::string>& t, 
         }
         steps.push_back(tok);
     }
+    if (auto bad = unevenBars(barMarks, steps.size(), line)) return bad;
     std::optional<ParseError> err;
     nl.stepsPerBar = stepsPerBar(steps.size(), line, err);
     if (err) return err;
@@ -477,6 +501,7 @@ std::optional<ParseError> Parser::parseDrums(const std::vector<std::string>& t, 
     dl.voice = colon == std::string::npos ? t[0] : t[0].substr(colon + 1);
     int velocity = g.velocity;
     std::string steps;
+    std::vector<size_t> barMarks;
     for (size_t i = 1; i < t.size(); ++i) {
         const std::string& tok = t[i];
         std::string k, v;
@@ -491,12 +516,16 @@ std::optional<ParseError> Parser::parseDrums(const std::vector<std::string>& t, 
             continue;
         }
         for (char c : tok) {
-            if (c == '|') continue;
+            if (c == '|') {
+                barMarks.push_back(steps.size());
+                continue;
+            }
             if (std::string_view("xXo.-rt").find(c) == std::string_view::npos)
                 return ParseError{line, std::string("unknown step '") + c + "' (x X o r t . -)"};
             steps.push_back(c);
         }
     }
+    if (auto bad = unevenBars(barMarks, steps.size(), line)) return bad;
     std::optional<ParseError> err;
     dl.stepsPerBar = stepsPerBar(steps.size(), line, err);
     if (err) return err;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "platform/core/Log.h"
@@ -41,6 +42,7 @@ SoundFontSynth::SoundFontSynth(const std::string& soundFontPath) {
     fluid_settings_setnum(settings_, "synth.reverb.damp", 0.35);
     fluid_settings_setnum(settings_, "synth.reverb.width", 0.9);
     fluid_settings_setnum(settings_, "synth.reverb.level", 0.8);
+    // This synth only holds the soundfont; every render runs on a fresh synth that borrows it.
     synth_ = new_fluid_synth(settings_);
     if (synth_ == nullptr) {
         error_ = "cannot create a synth";
@@ -63,26 +65,43 @@ StereoBuffer SoundFontSynth::render(const std::vector<Channel>& channels, std::v
         error_ = "more than 16 channels";
         return out;
     }
-    // A full reset also clears the reverb and chorus lines, so every render starts from silence
-    // and the same recipe always gives the same samples, whichever loop this thread rendered before.
-    fluid_synth_system_reset(synth_);
+    // A reset synth still carries traces of what it played before (voice filters, effect lines), so
+    // each render gets a new one: the same recipe then always gives the same samples, whichever
+    // loop this thread rendered before. Creating one and lending it the soundfont takes a few ms.
+    fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth_, fontId_);
+    std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> fresh(new_fluid_synth(settings_), delete_fluid_synth);
+    if (!fresh || font == nullptr) {
+        error_ = "cannot create a synth";
+        return out;
+    }
+    fluid_synth_t* synth = fresh.get();
+    const int fontId = fluid_synth_add_sfont(synth, font);
+    struct Lend {
+        fluid_synth_t* synth;
+        fluid_sfont_t* font;
+        ~Lend() { fluid_synth_remove_sfont(synth, font); }  // before the fresh synth is deleted
+    } lend{synth, font};
+    if (fontId < 0) {
+        error_ = "cannot lend the soundfont";
+        return out;
+    }
     float loudest = -1000.0f;
     for (const Channel& c : channels) loudest = std::max(loudest, c.gainDb);
     for (size_t i = 0; i < channels.size(); ++i) {
         const Channel& c = channels[i];
         const int ch = static_cast<int>(i);
-        fluid_synth_set_channel_type(synth_, ch, c.drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
-        if (fluid_synth_program_select(synth_, ch, fontId_, c.bank, c.program) != FLUID_OK) {
+        fluid_synth_set_channel_type(synth, ch, c.drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+        if (fluid_synth_program_select(synth, ch, fontId, c.bank, c.program) != FLUID_OK) {
             error_ = "no preset " + std::to_string(c.bank) + ":" + std::to_string(c.program);
             return out;
         }
         // The soundfont's CC7 curve is 40·log10(v/127) dB.
         const float rel = c.gainDb - loudest;
-        fluid_synth_cc(synth_, ch, 7, std::clamp(static_cast<int>(std::lround(127.0 * std::pow(10.0, rel / 40.0))), 0, 127));
-        fluid_synth_cc(synth_, ch, 11, 127);
-        fluid_synth_cc(synth_, ch, 10, std::clamp(static_cast<int>(std::lround(64 + c.pan * 63)), 0, 127));
-        fluid_synth_cc(synth_, ch, 91, toCc(c.reverb));
-        fluid_synth_cc(synth_, ch, 93, toCc(c.chorus));
+        fluid_synth_cc(synth, ch, 7, std::clamp(static_cast<int>(std::lround(127.0 * std::pow(10.0, rel / 40.0))), 0, 127));
+        fluid_synth_cc(synth, ch, 11, 127);
+        fluid_synth_cc(synth, ch, 10, std::clamp(static_cast<int>(std::lround(64 + c.pan * 63)), 0, 127));
+        fluid_synth_cc(synth, ch, 91, toCc(c.reverb));
+        fluid_synth_cc(synth, ch, 93, toCc(c.chorus));
     }
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
         const long long fa = std::llround(a.frame), fb = std::llround(b.frame);
@@ -90,19 +109,23 @@ StereoBuffer SoundFontSynth::render(const std::vector<Channel>& channels, std::v
         return !a.on && b.on;  // a release and a new strike on the same frame: release first
     });
     size_t pos = 0;
+    // Fluidsynth works in blocks of 64 frames and keeps a partly used block between calls; whole
+    // blocks only, so no render starts in the middle of the previous one's last block.
+    const size_t synthBlock = 64;
     auto renderTo = [&](size_t target) {
+        target = (target + synthBlock - 1) / synthBlock * synthBlock;
         if (target <= pos) return;
         out.resize(target);
         const int n = static_cast<int>(target - pos);
         float* base = out.data() + pos * 2;
-        fluid_synth_write_float(synth_, n, base, 0, 2, base, 1, 2);
+        fluid_synth_write_float(synth, n, base, 0, 2, base, 1, 2);
         pos = target;
     };
     for (const Event& e : events) {
         const size_t f = static_cast<size_t>(std::max(0LL, std::llround(e.frame)));
         renderTo(f);
-        if (e.on) fluid_synth_noteon(synth_, e.channel, e.key, std::clamp(e.velocity, 1, 127));
-        else fluid_synth_noteoff(synth_, e.channel, e.key);
+        if (e.on) fluid_synth_noteon(synth, e.channel, e.key, std::clamp(e.velocity, 1, 127));
+        else fluid_synth_noteoff(synth, e.channel, e.key);
     }
     renderTo(minFrames);
     // Tail: until four blocks in a row stay under -90 dBFS.
@@ -116,7 +139,6 @@ StereoBuffer SoundFontSynth::render(const std::vector<Channel>& channels, std::v
         for (size_t i = start * 2; i < pos * 2; ++i) p = std::max(p, std::fabs(out.data()[i]));
         quiet = p < 3.2e-5f ? quiet + 1 : 0;
     }
-    fluid_synth_all_sounds_off(synth_, -1);
     // Give back the level taken off when the loudest channel was put at full volume.
     if (loudest != 0.0f) out.scale(static_cast<float>(std::pow(10.0, loudest / 20.0)));
     return out;

@@ -1,7 +1,7 @@
 #pragma once
 // Offline rendering through libfluidsynth (no audio driver): a list of timed note events on a few
 // channels in, the stereo result out, rendered on until the release and reverb tails die away.
-// One instance per thread; the soundfont is loaded once and the synth is reset between renders.
+// One instance per thread: it loads the soundfont once; each render runs on a fresh synth.
 #include <string>
 #include <vector>
 
