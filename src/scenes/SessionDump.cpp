@@ -5,7 +5,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/loop/Time.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/services/Engine.h"
 #include "platform/ui/PopupManager.h"
 #include "shell/BusyLocker.h"
 
@@ -35,6 +37,7 @@ nlohmann::json SessionDump::build() {
         else prefs[k] = std::get<std::string>(v);
     }
     j["prefs"] = prefs;
+    j["audio"] = {{"rms", Engine::instance().audio().lastSecondRms()}};
     for (auto& [k, fn] : sections()) j[k] = fn();
     j["log"] = Log::lines();
     return j;

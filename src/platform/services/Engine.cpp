@@ -1,5 +1,8 @@
 #include "platform/services/Engine.h"
 
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/headless/HeadlessAudioDevice.h"
+#include "platform/audio/sdl/SdlAudioDevice.h"
 #include "platform/core/Log.h"
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
@@ -28,12 +31,16 @@ bool Engine::init(const EngineConfig& cfg) {
         return false;
     }
     Renderer::setCurrent(backend_->renderer());
+    audio_.reset();
+    audioHeadless_ = cfg.headless;
+    audio();
     RenderSystem::fitCanvas(backend_->renderer()->width(), backend_->renderer()->height());
     quit_ = false;
     return true;
 }
 
 void Engine::shutdown() {
+    audio_.reset();
     Renderer::setCurrent(nullptr);
     backend_.reset();
 }
@@ -41,6 +48,23 @@ void Engine::shutdown() {
 bool Engine::headless() const { return backend_ && backend_->headless(); }
 Renderer* Engine::renderer() { return backend_ ? backend_->renderer() : nullptr; }
 int64_t Engine::frameIndex() const { return Time::frameCount(); }
+
+AudioEngine& Engine::audio() {
+    if (!audio_) {
+        std::unique_ptr<AudioDevice> dev;
+        if (audioHeadless_)
+            dev = std::make_unique<HeadlessAudioDevice>();
+        else
+            dev = std::make_unique<SdlAudioDevice>();
+        audio_ = std::make_unique<AudioEngine>(std::move(dev));
+        audio_->start();  // no sound card: logged, the app runs silent
+    }
+    return *audio_;
+}
+
+void Engine::renderHeadlessAudio(int frames) {
+    if (audioHeadless_ && audio_) static_cast<HeadlessAudioDevice&>(audio_->device()).render(frames);
+}
 
 void Engine::inject(const InputEvent& e) { pending_.push_back(e); }
 
@@ -70,6 +94,7 @@ void Engine::frame() {
 
     const float dt = backend_->frameSeconds();
     Time::beginFrame(dt);
+    audio().poll();  // director events and freed objects, before anyone looks at them
     if (inputSink_)
         for (auto& e : events) inputSink_(e);
     if (inputUpdate_) inputUpdate_();
@@ -84,6 +109,8 @@ void Engine::frame() {
         backend_->present();
         r->endFrame();
     }
+    // Headless: exactly one frame's worth of sound per frame, so sessions are deterministic.
+    if (audioHeadless_) renderHeadlessAudio(735);
     for (auto& h : endHooks_) h(dt);
 }
 

@@ -13,6 +13,7 @@
 namespace vz::platform {
 
 class Renderer;
+class AudioEngine;
 
 struct EngineConfig {
     bool headless = false;
@@ -69,12 +70,20 @@ public:
     void returnFromBackground();
     bool inBackground() const { return background_; }
 
+    // The app's audio engine: the sound card with a window, a device pulled once per frame
+    // (735 frames at 60 fps) when headless. Created on first use if init has not run (tests).
+    AudioEngine& audio();
+    // Pulled headless device: render this many extra frames now (export renders, tests).
+    void renderHeadlessAudio(int frames);
+
     bool savePng(const std::string& path);
     Renderer* renderer();
     int64_t frameIndex() const;
 
 private:
     std::unique_ptr<Backend> backend_;
+    std::unique_ptr<AudioEngine> audio_;
+    bool audioHeadless_ = true;
     std::vector<InputEvent> pending_;
     std::function<void(const InputEvent&)> inputSink_;
     std::function<void()> inputUpdate_;
