@@ -4,15 +4,15 @@
 //   bench_open_cached_pack [CONTENT_DIR [PACK]]
 //
 // CONTENT_DIR is a content build (`vesmira-content build content/ --out DIR`; also read from
-// VZ_BENCH_CONTENT); without PACK the pack with the most bytes is used. Without a content build
-// a large synthetic pack is generated (6 groups x 8 loops of 1, 2 and 4 bars at 80 BPM).
+// VZ_BENCH_CONTENT); without PACK the pack with the most bytes is used. Without CONTENT_DIR the
+// real content is built with the content tool of this build when there is one, else a large
+// synthetic pack is generated (6 groups x 8 loops of 1, 2 and 4 bars at 80 BPM).
 // The pack is downloaded once from a local server (not timed), then opened from the cache.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <httplib.h>
 #include <malloc.h>
 #include <sndfile.h>
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -114,9 +114,13 @@ void generatePack(const fs::path& remote, const std::string& key) {
         groups.push_back(group);
     }
     const fs::path dir = remote / "packs" / key;
-    writeFile(dir / "pack.json", nlohmann::json{{"format", 1}, {"assetName", key}, {"tempo", 80},
-                                                {"barLength", 3000}, {"barSamples", 132300},
-                                                {"tutorialMarks", {"G0"}}, {"groups", groups}}
+    writeFile(dir / "pack.json", nlohmann::json{{"format", 1},
+                                                {"assetName", key},
+                                                {"tempo", 80},
+                                                {"barLength", 3000},
+                                                {"barSamples", 132300},
+                                                {"tutorialMarks", {"G0"}},
+                                                {"groups", groups}}
                                      .dump(2));
     nlohmann::json files = nlohmann::json::array();
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
@@ -162,6 +166,20 @@ int main(int argc, char** argv) {
     const fs::path work = fs::temp_directory_path() / ("vz_bench_pack_" + std::to_string(::getpid()));
     fs::path content = argc > 1 ? fs::path(argv[1]) : fs::path();
     if (content.empty() && std::getenv("VZ_BENCH_CONTENT")) content = std::getenv("VZ_BENCH_CONTENT");
+#if defined(VZ_BINARY_DIR) && defined(VZ_SOURCE_DIR)
+    const fs::path tool = fs::path(VZ_BINARY_DIR) / "tools" / "vesmira-content";
+    const fs::path recipes = fs::path(VZ_SOURCE_DIR) / "content";
+    if (content.empty() && fs::exists(tool) && fs::is_directory(recipes)) {
+        content = work / "content";
+        std::printf("building the real content with %s\n", tool.c_str());
+        const std::string cmd = "'" + tool.string() + "' build '" + recipes.string() + "' --out '" +
+                                content.string() + "' >/dev/null";
+        if (std::system(cmd.c_str()) != 0) {
+            std::printf("content build failed; falling back to a synthetic pack\n");
+            content.clear();
+        }
+    }
+#endif
     fs::path remote;
     std::string key;
     if (!content.empty() && fs::exists(content / "remote" / "catalog.json")) {

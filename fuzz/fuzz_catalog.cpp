@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     std::string error;
     std::vector<std::string> warnings;
-    auto index = CatalogIndex::parse(std::string_view(reinterpret_cast<const char*>(data), size), error, &warnings);
+    auto index =
+        CatalogIndex::parse(std::string_view(reinterpret_cast<const char*>(data), size), error, &warnings);
     if (!index) {
         if (error.empty()) __builtin_trap();
         return 0;

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!ContentPaths::isSafeRelative(f.path) || !Sha256::isHexDigest(f.sha256)) __builtin_trap();
         if (f.size < 0 || f.size > ContentManifest::kMaxFileSize) __builtin_trap();
         if (m->find(f.path) != &f) __builtin_trap();
-        (void)ContentPaths::url("https://h/remote/", ContentPaths::folderOf("packs/k/manifest.json") + f.path);
+        (void)ContentPaths::url("https://h/remote/",
+                                ContentPaths::folderOf("packs/k/manifest.json") + f.path);
     }
     (void)m->totalSize();
     return 0;

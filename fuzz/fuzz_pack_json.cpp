@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& g : d->groups) {
         if (g.audioClips.size() != g.sprites.size()) __builtin_trap();
         if (!g.audioClips.empty()) {
-            files += R"(, {"path": ")" + g.audioClips.front() + R"(", "size": 1, "sha256": ")" + std::string(64, '1') + "\"}";
+            files += R"(, {"path": ")" + g.audioClips.front() + R"(", "size": 1, "sha256": ")" +
+                     std::string(64, '1') + "\"}";
         }
     }
     auto m = ContentManifest::parse(R"({"format": 1, "key": "k", "files": [)" + files + "]}", error);

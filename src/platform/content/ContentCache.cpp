@@ -36,7 +36,8 @@ bool ContentCache::open() {
     for (const char* sub : {"objects", "index", "tmp"}) {
         fs::create_directories(fs::path(root_) / sub, ec);
         if (ec) {
-            Log::error("ContentCache: cannot create " + (fs::path(root_) / sub).string() + ": " + ec.message());
+            Log::error("ContentCache: cannot create " + (fs::path(root_) / sub).string() + ": " +
+                       ec.message());
             return false;
         }
     }
@@ -78,7 +79,8 @@ std::string ContentCache::newTempPath() const {
     static const uint64_t salt = std::random_device{}();
     const uint64_t n = g_tempCounter.fetch_add(1);
     const auto t = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return (fs::path(root_) / "tmp" / (std::to_string(salt ^ t) + "-" + std::to_string(n) + ".part")).string();
+    return (fs::path(root_) / "tmp" / (std::to_string(salt ^ t) + "-" + std::to_string(n) + ".part"))
+        .string();
 }
 
 bool ContentCache::adoptTemp(const std::string& tempPath, std::string_view sha256) const {

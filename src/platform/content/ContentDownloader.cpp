@@ -15,7 +15,11 @@ bool ContentDownloader::downloadAll(const std::vector<Item>& items, const Progre
     for (const Item& item : items) {
         if (cache_.hasObject(item.file.sha256, item.file.size)) continue;
         const bool ok = downloadOne(
-            item, [&](int64_t bytes) { if (onProgress) onProgress(finished + bytes); }, cancel, error);
+            item,
+            [&](int64_t bytes) {
+                if (onProgress) onProgress(finished + bytes);
+            },
+            cancel, error);
         if (!ok) return false;
         finished += item.file.size;
         if (onProgress) onProgress(finished);
@@ -69,7 +73,8 @@ bool ContentDownloader::downloadOne(const Item& item, const std::function<void(i
     if (writeFailed) {
         error = "cannot write " + item.file.path + " into the content cache";
     } else if (tooLong) {
-        error = item.url + " is longer than the manifest's " + std::to_string(item.file.size) + " bytes; discarded";
+        error = item.url + " is longer than the manifest's " + std::to_string(item.file.size) +
+                " bytes; discarded";
     } else if (!r.succeeded()) {
         error = item.url + ": " + toString(r.outcome) + ": " + r.error;
     } else if (received != item.file.size) {

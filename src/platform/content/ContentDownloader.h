@@ -27,10 +27,10 @@ public:
     ContentDownloader(const ContentCache& cache, HttpSession& session) : cache_(cache), session_(session) {}
 
     // Downloads every item not already cached, in order; stops at the first failure.
-    bool downloadAll(const std::vector<Item>& items, const ProgressFn& onProgress, const std::atomic<bool>& cancel,
-                     std::string& error);
-    bool downloadOne(const Item& item, const std::function<void(int64_t)>& onBytes, const std::atomic<bool>& cancel,
-                     std::string& error);
+    bool downloadAll(const std::vector<Item>& items, const ProgressFn& onProgress,
+                     const std::atomic<bool>& cancel, std::string& error);
+    bool downloadOne(const Item& item, const std::function<void(int64_t)>& onBytes,
+                     const std::atomic<bool>& cancel, std::string& error);
 
 private:
     const ContentCache& cache_;

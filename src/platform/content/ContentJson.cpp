@@ -6,8 +6,8 @@ namespace vz::platform {
 namespace {
 
 // Finds `name`; false with an error when required and absent.
-const ContentJson::Json* lookup(const ContentJson::Json& obj, const char* name, bool required, std::string& error,
-                                std::string_view where) {
+const ContentJson::Json* lookup(const ContentJson::Json& obj, const char* name, bool required,
+                                std::string& error, std::string_view where) {
     auto it = obj.find(name);
     if (it == obj.end()) {
         if (required) error = ContentJson::member(where, name) + ": missing";
@@ -37,7 +37,8 @@ std::optional<ContentJson::Json> ContentJson::parseObject(std::string_view text,
     return doc;
 }
 
-std::optional<ContentJson::Json> ContentJson::parseDocument(std::string_view text, int format, std::string& error) {
+std::optional<ContentJson::Json> ContentJson::parseDocument(std::string_view text, int format,
+                                                            std::string& error) {
     auto doc = parseObject(text, error);
     if (!doc || !checkFormat(*doc, format, error)) return std::nullopt;
     return doc;
@@ -47,14 +48,15 @@ bool ContentJson::checkFormat(const Json& obj, int expected, std::string& error)
     int32_t format = 0;
     if (!getInt32(obj, "format", true, format, error)) return false;
     if (format != expected) {
-        error = "format " + std::to_string(format) + " is not supported (expected " + std::to_string(expected) + ")";
+        error = "format " + std::to_string(format) + " is not supported (expected " +
+                std::to_string(expected) + ")";
         return false;
     }
     return true;
 }
 
-bool ContentJson::getString(const Json& obj, const char* name, bool required, std::string& out, std::string& error,
-                            std::string_view where) {
+bool ContentJson::getString(const Json& obj, const char* name, bool required, std::string& out,
+                            std::string& error, std::string_view where) {
     const Json* v = lookup(obj, name, required, error, where);
     if (!v) return !required;
     if (!v->is_string()) {
@@ -98,8 +100,8 @@ bool ContentJson::getInt32(const Json& obj, const char* name, bool required, int
     return true;
 }
 
-bool ContentJson::getStringList(const Json& obj, const char* name, bool required, std::vector<std::string>& out,
-                                std::string& error, std::string_view where) {
+bool ContentJson::getStringList(const Json& obj, const char* name, bool required,
+                                std::vector<std::string>& out, std::string& error, std::string_view where) {
     const Json* v = lookup(obj, name, required, error, where);
     if (!v) return !required;
     if (!v->is_array()) {

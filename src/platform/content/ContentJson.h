@@ -2,12 +2,11 @@
 // Checked reads from the JSON documents of the content server. Every getter says what was wrong
 // in `error` ("groups[2].mark: not a string") and returns false; nothing throws past here.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace vz::platform {
 
@@ -23,8 +22,8 @@ public:
     static bool checkFormat(const Json& obj, int expected, std::string& error);
 
     // A missing optional member leaves `out` as it is.
-    static bool getString(const Json& obj, const char* name, bool required, std::string& out, std::string& error,
-                          std::string_view where = "");
+    static bool getString(const Json& obj, const char* name, bool required, std::string& out,
+                          std::string& error, std::string_view where = "");
     static bool getInt32(const Json& obj, const char* name, bool required, int32_t& out, std::string& error,
                          std::string_view where = "");
     static bool getInt64(const Json& obj, const char* name, bool required, int64_t& out, std::string& error,
@@ -32,8 +31,8 @@ public:
     static bool getStringList(const Json& obj, const char* name, bool required, std::vector<std::string>& out,
                               std::string& error, std::string_view where = "");
     // `required` array of objects; `out` points into `obj`.
-    static bool getObjectList(const Json& obj, const char* name, std::vector<const Json*>& out, std::string& error,
-                              std::string_view where = "");
+    static bool getObjectList(const Json& obj, const char* name, std::vector<const Json*>& out,
+                              std::string& error, std::string_view where = "");
 
     static std::string member(std::string_view where, const char* name);
 };

@@ -98,7 +98,8 @@ std::string PackContentDescriptor::mismatchWith(const ContentManifest& manifest)
     for (const Group& g : groups) {
         for (const auto* list : {&g.audioClips, &g.sprites}) {
             for (const std::string& path : *list) {
-                if (!manifest.find(path)) return "group " + g.assetName + " names " + path + ", which the manifest does not list";
+                if (!manifest.find(path))
+                    return "group " + g.assetName + " names " + path + ", which the manifest does not list";
             }
         }
     }

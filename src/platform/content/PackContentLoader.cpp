@@ -22,7 +22,8 @@ bool pngSize(const std::vector<uint8_t>& b, uint32_t& w, uint32_t& h) {
     return true;
 }
 
-std::shared_ptr<Image> decodeTile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+std::shared_ptr<Image> decodeTile(const std::string& path, const std::vector<uint8_t>& bytes,
+                                  std::string& error) {
     uint32_t w = 0, h = 0;
     if (!pngSize(bytes, w, h)) {
         error = path + " is not a PNG image";
@@ -123,18 +124,17 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
         out.groupName = g.groupName;
         out.mark = g.mark;
         out.color = g.color;
-        const bool ok =
-            collect(g.audioClips, clips, out.audioClips,
-                    [&](const std::string& path) -> std::shared_ptr<const AudioClip> {
-                        auto clip = AudioClip::loadFromMemory(bytes, path);
-                        if (!clip || clip->frames().count() == 0) {
-                            error = path + " does not decode as audio";
-                            return nullptr;
-                        }
-                        return clip;
-                    }) &&
-            collect(g.sprites, images, out.sprites,
-                    [&](const std::string& path) { return decodeTile(path, bytes, error); });
+        const bool ok = collect(g.audioClips, clips, out.audioClips,
+                                [&](const std::string& path) -> std::shared_ptr<const AudioClip> {
+                                    auto clip = AudioClip::loadFromMemory(bytes, path);
+                                    if (!clip || clip->frames().count() == 0) {
+                                        error = path + " does not decode as audio";
+                                        return nullptr;
+                                    }
+                                    return clip;
+                                }) &&
+                        collect(g.sprites, images, out.sprites,
+                                [&](const std::string& path) { return decodeTile(path, bytes, error); });
         if (!ok) return nullptr;
         data->groups.push_back(std::move(out));
     }

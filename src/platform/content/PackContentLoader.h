@@ -30,7 +30,8 @@ public:
 
 private:
     // Reads and verifies one listed file; removes it from the cache when its hash is wrong.
-    bool readVerified(const ContentManifest::File& file, std::vector<uint8_t>& bytes, std::string& error) const;
+    bool readVerified(const ContentManifest::File& file, std::vector<uint8_t>& bytes,
+                      std::string& error) const;
 
     const ContentCache& cache_;
 };

@@ -85,7 +85,8 @@ struct RemoteContentCatalogue::Shared {
         if (auto text = fetchText(session, url, cancel, error)) {
             std::vector<std::string> warnings;
             if (auto index = CatalogIndex::parse(*text, error, &warnings)) {
-                for (const auto& w : warnings) Log::error(std::string(kTag) + "catalog.json: entry skipped: " + w);
+                for (const auto& w : warnings)
+                    Log::error(std::string(kTag) + "catalog.json: entry skipped: " + w);
                 auto shared = std::make_shared<const CatalogIndex>(std::move(*index));
                 cache.writeIndex(catalogIndexName(), *text);
                 std::lock_guard<std::mutex> lock(mutex);
@@ -174,7 +175,8 @@ struct RemoteContentCatalogue::Shared {
     bool manifestsOf(HttpSession& session, const std::string& key, const std::atomic<bool>& cancel,
                      bool preferFetched, std::vector<KeyManifest>& out, std::string& error) {
         auto catalog = readCatalog(session, cancel, true);
-        const std::vector<std::string> locations = catalog ? catalog->locationsOf(key) : std::vector<std::string>{};
+        const std::vector<std::string> locations =
+            catalog ? catalog->locationsOf(key) : std::vector<std::string>{};
         if (locations.empty()) {
             error = "no content is known for " + key;
             return false;
@@ -230,7 +232,8 @@ RemoteContentCatalogue::SizeHandle RemoteContentCatalogue::getDownloadSize(const
         int64_t missing = 0;
         for (const KeyManifest& km : manifests) {
             int64_t bytes = 0;
-            for (const auto& item : shared->missingFiles(km.location, km.copy.manifest, seen)) bytes += item.file.size;
+            for (const auto& item : shared->missingFiles(km.location, km.copy.manifest, seen))
+                bytes += item.file.size;
             if (bytes == 0) shared->recordComplete(km.location, km.copy);
             missing += bytes;
         }
@@ -262,7 +265,8 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
             const bool ok = downloader.downloadAll(
                 batches[i],
                 [&](int64_t bytes) {
-                    if (total > 0) op.percent = static_cast<float>(static_cast<double>(before + bytes) / total);
+                    if (total > 0)
+                        op.percent = static_cast<float>(static_cast<double>(before + bytes) / total);
                 },
                 cancel, error);
             if (!ok) {
@@ -298,7 +302,8 @@ RemoteContentCatalogue::LoadHandle RemoteContentCatalogue::loadContent(const Con
         auto data = loader.load(copy->manifest, cancel, error, [&](float f) { op.percent = f; });
         if (!data) {
             op.error = error;
-            if (!cancel) Log::error(std::string(kTag) + "cannot load pack " + location.primaryKey + ": " + error);
+            if (!cancel)
+                Log::error(std::string(kTag) + "cannot load pack " + location.primaryKey + ": " + error);
             return;
         }
         op.result = std::move(data);

@@ -51,9 +51,13 @@ public:
     LoadHandle loadContent(const ContentLocation& location);
 
     template <typename T>
-    static void release(ContentHandle<T>& handle) { handle.release(); }
+    static void release(ContentHandle<T>& handle) {
+        handle.release();
+    }
     template <typename T>
-    static bool isValid(const ContentHandle<T>& handle) { return handle.isValid(); }
+    static bool isValid(const ContentHandle<T>& handle) {
+        return handle.isValid();
+    }
 
     const std::string& baseUrl() const;
     const std::string& cacheDir() const;

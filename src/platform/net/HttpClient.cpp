@@ -6,11 +6,13 @@ std::unique_ptr<HttpRequest> HttpClient::getText(const std::string& url) const {
     return std::make_unique<HttpRequest>(options_, HttpRequest::Kind::Text, url, "", nullptr);
 }
 
-std::unique_ptr<HttpRequest> HttpClient::downloadToFile(const std::string& url, const std::string& filePath) const {
+std::unique_ptr<HttpRequest> HttpClient::downloadToFile(const std::string& url,
+                                                        const std::string& filePath) const {
     return std::make_unique<HttpRequest>(options_, HttpRequest::Kind::File, url, filePath, nullptr);
 }
 
-std::unique_ptr<HttpRequest> HttpClient::stream(const std::string& url, HttpRequest::StreamConsumer consumer) const {
+std::unique_ptr<HttpRequest> HttpClient::stream(const std::string& url,
+                                                HttpRequest::StreamConsumer consumer) const {
     return std::make_unique<HttpRequest>(options_, HttpRequest::Kind::Stream, url, "", std::move(consumer));
 }
 

@@ -52,7 +52,8 @@ void HttpRequest::run(const std::atomic<bool>& cancel) {
                     return true;
                 },
                 onProgress, &cancel);
-            if (r.outcome == HttpOutcome::SinkError) r.error = "response larger than " + std::to_string(cap) + " bytes";
+            if (r.outcome == HttpOutcome::SinkError)
+                r.error = "response larger than " + std::to_string(cap) + " bytes";
             if (r.succeeded()) text_ = std::move(body);
             break;
         }

@@ -4,11 +4,16 @@ namespace vz::platform {
 
 const char* toString(HttpOutcome outcome) {
     switch (outcome) {
-        case HttpOutcome::Success: return "success";
-        case HttpOutcome::NetworkError: return "network error";
-        case HttpOutcome::HttpError: return "HTTP error";
-        case HttpOutcome::Cancelled: return "cancelled";
-        case HttpOutcome::SinkError: return "receiver error";
+        case HttpOutcome::Success:
+            return "success";
+        case HttpOutcome::NetworkError:
+            return "network error";
+        case HttpOutcome::HttpError:
+            return "HTTP error";
+        case HttpOutcome::Cancelled:
+            return "cancelled";
+        case HttpOutcome::SinkError:
+            return "receiver error";
     }
     return "?";
 }

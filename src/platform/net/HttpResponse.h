@@ -15,9 +15,9 @@ enum class HttpOutcome {
 
 struct HttpResponse {
     HttpOutcome outcome = HttpOutcome::NetworkError;
-    long statusCode = 0;     // 0 when no response arrived
+    long statusCode = 0;  // 0 when no response arrived
     int64_t bytesReceived = 0;
-    std::string error;       // empty on success
+    std::string error;  // empty on success
 
     bool succeeded() const { return outcome == HttpOutcome::Success; }
     bool isNetworkError() const { return outcome == HttpOutcome::NetworkError; }

@@ -27,7 +27,8 @@ TEST(ContentBuildTest, EveryBuiltPackOpensAndMatchesItsDescriptor) {
         GTEST_SKIP() << "VZ_CONTENT_SMALL does not name a content build";
     }
     const fs::path content(env);
-    const auto packbox = nlohmann::json::parse(vz::test::PackFixture::readFile(content / "app" / "packbox.json"));
+    const auto packbox =
+        nlohmann::json::parse(vz::test::PackFixture::readFile(content / "app" / "packbox.json"));
     ASSERT_FALSE(packbox["packs"].empty());
 
     vz::test::ContentTestServer server(content / "remote");
@@ -52,7 +53,8 @@ TEST(ContentBuildTest, EveryBuiltPackOpensAndMatchesItsDescriptor) {
         ASSERT_EQ(data.groups.size(), info["groupNames"].size());
         for (size_t g = 0; g < data.groups.size(); ++g) {
             EXPECT_EQ(data.groups[g].assetName, info["groupNames"][g].get<std::string>());
-            EXPECT_EQ(static_cast<int>(data.groups[g].audioClips.size()), info["patternsCountInGroup"][g].get<int>());
+            EXPECT_EQ(static_cast<int>(data.groups[g].audioClips.size()),
+                      info["patternsCountInGroup"][g].get<int>());
             for (const auto& clip : data.groups[g].audioClips) {
                 EXPECT_EQ(clip->channels(), 2);
                 EXPECT_GE(clip->frames().count(), data.barSamples) << "a loop shorter than one bar";

@@ -22,7 +22,8 @@ std::string entry(const std::string& path, const std::string& size = "10", const
 }
 
 TEST(ContentPathsTest, OnlyPlainRelativePathsPass) {
-    for (const char* ok : {"pack.json", "loops/drums_1.ogg", "a/b/c.d", "with space.png", "..name", "x..y/z"}) {
+    for (const char* ok :
+         {"pack.json", "loops/drums_1.ogg", "a/b/c.d", "with space.png", "..name", "x..y/z"}) {
         EXPECT_TRUE(ContentPaths::isSafeRelative(ok)) << ok;
     }
     for (const char* bad : {"", "/etc/passwd", "../x", "a/../b", "a/..", "./a", "a/./b", "a//b", "a/", "a\\b",
@@ -40,8 +41,10 @@ TEST(ContentPathsTest, UrlsEncodeWhatWouldChangeTheirMeaning) {
 }
 
 TEST(Sha256Test, KnownDigests) {
-    EXPECT_EQ(Sha256::hex(std::string_view("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Sha256::hex(std::string_view("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256::hex(std::string_view("")),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Sha256::hex(std::string_view("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     Sha256 pieces;  // fed piece by piece, as a download is
     const std::string msg = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
     for (char c : msg) pieces.update(&c, 1);
@@ -70,9 +73,10 @@ TEST(CatalogIndexTest, ReadsLocationsAndSkipsOnlyBrokenEntries) {
 }
 
 TEST(CatalogIndexTest, UnusableDocumentsFail) {
-    for (const char* bad : {"", "{", R"({"format": 1, "packs": {"a": {"locations": [)", "[]", "null",
-                            R"({"packs": {}})", R"({"format": 2, "packs": {}})", R"({"format": "1", "packs": {}})",
-                            R"({"format": 1})", R"({"format": 1, "packs": []})"}) {
+    for (const char* bad :
+         {"", "{", R"({"format": 1, "packs": {"a": {"locations": [)", "[]", "null", R"({"packs": {}})",
+          R"({"format": 2, "packs": {}})", R"({"format": "1", "packs": {}})", R"({"format": 1})",
+          R"({"format": 1, "packs": []})"}) {
         std::string error;
         EXPECT_FALSE(CatalogIndex::parse(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
@@ -94,22 +98,22 @@ TEST(ContentManifestTest, ValidManifestIsIndexedAndNormalised) {
 TEST(ContentManifestTest, AnyBadEntryRejectsTheManifest) {
     const std::string pj = entry("pack.json") + ",";
     const std::string cases[] = {
-        manifestWith(entry("loops/a.ogg")),                              // no pack.json
-        manifestWith(pj + entry("../a.ogg")),                            // escapes the folder
-        manifestWith(pj + entry("/abs.ogg")),                            // absolute
-        manifestWith(pj + entry("a\\\\b.ogg")),                          // backslash
-        manifestWith(pj + entry("a.ogg", "-1")),                         // negative size
-        manifestWith(pj + entry("a.ogg", "1.5")),                        // not an integer
+        manifestWith(entry("loops/a.ogg")),                             // no pack.json
+        manifestWith(pj + entry("../a.ogg")),                           // escapes the folder
+        manifestWith(pj + entry("/abs.ogg")),                           // absolute
+        manifestWith(pj + entry("a\\\\b.ogg")),                         // backslash
+        manifestWith(pj + entry("a.ogg", "-1")),                        // negative size
+        manifestWith(pj + entry("a.ogg", "1.5")),                       // not an integer
         manifestWith(pj + entry("a.ogg", "99999999999999999999")),      // out of range
-        manifestWith(pj + entry("a.ogg", "10", "abc")),                  // short hash
-        manifestWith(pj + entry("a.ogg", "10", std::string(64, 'z'))),   // not hex
-        manifestWith(pj + entry("pack.json")),                           // listed twice
-        manifestWith(pj + R"({"path": "a.ogg", "size": 1})"),            // no hash
-        manifestWith(pj + "7"),                                          // not an object
-        manifestWith(entry("pack.json"), ""),                            // empty key
+        manifestWith(pj + entry("a.ogg", "10", "abc")),                 // short hash
+        manifestWith(pj + entry("a.ogg", "10", std::string(64, 'z'))),  // not hex
+        manifestWith(pj + entry("pack.json")),                          // listed twice
+        manifestWith(pj + R"({"path": "a.ogg", "size": 1})"),           // no hash
+        manifestWith(pj + "7"),                                         // not an object
+        manifestWith(entry("pack.json"), ""),                           // empty key
         R"({"format": 1, "files": []})",
         R"({"format": 1, "key": "k", "files": {}})",
-        manifestWith(entry("pack.json")).substr(0, 40),                  // truncated
+        manifestWith(entry("pack.json")).substr(0, 40),  // truncated
     };
     for (const std::string& text : cases) {
         std::string error;
@@ -118,7 +122,8 @@ TEST(ContentManifestTest, AnyBadEntryRejectsTheManifest) {
     }
 }
 
-const char* kPackJson = R"({"format": 1, "assetName": "lofi", "tempo": 80, "barLength": 3000, "barSamples": 132300,
+const char* kPackJson =
+    R"({"format": 1, "assetName": "lofi", "tempo": 80, "barLength": 3000, "barSamples": 132300,
   "tutorialMarks": ["DR", "BS"],
   "groups": [{"assetName": "lofi_drums", "groupName": "Drums", "mark": "DR", "color": [0.95, 0.45, 0.35, 1.0],
               "audioClips": ["loops/d1.ogg", "loops/d2.ogg"], "sprites": ["tiles/d.png", "tiles/d.png"]}]})";
@@ -181,20 +186,19 @@ TEST(PackContentDescriptorTest, EveryNamedFileMustBeInTheManifest) {
     std::string error;
     auto d = PackContentDescriptor::parse(kPackJson, error);
     ASSERT_TRUE(d);
-    auto full = ContentManifest::parse(
-        manifestWith(entry("pack.json") + "," + entry("loops/d1.ogg") + "," + entry("loops/d2.ogg") + "," +
-                     entry("tiles/d.png")),
-        error);
+    auto full = ContentManifest::parse(manifestWith(entry("pack.json") + "," + entry("loops/d1.ogg") + "," +
+                                                    entry("loops/d2.ogg") + "," + entry("tiles/d.png")),
+                                       error);
     ASSERT_TRUE(full) << error;
     EXPECT_EQ(d->mismatchWith(*full), "");
     auto missing = ContentManifest::parse(
         manifestWith(entry("pack.json") + "," + entry("loops/d1.ogg") + "," + entry("tiles/d.png")), error);
     EXPECT_NE(d->mismatchWith(*missing).find("loops/d2.ogg"), std::string::npos);
-    auto otherKey = ContentManifest::parse(
-        manifestWith(entry("pack.json") + "," + entry("loops/d1.ogg") + "," + entry("loops/d2.ogg") + "," +
-                         entry("tiles/d.png"),
-                     "other"),
-        error);
+    auto otherKey =
+        ContentManifest::parse(manifestWith(entry("pack.json") + "," + entry("loops/d1.ogg") + "," +
+                                                entry("loops/d2.ogg") + "," + entry("tiles/d.png"),
+                                            "other"),
+                               error);
     EXPECT_NE(d->mismatchWith(*otherKey).find("key"), std::string::npos);
 }
 

@@ -9,7 +9,8 @@
 namespace vz::test {
 
 ContentTestServer::ContentTestServer(std::filesystem::path remoteDir) : dir_(std::move(remoteDir)) {
-    http_.server().Get("/remote/(.*)", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
+    http_.server().Get("/remote/(.*)",
+                       [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
 }
 
 ContentTestServer::~ContentTestServer() {
@@ -86,18 +87,19 @@ void ContentTestServer::serve(const httplib::Request& req, httplib::Response& re
                                      });
             break;
         case Fault::Trickle:
-            res.set_content_provider(body->size(), "application/octet-stream",
-                                     [this, body](size_t offset, size_t, httplib::DataSink& sink) {
-                                         {
-                                             std::lock_guard<std::mutex> lock(mutex_);
-                                             if (stopping_) return false;
-                                         }
-                                         if (!sink.write(body->data() + offset, std::min<size_t>(16, body->size() - offset))) {
-                                             return false;
-                                         }
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                         return true;
-                                     });
+            res.set_content_provider(
+                body->size(), "application/octet-stream",
+                [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        if (stopping_) return false;
+                    }
+                    if (!sink.write(body->data() + offset, std::min<size_t>(16, body->size() - offset))) {
+                        return false;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    return true;
+                });
             break;
     }
 }

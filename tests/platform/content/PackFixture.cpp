@@ -42,7 +42,8 @@ std::string PackFixture::oggLoop(double seconds, double hz) {
     const int64_t frames = static_cast<int64_t>(seconds * 44100);
     std::vector<float> buf(static_cast<size_t>(frames) * 2);
     for (int64_t i = 0; i < frames; ++i) {
-        const float v = 0.4f * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 44100.0));
+        const float v =
+            0.4f * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 44100.0));
         buf[static_cast<size_t>(i) * 2] = v;
         buf[static_cast<size_t>(i) * 2 + 1] = -v;
     }
@@ -55,7 +56,8 @@ std::string PackFixture::oggLoop(double seconds, double hz) {
 
 std::string PackFixture::pngTile(int w, int h, uint32_t rgba) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
+    SDL_FillRect(s, nullptr,
+                 SDL_MapRGBA(s->format, rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
     const fs::path tmp = fs::temp_directory_path() / ("vz_fixture_" + std::to_string(::getpid()) + ".png");
     IMG_SavePNG(s, tmp.c_str());
     SDL_FreeSurface(s);
@@ -69,9 +71,13 @@ std::string PackFixture::packJson(const std::string& key) const {
     for (size_t i = 0; i < keys_.size(); ++i) {
         if (keys_[i] == key) perGroup = loopsPerGroup_[i];
     }
-    nlohmann::json drums = {{"assetName", key + "_drums"}, {"groupName", "Drums"}, {"mark", "DR"},
+    nlohmann::json drums = {{"assetName", key + "_drums"},
+                            {"groupName", "Drums"},
+                            {"mark", "DR"},
                             {"color", {0.95, 0.45, 0.35, 1.0}}};
-    nlohmann::json bass = {{"assetName", key + "_bass"}, {"groupName", "Bass Line"}, {"mark", "BS"},
+    nlohmann::json bass = {{"assetName", key + "_bass"},
+                           {"groupName", "Bass Line"},
+                           {"mark", "BS"},
                            {"color", {0.2, 0.5, 0.9, 1.0}}};
     for (int i = 1; i <= perGroup; ++i) {
         drums["audioClips"].push_back("loops/drums_" + std::to_string(i) + ".ogg");
@@ -81,8 +87,12 @@ std::string PackFixture::packJson(const std::string& key) const {
         bass["audioClips"].push_back("loops/bass_" + std::to_string(i) + ".ogg");
         bass["sprites"].push_back("tiles/bass.png");
     }
-    nlohmann::json doc = {{"format", 1},       {"assetName", key},        {"tempo", 120},
-                          {"barLength", 2000}, {"barSamples", 88200},     {"tutorialMarks", {"DR", "BS"}},
+    nlohmann::json doc = {{"format", 1},
+                          {"assetName", key},
+                          {"tempo", 120},
+                          {"barLength", 2000},
+                          {"barSamples", 88200},
+                          {"tutorialMarks", {"DR", "BS"}},
                           {"groups", {drums, bass}}};
     return doc.dump(2);
 }
@@ -142,7 +152,8 @@ void PackFixture::writeCatalog() {
 int64_t PackFixture::packBytes(const std::string& key) const {
     int64_t sum = 0;
     for (const auto& e : fs::recursive_directory_iterator(packDir(key))) {
-        if (e.is_regular_file() && e.path().filename() != "manifest.json") sum += static_cast<int64_t>(e.file_size());
+        if (e.is_regular_file() && e.path().filename() != "manifest.json")
+            sum += static_cast<int64_t>(e.file_size());
     }
     return sum;
 }

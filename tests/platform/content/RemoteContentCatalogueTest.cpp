@@ -98,7 +98,8 @@ protected:
     void expectCacheConsistent(const std::string& cacheName = "cache") {
         const fs::path root = dir_ / cacheName;
         for (const auto& e : fs::directory_iterator(root / "objects")) {
-            EXPECT_EQ(Sha256::hex(std::string_view(PackFixture::readFile(e.path()))), e.path().filename().string());
+            EXPECT_EQ(Sha256::hex(std::string_view(PackFixture::readFile(e.path()))),
+                      e.path().filename().string());
         }
         EXPECT_TRUE(fs::is_empty(root / "tmp"));
         for (const auto& e : fs::directory_iterator(root / "index")) {
@@ -300,7 +301,8 @@ TEST_F(CatalogueTest, MalformedPacksFailWithAClearLogLine) {
         {"pack.json", "[1, 2, 3]", "pack.json is malformed: not a JSON object"},
         {"pack.json", replace(goodPackJson, "\"tiles/bass.png\"", "\"tiles/ghost.png\""),
          "names tiles/ghost.png, which the manifest does not list"},
-        {"pack.json", replace(goodPackJson, "\"loops/bass_1.ogg\"", "\"loops/bass_1.ogg\", \"loops/drums_1.ogg\""),
+        {"pack.json",
+         replace(goodPackJson, "\"loops/bass_1.ogg\"", "\"loops/bass_1.ogg\", \"loops/drums_1.ogg\""),
          "1 sprites"},
         {"pack.json", replace(goodPackJson, "\"assetName\": \"test_pack\"", "\"assetName\": \"other_pack\""),
          "is not the manifest's key"},

@@ -80,7 +80,8 @@ protected:
         s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
         });
-        s.Get("/to-hello", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello.txt"); });
+        s.Get("/to-hello",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello.txt"); });
         ASSERT_TRUE(server_.start());
     }
     void TearDown() override {
@@ -90,7 +91,9 @@ protected:
         Log::setEcho(true);
     }
 
-    static void wait(HttpRequest& r) { ASSERT_TRUE(waitFor([&] { return r.isDone(); })) << r.url(); }
+    static void wait(HttpRequest& r) {
+        ASSERT_TRUE(waitFor([&] { return r.isDone(); })) << r.url();
+    }
 
     std::string big_ = patternBytes(1 << 20);
     std::atomic<bool> release_{false};
@@ -273,7 +276,8 @@ TEST_F(HttpClientTest, ARestartedServerIsReachedAgain) {
 // One session serves successive requests; an error in one leaves no trace in the next.
 TEST_F(HttpClientTest, ASessionCarriesOnAfterErrors) {
     HttpSession session;
-    for (const std::string path : {"hello.txt", "error/500", "cut.bin", "hello.txt", "missing", "hello.txt"}) {
+    for (const std::string path :
+         {"hello.txt", "error/500", "cut.bin", "hello.txt", "missing", "hello.txt"}) {
         std::string body;
         auto r = session.get(server_.url(path), [&](const char* d, size_t n) {
             body.append(d, n);
@@ -295,9 +299,10 @@ TEST(HttpsTest, AnUntrustedCertificateIsRefused) {
     const fs::path dir = fs::temp_directory_path() / ("vz_tls_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-    const std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                            key + " -out " + cert + " >/dev/null 2>&1";
+    const std::string cmd =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     TestHttpServer tls(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
     tls.server().Get("/hello.txt", [](const httplib::Request&, httplib::Response& res) {
