@@ -192,6 +192,13 @@ struct RemoteContentCatalogue::Shared {
         return true;
     }
 
+    // After a failure the next request reads the manifest from the server again (it may have
+    // been fixed there).
+    void forgetFetched(const std::string& location) {
+        std::lock_guard<std::mutex> lock(mutex);
+        fetched.erase(location);
+    }
+
     void recordComplete(const std::string& location, const ManifestCopy& copy) {
         cache.writeIndex(manifestIndexName(location), copy.text);
     }
@@ -224,7 +231,7 @@ RemoteContentCatalogue::SizeHandle RemoteContentCatalogue::getDownloadSize(const
     return SizeHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
         HttpSession session(shared->http);
         std::vector<KeyManifest> manifests;
-        if (!shared->manifestsOf(session, key, cancel, false, manifests, op.error)) {
+        if (!shared->manifestsOf(session, key, cancel, true, manifests, op.error)) {
             Log::warning(std::string(kTag) + "download size: " + op.error);
             return;
         }
@@ -272,6 +279,7 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
             if (!ok) {
                 op.error = error;
                 Log::error(std::string(kTag) + "download of " + key + " failed: " + error);
+                for (const KeyManifest& km : manifests) shared->forgetFetched(km.location);
                 return;
             }
             for (const auto& item : batches[i]) before += item.file.size;
@@ -301,6 +309,7 @@ RemoteContentCatalogue::LoadHandle RemoteContentCatalogue::loadContent(const Con
         std::string error;
         auto data = loader.load(copy->manifest, cancel, error, [&](float f) { op.percent = f; });
         if (!data) {
+            shared->forgetFetched(location.internalId);
             op.error = error;
             if (!cancel)
                 Log::error(std::string(kTag) + "cannot load pack " + location.primaryKey + ": " + error);

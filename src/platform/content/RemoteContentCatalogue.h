@@ -42,6 +42,9 @@ public:
     LocationsHandle lookUpLocations(const std::string& key);
     // Bytes still to download for `key`: the manifest sizes of its files that are not cached.
     // 0 when everything is cached, and 0 with status Failed when the size cannot be known.
+    // A key's manifest is read from the server once per run (once per catalogue object); later
+    // calls reuse it, so reopening a pack costs no request and an update shows at the next run
+    // (or after a failed download or load of the key, which makes the next call read it again).
     SizeHandle getDownloadSize(const std::string& key);
     // Downloads what `key` still lacks. percentComplete() rises from 0 to 1; the result says
     // whether every file arrived and verified.

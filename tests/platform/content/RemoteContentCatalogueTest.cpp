@@ -173,11 +173,13 @@ TEST_F(CatalogueTest, DownloadsVerifiesAndLoadsAPack) {
 
     // Opened again: nothing left to download, and no pack file is fetched.
     const int loopRequests = server_.requests(kLoop);
+    const int manifestRequests = server_.requests(pack_.manifestLocation(kKey));
     Flow again = open(*c);
     EXPECT_EQ(again.size, 0);
     EXPECT_FALSE(again.downloadAttempted);
     ASSERT_TRUE(again.data) << again.loadError;
     EXPECT_EQ(server_.requests(kLoop), loopRequests);
+    EXPECT_EQ(server_.requests(pack_.manifestLocation(kKey)), manifestRequests);  // read once per run
 }
 
 TEST_F(CatalogueTest, ACachedPackOpensWithTheServerDown) {
@@ -361,6 +363,8 @@ TEST_F(CatalogueTest, AFailedUpdateKeepsTheCachedVersionUsable) {
     // The server publishes a longer loop, but it cannot be fetched yet.
     pack_.putFile(kKey, "loops/drums_1.ogg", PackFixture::oggLoop(2.0, 330.0));
     server_.setFault("packs/test_pack/loops/drums_1.ogg", Fault::ServerError);
+    EXPECT_EQ(open(*c).size, 0);  // this run keeps the manifest it has read
+    c = catalogue();              // the next run sees the update
     Flow f = open(*c);
     EXPECT_GT(f.size, 0);
     EXPECT_FALSE(f.downloadOk);
