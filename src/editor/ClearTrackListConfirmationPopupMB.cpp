@@ -11,6 +11,7 @@ using namespace vz::platform;
 void ClearTrackListConfirmationPopupMB::awake() { popup_ = node().getComponentInParent<UIPopup>(); }
 
 void ClearTrackListConfirmationPopupMB::onEnable() {
+    if (!popup_) popup_ = node().getComponentInParent<UIPopup>();
     if (confirmButton) confirmId_ = confirmButton->onClick.add([this] { confirmClearAll(); });
     if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { closePopup(); });
 }

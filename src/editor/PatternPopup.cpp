@@ -35,6 +35,8 @@ void PatternPopup::awake() {
 }
 
 void PatternPopup::onEnable() {
+    if (!popup_) popup_ = node().getComponentInParent<UIPopup>();
+    if (!mainCamera) mainCamera = Camera::main();
     if (popup_) {
         showId_ = popup_->onShow.add([this] { PopupShowCallback(); });
         hideId_ = popup_->onHide.add([this] { PopupHideCallback(); });

@@ -4,14 +4,19 @@
 // 1080 x 1920 screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/AudioPatternTilePresenter05f.h"
 #include "editor/GridSceneBuilder.h"
+#include "editor/ClearTrackListConfirmationPopupMB.h"
+#include "editor/PatternPopup.h"
 #include "editor/PatternsScroller.h"
+#include "platform/ui/UIPopup.h"
 #include "editor/TileBar.h"
 #include "platform/input/Selectable.h"
 #include "platform/render/TextMesh.h"
@@ -109,6 +114,17 @@ struct EditorFixture : DbFixture {
             Scene::lateUpdatePass();
             Scene::flushDestroyed();
         }
+    }
+
+    // Steps frames until a routine that waits on a worker thread has ended (bounded by the
+    // wall clock: the worker runs in real time, the frames do not).
+    static void runUntilDone(RoutineId id) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (RoutineScheduler::main().isRunning(id) && std::chrono::steady_clock::now() < end) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(RoutineScheduler::main().isRunning(id));
     }
 
     std::shared_ptr<const AudioClip> silence(float seconds) {
