@@ -1,0 +1,132 @@
+#include "EditorFixture.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/Timeline.h"
+#include "platform/audio/headless/HeadlessAudioDevice.h"
+#include "shell/BusyLocker.h"
+
+namespace editortest {
+namespace {
+
+// The grid with a real timeline player on the headless audio device, pulled every frame.
+struct TransportTest : EditorFixture {
+    std::unique_ptr<AudioEngine> engine;
+    HeadlessAudioDevice* device = nullptr;
+    Director* director = nullptr;
+
+    void SetUp() override {
+        EditorFixture::SetUp();
+        auto dev = std::make_unique<HeadlessAudioDevice>();
+        device = dev.get();
+        engine = std::make_unique<AudioEngine>(std::move(dev));
+        engine->start();
+        director = engine->createDirector("grid");
+        grid->myDirector = director;
+        for (int r = 0; r < 15; ++r) grid->audioSources.push_back(engine->createSource("row " + std::to_string(r)));
+    }
+    void TearDown() override {
+        grid->myDirector = nullptr;
+        EditorFixture::TearDown();
+        engine.reset();
+    }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            engine->poll();
+            frame();
+            device->render(735);
+        }
+    }
+    // Runs until the rebuild has finished and the player plays (bounded).
+    int playAndWait() {
+        grid->PlayOrPause(false);
+        int frames = 0;
+        while (!director->isPlaying() && frames < 100) {
+            tick();
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+TEST_F(TransportTest, FirstPlayBuildsTheTimelineUnderTheBusyLock) {
+    place("pk_four", 2, 0);
+    place("pk_one", 7, 5);
+    grid->PlayOrPause(false);
+    tick();
+    EXPECT_TRUE(vz::BusyLocker::isBusy());
+    int frames = 1;
+    while (!director->isPlaying() && frames < 100) {
+        tick();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 31, 2);
+    EXPECT_FALSE(vz::BusyLocker::isBusy());
+    ASSERT_TRUE(director->hasTimeline());
+    EXPECT_EQ(director->timeline()->trackCount(), 15);
+    EXPECT_EQ(director->timeline()->clipCount(), 2u);
+    EXPECT_EQ(director->timeline()->clips(0)[0].start, Frames::fromSeconds(4.0));
+    EXPECT_FALSE(cp->trackListWasChanged());
+    EXPECT_EQ(grid->maxPatternsCountInCompositionAtThisPackVisit, 2);
+    // Play again pauses, and again resumes without a rebuild.
+    grid->PlayOrPause(false);
+    EXPECT_FALSE(director->isPlaying());
+    grid->PlayOrPause(false);
+    EXPECT_TRUE(director->isPlaying());
+}
+
+TEST_F(TransportTest, TapWhilePlayingNeitherPressesNorOpensThePopup) {
+    Tile* t = place("pk_one", 3, 10);
+    playAndWait();
+    ASSERT_TRUE(grid->isPlaying());
+    down(0, screenOfCell(3, 10));
+    tick(3);
+    up(0, screenOfCell(3, 10));
+    tick();
+    EXPECT_FALSE(t->pressTween().valid());
+    EXPECT_EQ(grid->uiPatternPopup(), nullptr);
+}
+
+TEST_F(TransportTest, DropWhilePlayingIsHeardAtOnce) {
+    place("pk_one", 0, 0);
+    playAndWait();
+    tick(10);
+    const Vec2 start = screenOfCell(4, 6);
+    Tile* t = dragFromPalette(0, "pk_two", start);
+    const Vec2 target = fingerForPaletteTile("pk_two", 5, 9);
+    for (int i = 1; i <= 5; ++i) {
+        move(0, start + (target - start) * (i / 5.f));
+        tick();
+    }
+    up(0, target);
+    tick();
+    EXPECT_EQ(grid->presenterAt({5, 9, 0}), t);
+    for (int i = 0; i < 60 && director->timeline()->clipCount() < 2; ++i) tick();
+    EXPECT_EQ(director->timeline()->clipCount(), 2u);
+    EXPECT_TRUE(director->isPlaying());
+}
+
+TEST_F(TransportTest, DraggingTheViewDuringPlaybackScrubsOnRelease) {
+    place("pk_four", 30, 3);  // the timeline lasts 68 s
+    playAndWait();
+    const Vec2 p = screenOfCell(4, 10);
+    down(0, p);
+    tick();
+    glide(0, p, p + Vec2{-480, 0}, 10);  // the view moves 4 units right
+    const float t = grid->indicatorTimePos;
+    EXPECT_GT(t, 0);
+    up(0, p + Vec2{-480, 0});
+    tick();
+    EXPECT_NEAR(director->time(), t, 0.02);
+    EXPECT_TRUE(director->isPlaying());
+}
+
+TEST_F(TransportTest, ClearConfirmationPausesFirst) {
+    place("pk_one", 0, 0);
+    playAndWait();
+    grid->confirmClearTrackList();
+    EXPECT_FALSE(director->isPlaying());
+    tick(20);
+    EXPECT_TRUE(s.clearPopupView->isVisible());
+}
+
+}  // namespace
+}  // namespace editortest
