@@ -12,6 +12,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Engine.h"
+#include "platform/ui/TextInputFocus.h"
 #include "platform/loop/Time.h"
 #include "scenes/LoaderScene.h"
 #include "scenes/Theme.h"
@@ -72,7 +73,7 @@ bool AppLauncher::launch(const LaunchOptions& opt) {
             case InputEvent::Type::FingerDown: Input::fingerDown(e.finger, e.screen); break;
             case InputEvent::Type::FingerMove: Input::fingerMove(e.finger, e.screen); break;
             case InputEvent::Type::FingerUp: Input::fingerUp(e.finger, e.screen); break;
-            default: break;  // text and keys go to the focused text field (see platform/ui)
+            default: TextInputFocus::feed(e); break;  // text and keys: the focused text field
         }
     });
     engine.setInputUpdate([] { Input::update(); });

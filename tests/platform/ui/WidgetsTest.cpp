@@ -1,0 +1,163 @@
+#include <algorithm>
+#include <cmath>
+
+#include "UiFixture.h"
+#include "platform/render/UIText.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/TwoStateButton.h"
+#include "platform/ui/Utf8.h"
+
+using namespace vz::platform;
+
+namespace vz::test {
+namespace {
+
+class WidgetsTest : public UiFixture {};
+
+TEST_F(WidgetsTest, ButtonClicksOnlyWhenReleasedOverItAndWhileInteractable) {
+    Node* n = box(canvas, "B", {100, 100, 200, 100});
+    auto* b = n->addComponent<Button>();
+    int clicks = 0, presses = 0, releases = 0;
+    b->onClick.add([&] { ++clicks; });
+    b->onPress.add([&] { ++presses; });
+    b->onRelease.add([&] { ++releases; });
+
+    down({150, 150});
+    EXPECT_TRUE(b->isPressed());
+    EXPECT_FLOAT_EQ(n->scale.x, b->pressedScale);
+    up({150, 150});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(n->scale.x, 1);
+
+    down({150, 150});  // released away from it: no click
+    up({600, 600});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(releases, 2);
+
+    b->disabledAlpha = 0.5f;
+    b->setInteractable(false);
+    EXPECT_FLOAT_EQ(n->alpha, 0.5f);
+    tap({150, 150});
+    b->click();
+    EXPECT_EQ(clicks, 1);
+    b->setInteractable(true);
+    EXPECT_FLOAT_EQ(n->alpha, 1);
+    b->click();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(WidgetsTest, CancelledPressNeverClicks) {
+    Node* n = box(canvas, "B", {100, 100, 200, 100});
+    auto* b = n->addComponent<Button>();
+    int clicks = 0;
+    b->onClick.add([&] { ++clicks; });
+    down({150, 150});
+    Button::cancelPressesBy(*Input::finger(0));
+    EXPECT_FALSE(b->isPressed());
+    up({150, 150});
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(WidgetsTest, ButtonOnlyTopmostElementTakesThePress) {
+    Node* under = box(canvas, "Under", {100, 100, 300, 300});
+    auto* b = under->addComponent<Button>();
+    box(canvas, "Cover", {100, 100, 300, 300});  // drawn later: on top
+    int clicks = 0;
+    b->onClick.add([&] { ++clicks; });
+    tap({200, 200});
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(WidgetsTest, ProgressBarClampsAndShowsWholePercent) {
+    Node* n = box(canvas, "Bar", {0, 0, 400, 40});
+    Node* fillNode = box(n, "Fill", {0, 0, 400, 40});
+    auto* bar = n->addComponent<ProgressBar>();
+    bar->fill = fillNode->getComponent<UIImage>();
+    bar->label = Node::createUI("Pct", n)->addComponent<UIText>();
+    struct Case {
+        float in, value;
+        const char* text;
+    } cases[] = {{0.426f, 0.426f, "42%"}, {1.7f, 1, "100%"}, {-3, 0, "0%"}, {NAN, 0, "0%"}, {0.999f, 0.999f, "99%"}};
+    for (const Case& c : cases) {
+        bar->setValue(c.in);
+        EXPECT_FLOAT_EQ(bar->value(), c.value) << c.in;
+        EXPECT_FLOAT_EQ(bar->fill->fillAmount, c.value) << c.in;
+        EXPECT_EQ(bar->label->text, c.text) << c.in;
+    }
+}
+
+TEST_F(WidgetsTest, ToggleFlipsOnClickAndReportsOnlyChanges) {
+    Node* n = box(canvas, "Switch", {100, 100, 160, 80});
+    Node* knob = box(n, "Knob", {0, 0, 60, 60});
+    auto* t = n->addComponent<Toggle>();
+    t->knob = knob;
+    std::vector<bool> seen;
+    t->onValueChanged.add([&](bool v) { seen.push_back(v); });
+    frames();
+    const float offX = knob->rect.anchoredPosition.x;
+    tap({180, 140});
+    EXPECT_TRUE(t->isOn());
+    frames(30);  // the knob slides over
+    EXPECT_GT(knob->rect.anchoredPosition.x, offX + 50);
+    EXPECT_EQ(t->track->color, t->onColor);
+    t->setIsOn(true);            // no change: not reported
+    t->setIsOn(false, false);    // not reported on request
+    tap({180, 140});
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+}
+
+TEST_F(WidgetsTest, TwoStateButtonSwitchesImageOnlyThroughSetOnAndSetOff) {
+    Node* n = box(canvas, "Tab", {0, 0, 100, 100});
+    n->addComponent<Button>();
+    auto* t = n->addComponent<TwoStateButton>();
+    t->onSprite = Image::solid(2, 2, 0xFFFFFFFF);
+    t->offSprite = Image::solid(2, 2, 0x000000FF);
+    t->setOn();
+    EXPECT_TRUE(t->state);
+    EXPECT_EQ(t->imgButton->image, t->onSprite);
+    t->setOff();
+    EXPECT_FALSE(t->state);
+    EXPECT_EQ(t->imgButton->image, t->offSprite);
+    t->state = true;  // the value alone leaves the look
+    EXPECT_EQ(t->imgButton->image, t->offSprite);
+    EXPECT_EQ(t->selfButton, n->getComponent<Button>());
+}
+
+TEST_F(WidgetsTest, LabelWrapsAtSpacesAndEllipsisesWhatDoesNotFit) {
+    Node* n = Node::createUI("L", canvas);
+    n->rect = RectTransform::at({0, 0}, {0, 0}, {300, 100});
+    auto* l = n->addComponent<Label>();
+    l->fontSize = 40;
+    Renderer& r = *Engine::instance().renderer();
+    l->text = "Deep House Grooves";
+    const std::string two = l->layout(r, 300, 110, 40);
+    EXPECT_NE(two.find('\n'), std::string::npos);
+    EXPECT_EQ(two.find("\xE2\x80\xA6"), std::string::npos) << two;  // fits on two lines
+
+    l->text = "An extremely long pack title that cannot fit in two lines of this box";
+    const std::string cut = l->layout(r, 300, 110, 40);
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), '\n'), 1) << cut;
+    EXPECT_EQ(cut.substr(cut.size() - 3), "\xE2\x80\xA6");
+    std::string line;
+    for (char c : cut + "\n") {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        EXPECT_LE(r.measureText(line, 40).x, 300) << line;
+        line.clear();
+    }
+
+    l->maxLines = 1;
+    l->text = "Grüße aus Köln und überall";  // the ellipsis never splits a code point
+    const std::string one = l->layout(r, 200, 200, 40);
+    EXPECT_EQ(one.find('\n'), std::string::npos);
+    EXPECT_EQ(Utf8::sanitize(one), one);
+}
+
+}  // namespace
+}  // namespace vz::test
