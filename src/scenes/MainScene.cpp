@@ -14,6 +14,7 @@
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/AppLauncher.h"
+#include "scenes/DownloadPackDialogView.h"
 #include "scenes/Theme.h"
 #include "scenes/Widgets.h"
 #include "shell/App.h"
@@ -73,6 +74,7 @@ void buildOverlays() {
     Node* ok = Widgets::button(noNet, "OkButton", "OK", Theme::accent);
     ok->rect = RectTransform::at({0.5f, 0}, {0, 90}, {360, 120});
     ok->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup("NoInternetDialog"); });
+    DownloadPackDialogView::build(g_refs.popups);
 
     // The busy view: over everything, takes every touch while shown.
     Node* busy = Widgets::panel(g_refs.canvas, "BusyViewLocker", Color{0, 0, 0, 0.45f});

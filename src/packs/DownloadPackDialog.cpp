@@ -1,0 +1,39 @@
+#include "packs/DownloadPackDialog.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/render/UIImage.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/UIPopup.h"
+
+namespace vz {
+
+void DownloadPackDialog::awake() {
+    if (!uiPopup) uiPopup = node().getComponent<platform::UIPopup>();
+    if (!uiPopup) platform::Log::error("DownloadPackDialog: no popup on its node");
+}
+
+void DownloadPackDialog::setProgress(float value) {
+    if (progressor) progressor->fillAmount = std::clamp(value, 0.0f, 1.0f);
+}
+
+float DownloadPackDialog::progress() const { return progressor ? progressor->fillAmount : 0.0f; }
+
+void DownloadPackDialog::setCover(const platform::ImagePtr& cover) {
+    if (coverImage) coverImage->image = cover;
+}
+
+platform::ImagePtr DownloadPackDialog::cover() const { return coverImage ? coverImage->image : nullptr; }
+
+void DownloadPackDialog::showNow() {
+    if (uiPopup) uiPopup->show(true);
+}
+
+void DownloadPackDialog::hideNow() {
+    if (uiPopup) uiPopup->hide(true);
+}
+
+bool DownloadPackDialog::isShown() const { return uiPopup && uiPopup->isVisible(); }
+
+}  // namespace vz

@@ -1,0 +1,155 @@
+#include "packs/PackLoader.h"
+
+#include "packs/AppContentCatalogue.h"
+#include "packs/DownloadPackDialog.h"
+#include "palette/PackInfo.h"
+#include "persistence/DBSingleton.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Node.h"
+#include "shell/App.h"
+#include "shell/Constants.h"
+#include "shell/UI.h"
+
+namespace vz {
+
+using orlenti::Vesmira::Constants;
+using orlenti::Vesmira::Packs::PatternsPackSO;
+using platform::Log;
+using platform::NextFrame;
+using platform::Routine;
+using platform::WaitUntil;
+
+namespace {
+
+template <typename H>
+WaitUntil untilDone(const H& handle) {
+    return WaitUntil{[&handle] { return handle.isDone(); }};
+}
+
+}  // namespace
+
+Routine PackLoader::preparePack(so::PackInfo& info, std::function<void()> onReady,
+                                std::function<void()> onFail) {
+    DBSingleton* db = DBSingleton::I;
+    if (!db) {
+        Log::error("preparePack " + info.packName + ": there is no database");
+        if (onFail) onFail();
+        co_return;
+    }
+    // A pack chosen during start-up waits for the schema; the rows need it.
+    if (!db->initialized) co_await WaitUntil{[] { return DBSingleton::I && DBSingleton::I->initialized; }};
+    if (!DBSingleton::I) co_return;
+    co_await DBSingleton::I->prepareDBForPackRoutine(info);
+
+    if (info.pack) {
+        info.pack->notLoaded = false;
+        if (onReady) onReady();
+        co_return;
+    }
+    if (info.packName.empty()) co_return;
+
+    co_await NextFrame{};
+    if (!info.pack) co_await loadPackFromCatalogue(info, info.packName);
+
+    if (info.pack) {
+        info.pack->notLoaded = false;
+        if (onReady) onReady();
+    } else {
+        if (App::I)
+            App::I->showNoInternetDialog();
+        else
+            Log::error("preparePack " + info.packName + ": no app to show the no-connection dialog");
+        if (onFail) onFail();
+    }
+}
+
+Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad) {
+    if (!info.myLocations || info.myLocations->empty()) {
+        auto lookup = AppContentCatalogue::lookUpLocations(packNameToLoad);
+        co_await untilDone(lookup);
+        info.myLocations = lookup.result();
+        lookup.release();
+    }
+    if (info.myLocations->empty()) {
+        Log::error("pack " + packNameToLoad + ": the content catalogue has no location for it");
+        co_return;
+    }
+
+    auto size = AppContentCatalogue::getDownloadSize(packNameToLoad);
+    co_await untilDone(size);
+    if (size.result() > 0) {
+        Log::info("pack " + packNameToLoad + ": downloading " + std::to_string(size.result()) + " bytes");
+        auto download = AppContentCatalogue::downloadDependencies(packNameToLoad);
+        // The dialog replaces the busy view while the download runs. Held by id: the scene may
+        // go while we wait.
+        DownloadPackDialog* dialog = UI::getDialog<DownloadPackDialog>();
+        platform::NodeRef dialogNode(dialog ? &dialog->node() : nullptr);
+        auto liveDialog = [&]() -> DownloadPackDialog* { return dialogNode ? dialog : nullptr; };
+        if (dialog) {
+            dialog->setCover(info.coverSprite);
+            dialog->setProgress(0);
+            dialog->showNow();
+            UI::unlockViews();
+        }
+        while (!download.isDone()) {
+            if (auto* d = liveDialog()) d->setProgress(download.percentComplete());
+            co_await NextFrame{};
+        }
+        if (auto* d = liveDialog()) d->setProgress(download.percentComplete());
+        if (!download.result()) Log::warning("pack " + packNameToLoad + ": the download did not complete");
+        download.release();
+        if (dialog) {
+            UI::lockViews();
+            if (auto* d = liveDialog()) d->hideNow();
+        }
+    }
+    size.release();
+
+    info.ppHandle = AppContentCatalogue::loadContent(info.myLocations->front());
+    co_await untilDone(info.ppHandle);
+    if (!info.ppHandle.succeeded() || !info.ppHandle.result()) {
+        Log::error("pack " + packNameToLoad + ": its content could not be loaded");
+        info.ppHandle.release();
+        co_return;
+    }
+    const std::string wrong = mismatch(info, *info.ppHandle.result());
+    if (!wrong.empty()) {
+        Log::error("pack " + packNameToLoad + ": its content does not match its descriptor: " + wrong);
+        info.ppHandle.release();
+        co_return;
+    }
+    co_await NextFrame{};
+    info.pack = PatternsPackSO::fromContent(*info.ppHandle.result());
+}
+
+void PackLoader::unloadPack(so::PackInfo& info) {
+    if (!info.pack) return;
+    if (platform::RemoteContentCatalogue::isValid(info.ppHandle))
+        platform::RemoteContentCatalogue::release(info.ppHandle);
+    info.pack = nullptr;
+}
+
+std::string PackLoader::getPreviewClipMP3URL(const std::string& packName) {
+    return Constants::REMOTE_URL_PREFIX + packName + "_preview.mp3";
+}
+
+std::string PackLoader::mismatch(const so::PackInfo& info, const platform::PackContentData& data) {
+    if (data.assetName != info.packName) return "its asset name is \"" + data.assetName + "\"";
+    if (data.groups.size() != info.groupNames.size())
+        return std::to_string(data.groups.size()) + " groups, the descriptor lists " +
+               std::to_string(info.groupNames.size());
+    for (size_t i = 0; i < data.groups.size(); ++i) {
+        const auto& g = data.groups[i];
+        if (g.assetName != info.groupNames[i])
+            return "group " + std::to_string(i) + " is \"" + g.assetName + "\", the descriptor has \"" +
+                   info.groupNames[i] + "\"";
+        const int expected = i < info.patternsCountInGroup.size() ? info.patternsCountInGroup[i] : 0;
+        if (static_cast<int>(g.audioClips.size()) != expected || g.sprites.size() != g.audioClips.size())
+            return "group " + g.assetName + " has " + std::to_string(g.audioClips.size()) + " loops and " +
+                   std::to_string(g.sprites.size()) + " images, the descriptor counts " +
+                   std::to_string(expected);
+    }
+    return {};
+}
+
+}  // namespace vz

@@ -1,0 +1,15 @@
+#pragma once
+// Builds the download dialog's popup: a card with the pack's cover and a progress bar.
+namespace vz::platform {
+class Node;
+}
+
+namespace vz::scenes {
+
+class DownloadPackDialogView {
+public:
+    // Adds the popup "DownloadPackDialog" under `popups`; returns its root node.
+    static platform::Node* build(platform::Node* popups);
+};
+
+}  // namespace vz::scenes
