@@ -1,10 +1,9 @@
 #include "packs/DownloadPackDialog.h"
 
-#include <algorithm>
-
 #include "platform/core/Log.h"
 #include "platform/render/UIImage.h"
 #include "platform/scene/Node.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/UIPopup.h"
 
 namespace vz {
@@ -15,10 +14,10 @@ void DownloadPackDialog::awake() {
 }
 
 void DownloadPackDialog::setProgress(float value) {
-    if (progressor) progressor->fillAmount = std::clamp(value, 0.0f, 1.0f);
+    if (progressor) progressor->setValue(value);
 }
 
-float DownloadPackDialog::progress() const { return progressor ? progressor->fillAmount : 0.0f; }
+float DownloadPackDialog::progress() const { return progressor ? progressor->value() : 0.0f; }
 
 void DownloadPackDialog::setCover(const platform::ImagePtr& cover) {
     if (coverImage) coverImage->image = cover;

@@ -5,6 +5,7 @@
 #include "platform/scene/Component.h"
 
 namespace vz::platform {
+class ProgressBar;
 class UIImage;
 class UIPopup;
 }  // namespace vz::platform
@@ -15,8 +16,7 @@ class DownloadPackDialog : public platform::Component {
 public:
     static constexpr const char* kClassName = "DownloadPackDialog";
 
-    // The bar's fill image: its fill amount is the progress.
-    platform::UIImage* progressor = nullptr;
+    platform::ProgressBar* progressor = nullptr;
     platform::UIImage* coverImage = nullptr;
     platform::UIPopup* uiPopup = nullptr;
 

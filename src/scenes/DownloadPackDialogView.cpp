@@ -2,7 +2,9 @@
 
 #include "packs/DownloadPackDialog.h"
 #include "platform/render/UIImage.h"
+#include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/Theme.h"
 #include "scenes/Widgets.h"
@@ -17,20 +19,24 @@ Node* DownloadPackDialogView::build(Node* popups) {
     if (Node* text = card->findChild("Text")) text->setActive(false);
 
     Node* cover = Node::createUI("Cover", card);
-    cover->rect = RectTransform::at({0.5f, 0.5f}, {0, 20}, {520, 520});
+    cover->rect = RectTransform::at({0.5f, 0.5f}, {0, 30}, {540, 540});
     auto* coverImage = cover->addComponent<UIImage>();
     coverImage->preserveAspect = true;
     coverImage->raycastTarget = false;
 
-    Node* bar = Widgets::panel(card, "Progress", Theme::panel, 16);
-    bar->rect = RectTransform::at({0.5f, 0}, {0, 110}, {720, 36});
-    Node* fill = Widgets::panel(bar, "Fill", Theme::accent, 16);
+    Node* bar = Widgets::panel(card, "Progress", Theme::panel);
+    bar->rect = RectTransform::at({0.5f, 0}, {0, 150}, {720, 28});
+    Node* fill = Widgets::panel(bar, "Fill", Theme::accent);
     fill->rect = RectTransform::stretch();
-    auto* fillImage = fill->getComponent<UIImage>();
-    fillImage->fillAmount = 0;
+    auto* progress = bar->addComponent<ProgressBar>();
+    progress->fill = fill->getComponent<UIImage>();
+    progress->fill->fillAmount = 0;
+    Node* percent = Widgets::label(bar, "Percent", "0%", 36, Theme::text, true);
+    percent->rect = RectTransform::at({0.5f, 0.5f}, {0, -56}, {300, 56});
+    progress->label = percent->getComponent<UIText>();
 
     auto* dialog = root->addComponent<DownloadPackDialog>();
-    dialog->progressor = fillImage;
+    dialog->progressor = progress;
     dialog->coverImage = coverImage;
     dialog->uiPopup = root->getComponent<UIPopup>();
     return root;
