@@ -11,6 +11,7 @@
 
 #include "content/AudioFile.h"
 #include "content/FileDigest.h"
+#include "content/SpectrogramPainter.h"
 #include "content/StereoBuffer.h"
 
 namespace vz::tools {
@@ -35,7 +36,7 @@ bool readJson(const fs::path& file, nlohmann::json& out, std::string& error) {
 
 }  // namespace
 
-PackInspector::Report PackInspector::inspect(const fs::path& packDir, const fs::path& mixWav) {
+PackInspector::Report PackInspector::inspect(const fs::path& packDir, const fs::path& mixWav, const fs::path& picture) {
     Report report;
     auto problem = [&](const std::string& p) { report.problems.push_back(p); };
     nlohmann::json pack, manifest;
@@ -104,6 +105,13 @@ PackInspector::Report PackInspector::inspect(const fs::path& packDir, const fs::
     for (const StereoBuffer& b : firsts) mix.mixTiled(b, 1.0f);
     report.mix = LoopAnalyzer::analyze(mix);
     if (!mixWav.empty() && !AudioFile::writeWav(mixWav, mix, error)) problem("mix: " + error);
+    if (!picture.empty()) {
+        std::vector<SpectrogramPainter::Strip> strips;
+        for (const StereoBuffer& b : firsts) strips.push_back({"", &b});
+        strips.push_back({"mix", &mix});
+        if (!SpectrogramPainter::paint(strips, static_cast<size_t>(report.barSamples), picture, error))
+            problem("picture: " + error);
+    }
     report.ok = report.problems.empty();
     return report;
 }

@@ -28,8 +28,10 @@ public:
         int barSamples = 0;
     };
 
-    // `packDir` is remote/packs/<packName>; `mixWav` empty for no file.
-    static Report inspect(const std::filesystem::path& packDir, const std::filesystem::path& mixWav);
+    // `packDir` is remote/packs/<packName>; `mixWav` (the full mix) and `picture` (spectrograms of
+    // each group's first loop and of the full mix, top to bottom) are written unless empty.
+    static Report inspect(const std::filesystem::path& packDir, const std::filesystem::path& mixWav,
+                          const std::filesystem::path& picture = {});
     static std::vector<std::string> describe(const Report& report);
 };
 

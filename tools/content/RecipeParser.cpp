@@ -246,6 +246,7 @@ std::optional<ParseError> Parser::feed(const std::vector<std::string>& t, int li
         int bars = 0;
         if (t.size() < 2 || t.size() > 3 || !toInt(t[1], bars))
             return ParseError{line, "loop BARS [\"name\"]"};
+        if (bars != 1 && bars != 2 && bars != 4) return ParseError{line, "a loop lasts 1, 2 or 4 bars"};
         LoopRecipe l;
         l.bars = bars;
         l.name = t.size() == 3 ? t[2] : "";

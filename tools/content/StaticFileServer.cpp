@@ -27,6 +27,29 @@ void plain(httplib::Response& res, int status, const char* text) {
     res.set_content(std::string(text) + "\n", "text/plain; charset=utf-8");
 }
 
+// cpp-httplib 0.11 hands the requested range to the content provider as it came, so a range past
+// the end would be promised in full and then cut off. Ranges are made to fit the file here, as
+// RFC 9110 asks: a last byte past the end means the end, a suffix longer than the file means all
+// of it, a first byte past the end cannot be satisfied (false). Several ranges get the whole file.
+// The request is httplib's own mutable object, handed to handlers as const.
+bool clampRanges(const httplib::Request& req, long long size) {
+    auto& ranges = const_cast<httplib::Request&>(req).ranges;
+    if (ranges.size() > 1) ranges.clear();
+    if (ranges.empty()) return true;
+    auto [first, last] = ranges[0];
+    if (first < 0) {
+        if (last <= 0 || size == 0) return false;
+        first = std::max(0LL, size - static_cast<long long>(last));
+        last = size - 1;
+    } else {
+        if (first >= size) return false;
+        if (last < 0 || last >= size) last = size - 1;
+        if (last < first) return false;
+    }
+    ranges[0] = {first, last};
+    return true;
+}
+
 }  // namespace
 
 StaticFileServer::StaticFileServer(fs::path root) : root_(std::move(root)), server_(std::make_unique<httplib::Server>()) {}
@@ -96,6 +119,10 @@ int StaticFileServer::bind(const std::string& host, int port) {
         const auto size = fs::file_size(file, sizeError);
         auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
         if (sizeError || !*in) return plain(res, 404, "not found");
+        if (!clampRanges(req, static_cast<long long>(size))) {
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return plain(res, 416, "range not satisfiable");
+        }
         res.set_header("Accept-Ranges", "bytes");
         res.set_header("Cache-Control", "no-cache");
         res.set_content_provider(

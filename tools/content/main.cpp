@@ -30,9 +30,10 @@ const char* USAGE =
     "      and DIR/app (the app's catalogue); --small builds only the packs flagged 'small'\n"
     "  vesmira-content serve DIR [--port P] [--host H] [--log]\n"
     "      serves DIR over HTTP (default 127.0.0.1:8080; --port 0 picks a free port)\n"
-    "  vesmira-content inspect PACKDIR [--mix FILE.wav]\n"
+    "  vesmira-content inspect PACKDIR [--mix FILE.wav] [--picture FILE.png]\n"
     "      checks a built pack (DIR/remote/packs/NAME) and prints level, seam and spectrum per\n"
-    "      loop; --mix writes every group's first loop mixed together\n";
+    "      loop; --mix writes every group's first loop mixed together, --picture their\n"
+    "      spectrograms (one strip per group, the mix last)\n";
 
 int usage(const std::string& why) {
     if (!why.empty()) std::fprintf(stderr, "vesmira-content: %s\n", why.c_str());
@@ -118,13 +119,15 @@ int serve(const std::vector<std::string>& args) {
 int inspect(const std::vector<std::string>& args) {
     std::string dir;
     std::string mix;
+    std::string picture;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--mix" && i + 1 < args.size()) mix = args[++i];
+        else if (args[i] == "--picture" && i + 1 < args.size()) picture = args[++i];
         else if (args[i].rfind("--", 0) != 0 && dir.empty()) dir = args[i];
         else return usage("inspect: unexpected '" + args[i] + "'");
     }
     if (dir.empty()) return usage("inspect needs PACKDIR");
-    const PackInspector::Report report = PackInspector::inspect(dir, mix);
+    const PackInspector::Report report = PackInspector::inspect(dir, mix, picture);
     for (const std::string& line : PackInspector::describe(report)) std::printf("%s\n", line.c_str());
     return report.ok ? 0 : 1;
 }
