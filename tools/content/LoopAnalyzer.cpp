@@ -1,5 +1,7 @@
 #include "content/LoopAnalyzer.h"
 
+#include "content/Fft.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -8,34 +10,6 @@
 #include <vector>
 
 namespace vz::tools {
-
-namespace {
-
-void fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const double ang = -2.0 * std::numbers::pi / static_cast<double>(len);
-        const std::complex<double> wl(std::cos(ang), std::sin(ang));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1.0, 0.0);
-            for (size_t k = 0; k < len / 2; ++k) {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= wl;
-            }
-        }
-    }
-}
-
-}  // namespace
 
 float LoopAnalyzer::toDb(float linear) { return linear > 1e-9f ? 20.0f * std::log10(linear) : -180.0f; }
 
@@ -72,7 +46,7 @@ LoopAnalyzer::Stats LoopAnalyzer::analyze(const StereoBuffer& loop) {
             const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (size - 1));
             buf[i] = {0.5 * (loop.left(f) + loop.right(f)) * w, 0.0};
         }
-        fft(buf);
+        Fft::transform(buf);
         for (size_t k = 0; k < size / 2; ++k) power[k] += std::norm(buf[k]);
         ++windows;
         if (start + size > n) break;

@@ -1,5 +1,7 @@
 #include "content/SpectrogramPainter.h"
 
+#include "content/Fft.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -11,30 +13,6 @@
 namespace vz::tools {
 
 namespace {
-
-void fft(std::vector<std::complex<float>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const float ang = -2.0f * std::numbers::pi_v<float> / static_cast<float>(len);
-        const std::complex<float> wl(std::cos(ang), std::sin(ang));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<float> w(1.0f, 0.0f);
-            for (size_t k = 0; k < len / 2; ++k) {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= wl;
-            }
-        }
-    }
-}
 
 // Dark blue through magenta to yellow.
 void colour(float t, Uint8* rgb) {
@@ -64,7 +42,7 @@ bool SpectrogramPainter::paint(const std::vector<Strip>& strips, size_t barFrame
     }
     const size_t size = 2048;
     const double lo = std::log(30.0), hi = std::log(16000.0);
-    std::vector<std::complex<float>> buf(size);
+    std::vector<std::complex<double>> buf(size);
     for (size_t si = 0; si < strips.size(); ++si) {
         const StereoBuffer* audio = strips[si].audio;
         for (int x = 0; x < width; ++x) {
@@ -74,9 +52,9 @@ bool SpectrogramPainter::paint(const std::vector<Strip>& strips, size_t barFrame
                 for (size_t i = 0; i < size; ++i) {
                     const size_t f = (centre + audio->frames() * 4 + i - size / 2) % audio->frames();
                     const float w = 0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * i / (size - 1));
-                    buf[i] = {0.5f * (audio->left(f) + audio->right(f)) * w, 0.0f};
+                    buf[i] = {0.5 * (audio->left(f) + audio->right(f)) * w, 0.0};
                 }
-                fft(buf);
+                Fft::transform(buf);
                 for (int y = 0; y < stripHeight; ++y) {
                     // Each pixel row covers a band of bins; take its strongest.
                     const double f0 = std::exp(lo + (hi - lo) * y / stripHeight);
@@ -84,7 +62,7 @@ bool SpectrogramPainter::paint(const std::vector<Strip>& strips, size_t barFrame
                     const size_t b0 = static_cast<size_t>(f0 * size / StereoBuffer::RATE);
                     const size_t b1 = std::max(b0 + 1, static_cast<size_t>(f1 * size / StereoBuffer::RATE));
                     float p = 0;
-                    for (size_t b = b0; b < b1 && b < size / 2; ++b) p = std::max(p, std::norm(buf[b]));
+                    for (size_t b = b0; b < b1 && b < size / 2; ++b) p = std::max(p, static_cast<float>(std::norm(buf[b])));
                     column[static_cast<size_t>(y)] = 10.0f * std::log10(p / (size * size / 16.0f) + 1e-12f);
                 }
             }
