@@ -11,7 +11,6 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
-#include "platform/services/AudioSystem.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/TextInputFocus.h"
 #include "platform/loop/Time.h"
@@ -77,18 +76,7 @@ bool AppLauncher::launch(const LaunchOptions& opt) {
             default: TextInputFocus::feed(e); break;  // text and keys: the focused text field
         }
     });
-    // Audio: director events and hand-backs first thing in the frame; a headless device renders
-    // each frame's audio at its end.
-    AudioSystem::start(opt.headless);
-    engine.setInputUpdate([] {
-        AudioSystem::poll();
-        Input::update();
-    });
-    static bool pullHooked = false;
-    if (!pullHooked) {
-        pullHooked = true;
-        engine.addEndOfFrameHook([](float dt) { AudioSystem::pull(dt); });
-    }
+    engine.setInputUpdate([] { Input::update(); });
     Log::info("Vesmira " + std::string(VZ_VERSION_NAME) + " starting; data in " + Paths::dataDir() +
               "; content from " + config().remoteUrlPrefix);
     LoaderScene::build();
