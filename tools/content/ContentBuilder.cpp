@@ -212,7 +212,9 @@ bool ContentBuilder::run() {
     } cleanup{staging};
     const fs::path remote = staging / "remote";
     const fs::path app = staging / "app";
-    const unsigned threads = options_.jobs > 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    // Each thread holds its own copy of the soundfont (about 200 MB), so the default stops at eight.
+    const unsigned threads =
+        options_.jobs > 0 ? options_.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 
     // 1. Render every loop. Long loops first, so the last jobs are short ones.
     std::vector<LoopJob> jobs;

@@ -9,6 +9,13 @@
 
 #include "platform/core/Log.h"
 
+#if defined(__SANITIZE_THREAD__)
+// Fluidsynth loads soundfont samples on OpenMP threads; libgomp synchronises them in ways
+// ThreadSanitizer cannot see (it is not instrumented), so the heap reuse between its threads reads
+// as races. Nothing of ours runs on those threads.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libgomp.so.1\n"; }
+#endif
+
 namespace vz::tools {
 
 namespace {
