@@ -101,8 +101,11 @@ void Renderer::fillRoundedRect(const Rect& px, float radius, Color c) {
     std::vector<SDL_Vertex> v;
     v.reserve(static_cast<size_t>(4 * (seg + 1) + 1));
     v.push_back({{px.x + px.w / 2, px.y + px.h / 2}, s, {0, 0}});
-    const float cx[4] = {px.x + px.w - radius, px.x + radius, px.x + radius, px.x + px.w - radius};
-    const float cy[4] = {px.y + radius, px.y + radius, px.y + px.h - radius, px.y + px.h - radius};
+    // Corners in the order the angle sweeps them (screen y down): top-right, bottom-right,
+    // bottom-left, top-left.
+    const float l = px.x + radius, r = px.x + px.w - radius, t = px.y + radius, b = px.y + px.h - radius;
+    const float cx[4] = {r, r, l, l};
+    const float cy[4] = {t, b, b, t};
     for (int k = 0; k < 4; ++k) {
         for (int i = 0; i <= seg; ++i) {
             const float a = static_cast<float>(M_PI) * (1.5f + 0.5f * k) + static_cast<float>(M_PI) * 0.5f * i / seg;

@@ -1,0 +1,35 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/render/Renderer.h"
+
+using namespace vz::platform;
+
+namespace {
+// Draws into a software surface and reads pixels back.
+struct Canvas {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 120, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+    Renderer r{sdl};
+    ~Canvas() {
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(s);
+    }
+    uint32_t at(int x, int y) const { return static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] & 0xFFFFFF; }
+};
+}  // namespace
+
+TEST(Renderer, RoundedRectFillsItsBodyAndLeavesCornersOut) {
+    Canvas c;
+    c.r.clear({0, 0, 0, 1});
+    c.r.fillRoundedRect({20, 20, 160, 80}, 24, {1, 0, 0, 1});
+    const uint32_t red = 0xFF0000, black = 0;
+    // Every corner pixel of the bounding box is outside the arcs; the centre and the
+    // middle of each edge are inside.
+    for (auto [x, y] : {std::pair{20, 20}, {179, 20}, {20, 99}, {179, 99}}) EXPECT_EQ(c.at(x, y), black) << x << "," << y;
+    for (auto [x, y] : {std::pair{100, 60}, {22, 60}, {177, 60}, {100, 22}, {100, 97}}) EXPECT_EQ(c.at(x, y), red) << x << "," << y;
+    // Just inside each arc, on the diagonal.
+    for (auto [x, y] : {std::pair{30, 30}, {169, 30}, {30, 89}, {169, 89}}) EXPECT_EQ(c.at(x, y), red) << x << "," << y;
+    // Nothing spills outside the rectangle.
+    for (auto [x, y] : {std::pair{10, 60}, {190, 60}, {100, 10}, {100, 110}}) EXPECT_EQ(c.at(x, y), black) << x << "," << y;
+}
