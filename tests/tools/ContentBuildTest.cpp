@@ -11,9 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "content/ContentBuilder.h"
 #include "content/PackInspector.h"
@@ -151,7 +150,8 @@ void checkLoopsDecodeToWholeBarsWithoutClippingOrClicks(const fs::path& out) {
                     seam = std::max(seam, std::fabs(d.samples[ch] - d.samples[(n - 1) * 2 + ch]));
                     for (size_t k = 1; k < 64; ++k) {
                         near = std::max(near, std::fabs(d.samples[k * 2 + ch] - d.samples[(k - 1) * 2 + ch]));
-                        near = std::max(near, std::fabs(d.samples[(n - k) * 2 + ch] - d.samples[(n - k - 1) * 2 + ch]));
+                        near = std::max(
+                            near, std::fabs(d.samples[(n - k) * 2 + ch] - d.samples[(n - k - 1) * 2 + ch]));
                     }
                 }
                 EXPECT_LT(peak, 1.0f) << c;
@@ -193,7 +193,8 @@ void checkAppCatalogueMatchesThePacks(const fs::path& out) {
         EXPECT_EQ(cover->w, 512);
         EXPECT_EQ(cover->h, 512);
         SDL_FreeSurface(cover);
-        SDL_Surface* tile = IMG_Load((remote() / "packs" / name / pack["groups"][0]["sprites"][0].get<std::string>()).c_str());
+        SDL_Surface* tile = IMG_Load(
+            (remote() / "packs" / name / pack["groups"][0]["sprites"][0].get<std::string>()).c_str());
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(tile->w, 256);
         EXPECT_EQ(tile->h, 128);
@@ -220,7 +221,8 @@ void checkPreviewsAreShortMp3Mixes(const fs::path& out) {
 }
 
 TEST(ContentBuild, SmallSetIsCompleteAndConsistent) {
-    if (!fs::exists("/usr/share/sounds/sf2/FluidR3_GM.sf2")) GTEST_SKIP() << "fluid-soundfont-gm is not installed";
+    if (!fs::exists("/usr/share/sounds/sf2/FluidR3_GM.sf2"))
+        GTEST_SKIP() << "fluid-soundfont-gm is not installed";
     const fs::path out = fs::temp_directory_path() / ("vz-content-build-" + std::to_string(::getpid()));
     fs::remove_all(out);
     ContentBuilder::Options o;

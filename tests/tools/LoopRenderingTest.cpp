@@ -69,7 +69,8 @@ TEST_F(LoopRendering, LoopsLastTheirBarsAndReleasesRingIntoTheStart) {
         "  loop 1 \"early\"\n    notes . . C4 - . . . . . . . . . . . .\n"
         "  loop 1 \"late\"\n    notes . . . . . . . . . . . . C4 - - -\n"
         "  loop 2 \"two\"\n    notes C4 - - - . . . . . . . . . . . . | . . . . . . . . . . . . C4 - - -\n"
-        "  loop 4 \"four\"\n    notes C4+E4+G4 - - - - - - - - - - - - - - - | . . . . . . . . . . . . . . . . | "
+        "  loop 4 \"four\"\n    notes C4+E4+G4 - - - - - - - - - - - - - - - | . . . . . . . . . . . . . . . "
+        ". | "
         ". . . . . . . . . . . . . . . . | . . . . . . . . . . . . E4 - - -\n");
     const size_t bar = 88200;
     const size_t bars[] = {1, 1, 2, 4};
@@ -101,11 +102,13 @@ TEST_F(LoopRendering, TheSameRecipeGivesTheSameSamplesWhateverWasRenderedBefore)
     const auto again = renderer.render(p, p.groups[4], 0);
     ASSERT_TRUE(first.ok && other.ok && drums.ok && again.ok);
     ASSERT_EQ(first.audio.frames(), again.audio.frames());
-    EXPECT_EQ(std::memcmp(first.audio.data(), again.audio.data(), first.audio.frames() * 2 * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(first.audio.data(), again.audio.data(), first.audio.frames() * 2 * sizeof(float)),
+              0);
 }
 
 TEST(OggVorbis, SameAudioSameBytesAndExactLength) {
-    const fs::path dir = fs::temp_directory_path() / ("vz-ogg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path dir = fs::temp_directory_path() /
+                         ("vz-ogg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::create_directories(dir);
     const StereoBuffer audio = sine(70560 * 2, 440.0 * 3.2);
     std::string error;
@@ -129,8 +132,8 @@ TEST(OggVorbis, SameAudioSameBytesAndExactLength) {
 
 TEST(LoopAnalyzer, TellsASeamlessLoopFromAClick) {
     const size_t n = 44100;
-    EXPECT_FALSE(LoopAnalyzer::analyze(sine(n, 100)).click);   // whole cycles: meets itself
-    StereoBuffer cut = sine(n, 100.25);                         // a quarter cycle short: a jump at the seam
+    EXPECT_FALSE(LoopAnalyzer::analyze(sine(n, 100)).click);  // whole cycles: meets itself
+    StereoBuffer cut = sine(n, 100.25);                       // a quarter cycle short: a jump at the seam
     const auto s = LoopAnalyzer::analyze(cut);
     EXPECT_TRUE(s.click);
     EXPECT_GT(s.seamStep, 0.0f);
@@ -154,8 +157,9 @@ TEST(EffectChain, EffectsWithMemoryWrapAroundTheSeam) {
 
     // Filters, gates, pumps, wobble and rooms over a steady tone keep the seam smooth.
     const std::vector<std::vector<EffectSpec>> chains = {
-        {{"lowpass", {"300>5000"}, 1}}, {{"gate", {"x.x.xx.x.x.xx.x."}, 1}}, {{"duck", {"0.6"}, 1}},
-        {{"wobble", {"20"}, 1}},        {{"space", {"0.5"}, 1}},            {{"tremolo", {"1/8", "0.5"}, 1}},
+        {{"lowpass", {"300>5000"}, 1}}, {{"gate", {"x.x.xx.x.x.xx.x."}, 1}},
+        {{"duck", {"0.6"}, 1}},         {{"wobble", {"20"}, 1}},
+        {{"space", {"0.5"}, 1}},        {{"tremolo", {"1/8", "0.5"}, 1}},
         {{"env", {"rise"}, 1}},         {{"limit", {"6"}, 1}},
     };
     for (const auto& chain : chains) {
@@ -188,8 +192,10 @@ TEST(Leveller, GroupsReachTheirTargetsUnderTheCeilings) {
     groups[2].push_back(spiky);
     const auto report = Leveller::level(groups, {-20.0f, -26.0f, -10.0f}, -1.0f, -1.0f);
     // Group 0's loops end up level with each other, 6 dB above group 1 (before the pack trim).
-    EXPECT_NEAR(LoopAnalyzer::toDb(groups[0][0].gatedRms()), LoopAnalyzer::toDb(groups[0][1].gatedRms()), 0.1);
-    EXPECT_NEAR(LoopAnalyzer::toDb(groups[0][0].gatedRms()) - LoopAnalyzer::toDb(groups[1][0].gatedRms()), 6.0, 0.1);
+    EXPECT_NEAR(LoopAnalyzer::toDb(groups[0][0].gatedRms()), LoopAnalyzer::toDb(groups[0][1].gatedRms()),
+                0.1);
+    EXPECT_NEAR(LoopAnalyzer::toDb(groups[0][0].gatedRms()) - LoopAnalyzer::toDb(groups[1][0].gatedRms()),
+                6.0, 0.1);
     EXPECT_EQ(report.loopsCappedByPeak, 1);  // the spike stops group 2 short of its target
     EXPECT_LE(Leveller::firstLoopsMix(groups).peak(), std::pow(10.0f, -1.0f / 20.0f) + 1e-4f);
     for (const auto& g : groups) {

@@ -17,8 +17,10 @@ std::string recipe(const std::string& head = "", const std::string& extra = "") 
     const char* marks[] = {"DR", "BS", "KY", "PD", "FX"};
     for (int g = 0; g < 5; ++g) {
         s += std::string("group ") + keys[g] + " \"Group " + keys[g] + "\" " + marks[g] + " #ff8000\n";
-        if (g == 0) s += "  kit 808\n";
-        else s += "  instrument 0\n";
+        if (g == 0)
+            s += "  kit 808\n";
+        else
+            s += "  instrument 0\n";
         for (int l = 0; l < 4; ++l) {
             s += "  loop 1\n";
             s += g == 0 ? "    kick x... x... x... x...\n" : "    notes C4 - - - E4 - - - G4 - - - . . . .\n";
@@ -66,10 +68,11 @@ TEST(RecipeParser, ValidRecipeKeepsStepsNotesAndFlags) {
 }
 
 TEST(RecipeParser, NoteNames) {
-    const std::pair<const char*, int> cases[] = {{"C4", 60}, {"A4", 69}, {"F#2", 42}, {"Bb1", 34},
+    const std::pair<const char*, int> cases[] = {{"C4", 60}, {"A4", 69},  {"F#2", 42}, {"Bb1", 34},
                                                  {"C-1", 0}, {"G9", 127}, {"Cb4", 59}};
     for (auto [name, midi] : cases) EXPECT_EQ(RecipeParser::noteNumber(name), midi) << name;
-    for (const char* bad : {"H2", "C", "G#9", "C10", "4C", "c#"}) EXPECT_FALSE(RecipeParser::noteNumber(bad)) << bad;
+    for (const char* bad : {"H2", "C", "G#9", "C10", "4C", "c#"})
+        EXPECT_FALSE(RecipeParser::noteNumber(bad)) << bad;
 }
 
 TEST(RecipeParser, ErrorsNameTheLine) {
@@ -88,7 +91,8 @@ TEST(RecipeParser, ErrorsNameTheLine) {
         {recipe("", "    fx shimmer 3\n"), 56, "unknown effect"},
         {recipe("", "    level -12\n"), 56, "group settings go before"},
         {recipe("", "    808:cowbel x...\n"), 56, "unknown directive"},
-        {"pack test\ntitle T\ngenre G\ntempo 130\n" + base.substr(base.find("group")), 1, "whole milliseconds"},
+        {"pack test\ntitle T\ngenre G\ntempo 130\n" + base.substr(base.find("group")), 1,
+         "whole milliseconds"},
         {recipe("flags tutorial\ntutorialMarks DR ZZ\n"), 1, "no group's mark"},
         {recipe("flags update\n"), 1, "availableSince"},
         {recipe("flags sparkly\n"), 6, "unknown flag"},

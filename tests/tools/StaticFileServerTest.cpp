@@ -46,7 +46,9 @@ protected:
         if (thread_.joinable()) thread_.join();
         fs::remove_all(base_);
     }
-    static void write(const fs::path& f, const std::string& text) { std::ofstream(f, std::ios::binary) << text; }
+    static void write(const fs::path& f, const std::string& text) {
+        std::ofstream(f, std::ios::binary) << text;
+    }
     static std::string digits(size_t n) {
         std::string s;
         for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + i % 10));
@@ -116,8 +118,8 @@ TEST_F(StaticFileServing, ServesByteRanges) {
 }
 
 TEST_F(StaticFileServing, MissingFilesAndFoldersAreNotFound) {
-    for (const char* path : {"/remote/nothing.json", "/", "/remote", "/remote/", "/remote/packs/p/", "/.stamp",
-                             "/remote/packs/./p/a.ogg", "/remote/%2estamp"}) {
+    for (const char* path : {"/remote/nothing.json", "/", "/remote", "/remote/", "/remote/packs/p/",
+                             "/.stamp", "/remote/packs/./p/a.ogg", "/remote/%2estamp"}) {
         EXPECT_EQ(status(path), 404) << path;
     }
     auto res = client_->Get("/remote/packs/");
@@ -127,15 +129,22 @@ TEST_F(StaticFileServing, MissingFilesAndFoldersAreNotFound) {
 
 TEST_F(StaticFileServing, NothingOutsideTheFolderIsServed) {
     const char* attempts[] = {
-        "/../secret.txt",           "/remote/../../secret.txt", "/%2e%2e/secret.txt",
-        "/remote/%2E%2E/%2e%2e/secret.txt", "/remote/..%2f..%2fsecret.txt", "//etc/passwd",
-        "/%2Fetc%2Fpasswd",         "/remote/escape.txt",       "/remote\\..\\..\\secret.txt",
+        "/../secret.txt",
+        "/remote/../../secret.txt",
+        "/%2e%2e/secret.txt",
+        "/remote/%2E%2E/%2e%2e/secret.txt",
+        "/remote/..%2f..%2fsecret.txt",
+        "//etc/passwd",
+        "/%2Fetc%2Fpasswd",
+        "/remote/escape.txt",
+        "/remote\\..\\..\\secret.txt",
         "/remote/%00/../x",
     };
     for (const char* path : attempts) {
         auto res = client_->Get(path);
         if (!res) continue;  // refused at the connection is refused too
-        EXPECT_TRUE(res->status == 400 || res->status == 403 || res->status == 404) << path << " → " << res->status;
+        EXPECT_TRUE(res->status == 400 || res->status == 403 || res->status == 404)
+            << path << " → " << res->status;
         EXPECT_EQ(res->body.find("outside"), std::string::npos) << path;
         EXPECT_EQ(res->body.find("root:"), std::string::npos) << path;
     }

@@ -49,7 +49,9 @@ public:
         }
     }
     void circle(float cx, float cy, float r, const Rgb& c, float alpha) {
-        shade(c, alpha, [&](float x, float y) { return std::clamp(r - std::hypot(x - cx, y - cy) + 0.5f, 0.0f, 1.0f); });
+        shade(c, alpha, [&](float x, float y) {
+            return std::clamp(r - std::hypot(x - cx, y - cy) + 0.5f, 0.0f, 1.0f);
+        });
     }
     void ring(float cx, float cy, float r, float width, const Rgb& c, float alpha) {
         shade(c, alpha, [&](float x, float y) {
@@ -154,7 +156,8 @@ void motif(Canvas& cv, const PackRecipe& pack) {
         for (int k = 1; k < 9; ++k) {
             const float t = std::pow(k / 8.0f, 2.0f);
             const float ly = horizon + (S - horizon) * t;
-            cv.shade(light, 0.7f, [&](float, float y) { return std::clamp(1.2f - std::fabs(y - ly) + 0.5f, 0.0f, 1.0f); });
+            cv.shade(light, 0.7f,
+                     [&](float, float y) { return std::clamp(1.2f - std::fabs(y - ly) + 0.5f, 0.0f, 1.0f); });
         }
     } else if (m == "waves") {
         for (int i = 0; i < 6; ++i) {
@@ -298,8 +301,10 @@ bool ArtPainter::paintCover(const PackRecipe& pack, const std::filesystem::path&
                 current = attempt;
                 continue;
             }
-            if (current.empty()) fits = false;
-            else lines.push_back(current);
+            if (current.empty())
+                fits = false;
+            else
+                lines.push_back(current);
             current = w;
             TTF_SizeUTF8(titleFont, current.c_str(), &tw, &th);
             if (tw > maxWidth) fits = false;
@@ -336,7 +341,8 @@ bool ArtPainter::paintCover(const PackRecipe& pack, const std::filesystem::path&
     return true;
 }
 
-bool ArtPainter::paintTile(const std::array<float, 4>& color, const std::filesystem::path& file, std::string& error) {
+bool ArtPainter::paintTile(const std::array<float, 4>& color, const std::filesystem::path& file,
+                           std::string& error) {
     Canvas cv(TILE_WIDTH, TILE_HEIGHT);
     const Rgb base{color[0], color[1], color[2]};
     const Rgb top = mixRgb(base, Rgb{1, 1, 1}, 0.22f);

@@ -99,8 +99,8 @@ nlohmann::ordered_json CatalogWriter::packBoxJson(const std::vector<PackRecipe>&
 bool CatalogWriter::writeManifest(const fs::path& packDir, const std::string& key, std::string& error) {
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(packDir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(packDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         const std::string rel = fs::relative(it->path(), packDir).generic_string();
         if (rel != "manifest.json") files.push_back(rel);

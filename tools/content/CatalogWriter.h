@@ -2,10 +2,9 @@
 // The JSON files of a build (docs/content-format.md): pack.json and manifest.json of each pack,
 // catalog.json of the server, packbox.json of the app. All come from the same recipes.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "content/PackRecipe.h"
 
@@ -24,8 +23,10 @@ public:
 
     // Lists every file under `packDir` (pack.json first, then by path) with its size and SHA-256
     // and writes packDir/manifest.json.
-    static bool writeManifest(const std::filesystem::path& packDir, const std::string& key, std::string& error);
-    static bool writeJson(const std::filesystem::path& file, const nlohmann::ordered_json& json, std::string& error);
+    static bool writeManifest(const std::filesystem::path& packDir, const std::string& key,
+                              std::string& error);
+    static bool writeJson(const std::filesystem::path& file, const nlohmann::ordered_json& json,
+                          std::string& error);
     static bool writeText(const std::filesystem::path& file, const std::string& text, std::string& error);
 };
 

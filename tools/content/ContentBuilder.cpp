@@ -116,7 +116,8 @@ bool ContentBuilder::loadRecipes(const fs::path& dir, std::vector<PackRecipe>& o
             return false;
         }
         if (f.stem().string() != r.pack.packName) {
-            error = f.filename().string() + ": the file must be named after its pack (" + r.pack.packName + ".recipe)";
+            error = f.filename().string() + ": the file must be named after its pack (" + r.pack.packName +
+                    ".recipe)";
             return false;
         }
         if (!names.insert(r.pack.packName).second) {
@@ -139,7 +140,8 @@ bool ContentBuilder::prepareOutput(fs::path& staging) {
         const bool ours = fs::exists(out / MARKER, ec);
         const bool empty = fs::is_empty(out, ec);
         if (!ours && !empty) {
-            error_ = out.string() + " is not empty and was not written by vesmira-content; refusing to replace it";
+            error_ =
+                out.string() + " is not empty and was not written by vesmira-content; refusing to replace it";
             return false;
         }
     } else if (!fs::create_directories(out, ec)) {
@@ -232,7 +234,8 @@ bool ContentBuilder::run() {
         const PackRecipe& r = packs[j.pack].recipe;
         return static_cast<long long>(r.barFrames()) * r.groups[j.group].loops[j.loop].bars;
     };
-    std::stable_sort(jobs.begin(), jobs.end(), [&](const LoopJob& a, const LoopJob& b) { return frames(a) > frames(b); });
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [&](const LoopJob& a, const LoopJob& b) { return frames(a) > frames(b); });
     FirstError failure;
     struct Worker {
         std::unique_ptr<SoundFontSynth> synth;
@@ -286,8 +289,9 @@ bool ContentBuilder::run() {
             LoopAnalyzer::declickSeam(audio);
             ++declicked;
             std::lock_guard<std::mutex> lock(logMutex);
-            Log::warning(pw.recipe.packName + " " + CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop) +
-                         ": seam eased (jump " + std::to_string(s.seamStep) + ")");
+            Log::warning(pw.recipe.packName + " " +
+                         CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop) + ": seam eased (jump " +
+                         std::to_string(s.seamStep) + ")");
             s = LoopAnalyzer::analyze(audio);
         }
         pw.stats[j.group][j.loop] = s;
@@ -315,7 +319,8 @@ bool ContentBuilder::run() {
             const PackWork& pw = packs[j.pack];
             const fs::path file = remote / "packs" / pw.recipe.packName /
                                   CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
-            const std::string name = pw.recipe.packName + "/" + CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
+            const std::string name =
+                pw.recipe.packName + "/" + CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
             const auto serial = static_cast<uint32_t>(Random::hash(name));
             if (!OggVorbisWriter::write(file, pw.loops[j.group][j.loop], options_.oggQuality, serial, e))
                 failure.set(file.string() + ": " + e);
@@ -324,7 +329,8 @@ bool ContentBuilder::run() {
         PackWork& pw = packs[index - jobs.size()];
         pw.preview = PreviewMixer::mix(pw.recipe, pw.loops);
         const fs::path file = remote / (pw.recipe.packName + "_preview.mp3");
-        if (!Mp3Encoder::write(file, pw.preview, options_.previewKbps, e)) failure.set(file.string() + ": " + e);
+        if (!Mp3Encoder::write(file, pw.preview, options_.previewKbps, e))
+            failure.set(file.string() + ": " + e);
     });
     summary_.encodeSeconds = since(tEncode);
     if (failure.failed()) {
@@ -370,7 +376,8 @@ bool ContentBuilder::run() {
     }
     std::error_code ec;
     const fs::path credits = options_.recipes / "CREDITS.txt";
-    if (fs::exists(credits, ec)) fs::copy_file(credits, app / "credits.txt", fs::copy_options::overwrite_existing, ec);
+    if (fs::exists(credits, ec))
+        fs::copy_file(credits, app / "credits.txt", fs::copy_options::overwrite_existing, ec);
     if (ec) {
         error_ = "cannot copy " + credits.string() + ": " + ec.message();
         return false;
@@ -395,7 +402,8 @@ bool ContentBuilder::run() {
                       "%-14s %3d bpm  %d groups  %2d loops  %6.1f s  trim %5.1f dB  loudest loop %5.1f dBFS  "
                       "first-loops mix %5.1f dBFS",
                       r.packName.c_str(), r.tempo, static_cast<int>(r.groups.size()), count, seconds,
-                      pw.level.packTrimDb, LoopAnalyzer::toDb(loudest), LoopAnalyzer::toDb(pw.level.firstLoopsMixPeak));
+                      pw.level.packTrimDb, LoopAnalyzer::toDb(loudest),
+                      LoopAnalyzer::toDb(pw.level.firstLoopsMixPeak));
         summary_.lines.push_back(line);
         report += std::string(line) + "\n";
         for (const std::string& off : KeyChecker::outOfKey(r)) {

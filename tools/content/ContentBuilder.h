@@ -46,7 +46,8 @@ public:
     const Summary& summary() const { return summary_; }
 
     // Every *.recipe of a folder, parsed and checked, sorted by file name.
-    static bool loadRecipes(const std::filesystem::path& dir, std::vector<PackRecipe>& out, std::string& error);
+    static bool loadRecipes(const std::filesystem::path& dir, std::vector<PackRecipe>& out,
+                            std::string& error);
 
 private:
     bool prepareOutput(std::filesystem::path& staging);

@@ -14,14 +14,14 @@ namespace {
 // General MIDI percussion keys.
 const std::map<std::string, int>& gmNotes() {
     static const std::map<std::string, int> m = {
-        {"kick", 36},     {"kick2", 35},     {"rim", 37},       {"snare", 38},     {"clap", 39},
-        {"snare2", 40},   {"tomfloor", 41},  {"hat", 42},       {"tomlo", 45},     {"hatpedal", 44},
-        {"openhat", 46},  {"tommid", 47},    {"tomhi", 50},     {"crash", 49},     {"ride", 51},
-        {"china", 52},    {"ridebell", 53},  {"tamb", 54},      {"splash", 55},    {"cowbell", 56},
-        {"crash2", 57},   {"bongohi", 60},   {"bongolo", 61},   {"congamute", 62}, {"congahi", 63},
-        {"congalo", 64},  {"timbalehi", 65}, {"timbalelo", 66}, {"agogohi", 67},   {"agogolo", 68},
-        {"cabasa", 69},   {"shaker", 70},    {"guiro", 73},     {"clave", 75},     {"woodhi", 76},
-        {"woodlo", 77},   {"triangle", 81},  {"trianglemute", 80},
+        {"kick", 36},    {"kick2", 35},     {"rim", 37},          {"snare", 38},     {"clap", 39},
+        {"snare2", 40},  {"tomfloor", 41},  {"hat", 42},          {"tomlo", 45},     {"hatpedal", 44},
+        {"openhat", 46}, {"tommid", 47},    {"tomhi", 50},        {"crash", 49},     {"ride", 51},
+        {"china", 52},   {"ridebell", 53},  {"tamb", 54},         {"splash", 55},    {"cowbell", 56},
+        {"crash2", 57},  {"bongohi", 60},   {"bongolo", 61},      {"congamute", 62}, {"congahi", 63},
+        {"congalo", 64}, {"timbalehi", 65}, {"timbalelo", 66},    {"agogohi", 67},   {"agogolo", 68},
+        {"cabasa", 69},  {"shaker", 70},    {"guiro", 73},        {"clave", 75},     {"woodhi", 76},
+        {"woodlo", 77},  {"triangle", 81},  {"trianglemute", 80},
     };
     return m;
 }

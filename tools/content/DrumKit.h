@@ -14,7 +14,7 @@ class DrumKit {
 public:
     struct Voice {
         bool sampled = false;
-        int bank = 128;   // soundfont kits
+        int bank = 128;  // soundfont kits
         int preset = 0;
         int note = 36;
         std::string file;  // sampled kits: file name inside the kit folder

@@ -47,7 +47,8 @@ double arg(const EffectSpec& e, size_t i, double fallback) {
 }
 
 // Runs `step` over enough passes of the loop to settle its memory, keeping the last pass.
-void periodic(StereoBuffer& loop, size_t settleFrames, const std::function<void(size_t, float&, float&)>& step) {
+void periodic(StereoBuffer& loop, size_t settleFrames,
+              const std::function<void(size_t, float&, float&)>& step) {
     const size_t n = loop.frames();
     if (n == 0) return;
     const size_t passes = 1 + (settleFrames + n - 1) / n;
@@ -208,15 +209,16 @@ std::string EffectChain::check(const EffectSpec& e) {
     } else if (n == "delay") {
         const auto t = argc >= 1 ? barFraction(e.args[0]) : std::nullopt;
         if (argc < 3 || argc > 4 || !t || *t <= 0 || *t > 1 || !number(e.args[1]) || !number(e.args[2]) ||
-            arg(e, 1, 0) >= 0.95 ||
-            (argc == 4 && e.args[3] != "pingpong"))
+            arg(e, 1, 0) >= 0.95 || (argc == 4 && e.args[3] != "pingpong"))
             return "delay BARS(3/16) FEEDBACK MIX [pingpong]";
     } else if (n == "drive") {
         if (argc != 1 || !numbersOk(0) || arg(e, 0, 0) <= 0) return "drive AMOUNT";
     } else if (n == "crush") {
-        if (argc < 1 || argc > 2 || !numbersOk(0) || arg(e, 0, 0) < 2 || arg(e, 0, 0) > 16) return "crush BITS [HOLD]";
+        if (argc < 1 || argc > 2 || !numbersOk(0) || arg(e, 0, 0) < 2 || arg(e, 0, 0) > 16)
+            return "crush BITS [HOLD]";
     } else if (n == "gate") {
-        if (argc != 1 || e.args[0].find_first_not_of("x.") != std::string::npos) return "gate PATTERN (x and .)";
+        if (argc != 1 || e.args[0].find_first_not_of("x.") != std::string::npos)
+            return "gate PATTERN (x and .)";
     } else if (n == "duck") {
         if (argc < 1 || argc > 2 || !numbersOk(0) || arg(e, 0, 0) <= 0 || arg(e, 0, 0) > 1)
             return "duck DEPTH [RECOVERY]";
@@ -291,7 +293,8 @@ bool EffectChain::apply(StereoBuffer& loop, const std::vector<EffectSpec>& effec
             std::vector<float> target(n);
             const double stepFrames = static_cast<double>(barFrames) / static_cast<double>(pat.size());
             for (size_t i = 0; i < n; ++i) {
-                const size_t s = static_cast<size_t>(static_cast<double>(i % barFrames) / stepFrames) % pat.size();
+                const size_t s =
+                    static_cast<size_t>(static_cast<double>(i % barFrames) / stepFrames) % pat.size();
                 target[i] = pat[s] == 'x' ? 1.0f : 0.0f;
             }
             applyGain(loop, target, StereoBuffer::RATE / 400);
@@ -310,8 +313,10 @@ bool EffectChain::apply(StereoBuffer& loop, const std::vector<EffectSpec>& effec
             loop.reverse();
         } else if (name == "pan") {
             const double p = arg(e, 0, 0);
-            const float gl = static_cast<float>(std::cos((p + 1) * std::numbers::pi / 4) * std::numbers::sqrt2);
-            const float gr = static_cast<float>(std::sin((p + 1) * std::numbers::pi / 4) * std::numbers::sqrt2);
+            const float gl =
+                static_cast<float>(std::cos((p + 1) * std::numbers::pi / 4) * std::numbers::sqrt2);
+            const float gr =
+                static_cast<float>(std::sin((p + 1) * std::numbers::pi / 4) * std::numbers::sqrt2);
             for (size_t i = 0; i < n; ++i) {
                 loop.left(i) *= gl;
                 loop.right(i) *= gr;
@@ -330,10 +335,14 @@ bool EffectChain::apply(StereoBuffer& loop, const std::vector<EffectSpec>& effec
             for (size_t i = 0; i < n; ++i) {
                 const double t = static_cast<double>(i) / static_cast<double>(n);
                 double g = 1.0;
-                if (shape == "rise") g = t * t;
-                else if (shape == "fall") g = (1 - t) * (1 - t);
-                else if (shape == "swell") g = std::pow(std::sin(std::numbers::pi * t), 2.0);
-                else g = 1.0 - 0.85 * std::pow(std::sin(std::numbers::pi * t), 2.0);
+                if (shape == "rise")
+                    g = t * t;
+                else if (shape == "fall")
+                    g = (1 - t) * (1 - t);
+                else if (shape == "swell")
+                    g = std::pow(std::sin(std::numbers::pi * t), 2.0);
+                else
+                    g = 1.0 - 0.85 * std::pow(std::sin(std::numbers::pi * t), 2.0);
                 target[i] = static_cast<float>(g);
             }
             // A riser's jump from full back to silence at the seam is eased over 4 ms.

@@ -17,7 +17,8 @@ std::optional<std::string> FileDigest::sha256Hex(const std::filesystem::path& fi
     while (in) {
         in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
         const std::streamsize got = in.gcount();
-        if (got > 0 && EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(got)) != 1) return std::nullopt;
+        if (got > 0 && EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(got)) != 1)
+            return std::nullopt;
     }
     if (in.bad()) return std::nullopt;
     unsigned char md[EVP_MAX_MD_SIZE];

@@ -18,9 +18,9 @@ std::string noteName(int key) {
 
 std::set<int> KeyChecker::scale(const std::string& key) {
     static const std::map<std::string, std::vector<int>> modes = {
-        {"major", {0, 2, 4, 5, 7, 9, 11}},      {"minor", {0, 2, 3, 5, 7, 8, 10}},
-        {"dorian", {0, 2, 3, 5, 7, 9, 10}},     {"mixolydian", {0, 2, 4, 5, 7, 9, 10}},
-        {"lydian", {0, 2, 4, 6, 7, 9, 11}},     {"phrygian", {0, 1, 3, 5, 7, 8, 10}},
+        {"major", {0, 2, 4, 5, 7, 9, 11}},  {"minor", {0, 2, 3, 5, 7, 8, 10}},
+        {"dorian", {0, 2, 3, 5, 7, 9, 10}}, {"mixolydian", {0, 2, 4, 5, 7, 9, 10}},
+        {"lydian", {0, 2, 4, 6, 7, 9, 11}}, {"phrygian", {0, 1, 3, 5, 7, 8, 10}},
     };
     std::istringstream in(key);
     std::string tonic, mode;
@@ -35,7 +35,8 @@ std::set<int> KeyChecker::scale(const std::string& key) {
 
 std::vector<std::string> KeyChecker::outOfKey(const PackRecipe& pack) {
     const std::set<int> pcs = scale(pack.key);
-    if (pcs.empty()) return {"key '" + pack.key + "' is not 'TONIC major|minor|dorian|mixolydian|lydian|phrygian'"};
+    if (pcs.empty())
+        return {"key '" + pack.key + "' is not 'TONIC major|minor|dorian|mixolydian|lydian|phrygian'"};
     std::vector<std::string> out;
     for (const GroupRecipe& g : pack.groups) {
         for (size_t l = 0; l < g.loops.size(); ++l) {

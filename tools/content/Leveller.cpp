@@ -21,8 +21,9 @@ StereoBuffer Leveller::firstLoopsMix(const std::vector<std::vector<StereoBuffer>
     return mix;
 }
 
-Leveller::Report Leveller::level(std::vector<std::vector<StereoBuffer>>& groups, const std::vector<float>& targetsDb,
-                                 float loopCeilingDb, float mixCeilingDb) {
+Leveller::Report Leveller::level(std::vector<std::vector<StereoBuffer>>& groups,
+                                 const std::vector<float>& targetsDb, float loopCeilingDb,
+                                 float mixCeilingDb) {
     Report report;
     const float loopCeiling = dbToGain(loopCeilingDb);
     for (size_t g = 0; g < groups.size(); ++g) {

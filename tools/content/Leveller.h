@@ -11,9 +11,9 @@ namespace vz::tools {
 class Leveller {
 public:
     struct Report {
-        float packTrimDb = 0;        // applied to every loop of the pack
-        float firstLoopsMixPeak = 0; // linear, after levelling
-        int loopsCappedByPeak = 0;   // loops that reached the ceiling before their target
+        float packTrimDb = 0;         // applied to every loop of the pack
+        float firstLoopsMixPeak = 0;  // linear, after levelling
+        int loopsCappedByPeak = 0;    // loops that reached the ceiling before their target
     };
 
     // groups[g][l] is loop l of group g; targetsDb[g] its group's target.

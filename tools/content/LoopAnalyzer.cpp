@@ -1,13 +1,13 @@
 #include "content/LoopAnalyzer.h"
 
-#include "content/Fft.h"
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <numbers>
 #include <vector>
+
+#include "content/Fft.h"
 
 namespace vz::tools {
 
@@ -43,7 +43,8 @@ LoopAnalyzer::Stats LoopAnalyzer::analyze(const StereoBuffer& loop) {
     for (size_t start = 0; start + size <= std::max(n, size); start += size) {
         for (size_t i = 0; i < size; ++i) {
             const size_t f = (start + i) % n;
-            const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (size - 1));
+            const double w =
+                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (size - 1));
             buf[i] = {0.5 * (loop.left(f) + loop.right(f)) * w, 0.0};
         }
         Fft::transform(buf);

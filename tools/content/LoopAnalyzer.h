@@ -10,12 +10,12 @@ namespace vz::tools {
 class LoopAnalyzer {
 public:
     struct Stats {
-        float peak = 0;      // linear
-        float rms = 0;       // linear, whole loop
-        float gatedRms = 0;  // linear, the parts that sound
-        float seamStep = 0;     // largest sample jump from the last frame to the first
-        float localStep = 0;    // largest sample-to-sample step near the seam, seam excluded
-        bool click = false;     // the seam jumps clearly more than the signal moves around it
+        float peak = 0;       // linear
+        float rms = 0;        // linear, whole loop
+        float gatedRms = 0;   // linear, the parts that sound
+        float seamStep = 0;   // largest sample jump from the last frame to the first
+        float localStep = 0;  // largest sample-to-sample step near the seam, seam excluded
+        bool click = false;   // the seam jumps clearly more than the signal moves around it
         // Share of the energy below 150 Hz, 150–800 Hz, 800 Hz–4 kHz and above 4 kHz.
         float bands[4] = {0, 0, 0, 0};
         float centroidHz = 0;

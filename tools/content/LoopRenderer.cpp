@@ -68,7 +68,8 @@ struct SampleHit {
 
 }  // namespace
 
-LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRecipe& group, size_t loopIndex) {
+LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRecipe& group,
+                                          size_t loopIndex) {
     Result result;
     const LoopRecipe& loop = group.loops.at(loopIndex);
     const size_t barFrames = static_cast<size_t>(pack.barFrames());
@@ -101,7 +102,8 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
         Grid grid(pack, line.stepsPerBar, line.nudgeMs, humanize, rng);
         for (const NoteEvent& note : line.notes) {
             const double start = wrap(grid.frame(note.start), loopF);
-            const double length = std::max(grid.stepFrames() * 0.25, note.length * grid.stepFrames() * line.gate);
+            const double length =
+                std::max(grid.stepFrames() * 0.25, note.length * grid.stepFrames() * line.gate);
             int velocity = note.velocity;
             if (humanize > 0) velocity = std::clamp(velocity + static_cast<int>(rng.bipolar() * 5), 1, 127);
             for (size_t l = 0; l < layers.size(); ++l) {
@@ -121,7 +123,8 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
             for (int r = 0; r < h.repeats; ++r) {
                 int velocity = h.velocity - (h.repeats > 1 && r > 0 ? 12 : 0);
                 if (humanize > 0) velocity += static_cast<int>(rng.bipolar() * 6);
-                out.emplace_back(grid.frame(h.step + static_cast<double>(r) / h.repeats), std::clamp(velocity, 1, 127));
+                out.emplace_back(grid.frame(h.step + static_cast<double>(r) / h.repeats),
+                                 std::clamp(velocity, 1, 127));
             }
         };
         std::vector<std::pair<double, int>> hits;
@@ -149,8 +152,8 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
         }
         const StereoBuffer* one = kits_.sample(voice, line.tune);
         if (one == nullptr) {
-            result.error = "line " + std::to_string(line.line) + ": sample of " + line.kit + ":" + line.voice +
-                           " is unreadable";
+            result.error = "line " + std::to_string(line.line) + ": sample of " + line.kit + ":" +
+                           line.voice + " is unreadable";
             return result;
         }
         // Hats that cut this voice short, found circularly (a hat at the start cuts the last open hat).
@@ -203,8 +206,8 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
     mix.mixIn(samples, 0);
     for (size_t s = 0; s < loop.sources.size(); ++s) {
         const SourceSpec& src = loop.sources[s];
-        const StereoBuffer gen = NoiseSource::render(src.kind, loopFrames, src.amount,
-                                                     rng.next() ^ static_cast<uint64_t>(s));
+        const StereoBuffer gen =
+            NoiseSource::render(src.kind, loopFrames, src.amount, rng.next() ^ static_cast<uint64_t>(s));
         mix.mixIn(gen, 0, dbToGain(src.gainDb));
     }
     mix.foldTail(loopFrames);

@@ -8,7 +8,8 @@
 
 namespace vz::tools {
 
-bool Mp3Encoder::write(const std::filesystem::path& file, const StereoBuffer& audio, int kbps, std::string& error) {
+bool Mp3Encoder::write(const std::filesystem::path& file, const StereoBuffer& audio, int kbps,
+                       std::string& error) {
     std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), lame_close);
     if (!lame) {
         error = "lame_init failed";
@@ -35,15 +36,17 @@ bool Mp3Encoder::write(const std::filesystem::path& file, const StereoBuffer& au
     const size_t total = audio.frames();
     for (size_t at = 0; at < total; at += chunk) {
         const int n = static_cast<int>(std::min<size_t>(chunk, total - at));
-        const int bytes = lame_encode_buffer_interleaved_ieee_float(lame.get(), audio.data() + at * 2, n, mp3.data(),
-                                                                    static_cast<int>(mp3.size()));
-        if (bytes < 0 || std::fwrite(mp3.data(), 1, static_cast<size_t>(bytes), out.get()) != static_cast<size_t>(bytes)) {
+        const int bytes = lame_encode_buffer_interleaved_ieee_float(lame.get(), audio.data() + at * 2, n,
+                                                                    mp3.data(), static_cast<int>(mp3.size()));
+        if (bytes < 0 ||
+            std::fwrite(mp3.data(), 1, static_cast<size_t>(bytes), out.get()) != static_cast<size_t>(bytes)) {
             error = "encoding failed";
             return false;
         }
     }
     const int bytes = lame_encode_flush(lame.get(), mp3.data(), static_cast<int>(mp3.size()));
-    if (bytes < 0 || std::fwrite(mp3.data(), 1, static_cast<size_t>(bytes), out.get()) != static_cast<size_t>(bytes)) {
+    if (bytes < 0 ||
+        std::fwrite(mp3.data(), 1, static_cast<size_t>(bytes), out.get()) != static_cast<size_t>(bytes)) {
         error = "flush failed";
         return false;
     }

@@ -9,7 +9,8 @@ namespace vz::tools {
 
 class Mp3Encoder {
 public:
-    static bool write(const std::filesystem::path& file, const StereoBuffer& audio, int kbps, std::string& error);
+    static bool write(const std::filesystem::path& file, const StereoBuffer& audio, int kbps,
+                      std::string& error);
 };
 
 }  // namespace vz::tools

@@ -13,8 +13,8 @@ namespace vz::tools {
 class OggVorbisWriter {
 public:
     // quality 0..1 (Vorbis VBR quality -0.1..1 scaled); `serial` names the Ogg stream.
-    static bool write(const std::filesystem::path& file, const StereoBuffer& audio, double quality, uint32_t serial,
-                      std::string& error);
+    static bool write(const std::filesystem::path& file, const StereoBuffer& audio, double quality,
+                      uint32_t serial, std::string& error);
 };
 
 }  // namespace vz::tools

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "content/AudioFile.h"
@@ -36,12 +35,14 @@ bool readJson(const fs::path& file, nlohmann::json& out, std::string& error) {
 
 }  // namespace
 
-PackInspector::Report PackInspector::inspect(const fs::path& packDir, const fs::path& mixWav, const fs::path& picture) {
+PackInspector::Report PackInspector::inspect(const fs::path& packDir, const fs::path& mixWav,
+                                             const fs::path& picture) {
     Report report;
     auto problem = [&](const std::string& p) { report.problems.push_back(p); };
     nlohmann::json pack, manifest;
     std::string error;
-    if (!readJson(packDir / "pack.json", pack, error) || !readJson(packDir / "manifest.json", manifest, error)) {
+    if (!readJson(packDir / "pack.json", pack, error) ||
+        !readJson(packDir / "manifest.json", manifest, error)) {
         problem(error);
         return report;
     }
@@ -70,7 +71,8 @@ PackInspector::Report PackInspector::inspect(const fs::path& packDir, const fs::
         const auto sprites = g.value("sprites", nlohmann::json::array());
         if (clips.size() != sprites.size()) problem(group + ": audioClips and sprites differ in length");
         for (const auto& s : sprites) {
-            if (!listed.count(s.get<std::string>())) problem(group + ": sprite " + s.get<std::string>() + " not in the manifest");
+            if (!listed.count(s.get<std::string>()))
+                problem(group + ": sprite " + s.get<std::string>() + " not in the manifest");
         }
         bool first = true;
         for (const auto& c : clips) {
@@ -80,16 +82,20 @@ PackInspector::Report PackInspector::inspect(const fs::path& packDir, const fs::
             if (!listed.count(loop.path)) problem(loop.path + ": not in the manifest");
             AudioFile::Info info;
             StereoBuffer audio;
-            if (!AudioFile::info(packDir / loop.path, info, error) || !AudioFile::read(packDir / loop.path, audio, error)) {
+            if (!AudioFile::info(packDir / loop.path, info, error) ||
+                !AudioFile::read(packDir / loop.path, audio, error)) {
                 problem(loop.path + ": does not decode: " + error);
                 continue;
             }
-            if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG || (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS)
+            if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG ||
+                (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS)
                 problem(loop.path + ": not Ogg Vorbis");
-            if (info.rate != StereoBuffer::RATE || info.channels != 2) problem(loop.path + ": not 44100 Hz stereo");
+            if (info.rate != StereoBuffer::RATE || info.channels != 2)
+                problem(loop.path + ": not 44100 Hz stereo");
             loop.frames = info.frames;
             loop.bars = static_cast<double>(info.frames) / report.barSamples;
-            if (info.frames % report.barSamples != 0) problem(loop.path + ": " + std::to_string(info.frames) + " frames is not whole bars");
+            if (info.frames % report.barSamples != 0)
+                problem(loop.path + ": " + std::to_string(info.frames) + " frames is not whole bars");
             loop.stats = LoopAnalyzer::analyze(audio);
             if (loop.stats.peak >= 1.0f) problem(loop.path + ": clips");
             if (loop.stats.click) problem(loop.path + ": clicks at the loop point");

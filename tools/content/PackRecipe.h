@@ -9,15 +9,15 @@ namespace vz::tools {
 
 // One drum hit on a step grid.
 struct DrumHit {
-    int step = 0;        // index on the line's grid
-    int velocity = 96;   // 1..127
-    int repeats = 1;     // 2 or 3: a roll of evenly spaced hits inside the step
+    int step = 0;       // index on the line's grid
+    int velocity = 96;  // 1..127
+    int repeats = 1;    // 2 or 3: a roll of evenly spaced hits inside the step
 };
 
 // A drum line: one voice of a kit and its hits.
 struct DrumLine {
-    std::string kit;     // kit name (the group's kit unless the voice names one, "kit:voice")
-    std::string voice;   // kick, snare, hat, ...
+    std::string kit;    // kit name (the group's kit unless the voice names one, "kit:voice")
+    std::string voice;  // kick, snare, hat, ...
     int stepsPerBar = 16;
     std::vector<DrumHit> hits;
     float gainDb = 0.0f;
@@ -38,7 +38,7 @@ struct NoteEvent {
 struct NoteLine {
     int stepsPerBar = 16;
     std::vector<NoteEvent> notes;
-    float gate = 1.0f;     // fraction of each note's steps it actually sounds
+    float gate = 1.0f;  // fraction of each note's steps it actually sounds
     float nudgeMs = 0.0f;
     int line = 0;
 };
@@ -79,8 +79,8 @@ struct LoopRecipe {
 };
 
 struct GroupRecipe {
-    std::string key;    // short id: the loop file names and the group's asset name are made from it
-    std::string name;   // display name
+    std::string key;   // short id: the loop file names and the group's asset name are made from it
+    std::string name;  // display name
     std::string mark;
     std::array<float, 4> color{1.0f, 1.0f, 1.0f, 1.0f};
     std::string kit;

@@ -7,7 +7,8 @@ namespace vz::tools {
 
 class ParallelRunner {
 public:
-    static void run(size_t count, unsigned threads, const std::function<void(size_t job, unsigned worker)>& work);
+    static void run(size_t count, unsigned threads,
+                    const std::function<void(size_t job, unsigned worker)>& work);
 };
 
 }  // namespace vz::tools

@@ -56,7 +56,8 @@ StereoBuffer PreviewMixer::mix(const PackRecipe& pack, const std::vector<std::ve
                 const size_t j = (i - phaseStart) % clip.frames();
                 float gain = 1.0f;
                 if (!continues && i - from < fade) gain = static_cast<float>(i - from) / fade;
-                if (stopsAfter && to - i <= fade) gain = std::min(gain, static_cast<float>(to - i - 1) / fade);
+                if (stopsAfter && to - i <= fade)
+                    gain = std::min(gain, static_cast<float>(to - i - 1) / fade);
                 out.left(i) += clip.left(j) * gain;
                 out.right(i) += clip.right(j) * gain;
             }

@@ -74,20 +74,32 @@ bool parseColor(const std::string& s, std::array<float, 3>& rgb) {
 
 bool validName(const std::string& s) {
     if (s.empty() || s.size() > 48) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 const std::map<std::string, std::vector<int>>& chordTable() {
     static const std::map<std::string, std::vector<int>> table = {
-        {"maj", {0, 4, 7}},           {"m", {0, 3, 7}},           {"5", {0, 7}},
-        {"oct", {0, 12}},             {"7", {0, 4, 7, 10}},       {"maj7", {0, 4, 7, 11}},
-        {"m7", {0, 3, 7, 10}},        {"9", {0, 4, 7, 10, 14}},   {"maj9", {0, 4, 7, 11, 14}},
-        {"m9", {0, 3, 7, 10, 14}},    {"m11", {0, 3, 7, 10, 14, 17}}, {"6", {0, 4, 7, 9}},
-        {"m6", {0, 3, 7, 9}},         {"sus2", {0, 2, 7}},        {"sus4", {0, 5, 7}},
-        {"7sus4", {0, 5, 7, 10}},     {"dim", {0, 3, 6}},         {"add9", {0, 4, 7, 14}},
-        {"madd9", {0, 3, 7, 14}},     {"m7b5", {0, 3, 6, 10}},
+        {"maj", {0, 4, 7}},
+        {"m", {0, 3, 7}},
+        {"5", {0, 7}},
+        {"oct", {0, 12}},
+        {"7", {0, 4, 7, 10}},
+        {"maj7", {0, 4, 7, 11}},
+        {"m7", {0, 3, 7, 10}},
+        {"9", {0, 4, 7, 10, 14}},
+        {"maj9", {0, 4, 7, 11, 14}},
+        {"m9", {0, 3, 7, 10, 14}},
+        {"m11", {0, 3, 7, 10, 14, 17}},
+        {"6", {0, 4, 7, 9}},
+        {"m6", {0, 3, 7, 9}},
+        {"sus2", {0, 2, 7}},
+        {"sus4", {0, 5, 7}},
+        {"7sus4", {0, 5, 7, 10}},
+        {"dim", {0, 3, 6}},
+        {"add9", {0, 4, 7, 14}},
+        {"madd9", {0, 3, 7, 14}},
+        {"m7b5", {0, 3, 6, 10}},
     };
     return table;
 }
@@ -164,8 +176,8 @@ std::optional<ParseError> unevenBars(const std::vector<size_t>& marks, size_t to
 }
 
 // "DIRECTIVE VALUE" with VALUE a number in lo..hi.
-std::optional<ParseError> oneFloat(const std::vector<std::string>& t, int line, float lo, float hi, float& out,
-                                   const std::string& usage) {
+std::optional<ParseError> oneFloat(const std::vector<std::string>& t, int line, float lo, float hi,
+                                   float& out, const std::string& usage) {
     if (t.size() != 2 || !toFloat(t[1], out) || out < lo || out > hi) return ParseError{line, usage};
     return std::nullopt;
 }
@@ -177,8 +189,9 @@ std::optional<ParseError> oneInt(const std::vector<std::string>& t, int line, in
 }
 
 // fx, reverb, chorus and gain mean the same in a group and in a loop.
-std::optional<ParseError> sharedDirective(const std::vector<std::string>& t, int line, std::vector<EffectSpec>& effects,
-                                          float& reverb, float& chorus, float& gainDb, bool& handled) {
+std::optional<ParseError> sharedDirective(const std::vector<std::string>& t, int line,
+                                          std::vector<EffectSpec>& effects, float& reverb, float& chorus,
+                                          float& gainDb, bool& handled) {
     const std::string& d = t[0];
     handled = true;
     if (d == "fx") {
@@ -258,15 +271,17 @@ std::optional<ParseError> Parser::feed(const std::vector<std::string>& t, int li
         bool handled = false;
         LoopRecipe* l = loop();
         GroupRecipe* g = group();
-        auto err = l != nullptr ? sharedDirective(t, line, l->effects, l->reverb, l->chorus, l->gainDb, handled)
-                                : sharedDirective(t, line, g->effects, g->reverb, g->chorus, g->gainDb, handled);
+        auto err = l != nullptr
+                       ? sharedDirective(t, line, l->effects, l->reverb, l->chorus, l->gainDb, handled)
+                       : sharedDirective(t, line, g->effects, g->reverb, g->chorus, g->gainDb, handled);
         if (err || handled) return err;
     }
     if (loop() != nullptr) {
         bool handled = false;
         auto err = loopDirective(t, line, handled);
         if (err || handled) return err;
-        return ParseError{line, "unknown directive '" + d + "' in a loop (group settings go before its first loop)"};
+        return ParseError{
+            line, "unknown directive '" + d + "' in a loop (group settings go before its first loop)"};
     }
     if (group() != nullptr) {
         bool handled = false;
@@ -302,21 +317,29 @@ std::optional<ParseError> Parser::packDirective(const std::vector<std::string>& 
         return oneFloat(t, line, 0.0f, 30.0f, pack_.humanizeMs, "humanize MS (0..30)");
     } else if (d == "flags") {
         for (size_t i = 1; i < t.size(); ++i) {
-            if (t[i] == "new") pack_.isNew = true;
-            else if (t[i] == "hit") pack_.isHit = true;
-            else if (t[i] == "tutorial") pack_.hasTutorial = true;
-            else if (t[i] == "update") pack_.availableViaUpdate = true;
-            else if (t[i] == "small") pack_.small = true;
-            else return ParseError{line, "unknown flag '" + t[i] + "' (new hit tutorial update small)"};
+            if (t[i] == "new")
+                pack_.isNew = true;
+            else if (t[i] == "hit")
+                pack_.isHit = true;
+            else if (t[i] == "tutorial")
+                pack_.hasTutorial = true;
+            else if (t[i] == "update")
+                pack_.availableViaUpdate = true;
+            else if (t[i] == "small")
+                pack_.small = true;
+            else
+                return ParseError{line, "unknown flag '" + t[i] + "' (new hit tutorial update small)"};
         }
     } else if (d == "tutorialMarks") {
         pack_.tutorialMarks.assign(t.begin() + 1, t.end());
     } else if (d == "availableSince") {
         pack_.availableSince = rest();
     } else if (d == "cover") {
-        if (t.size() != 4 || !parseColor(t[1], pack_.coverColors[0]) || !parseColor(t[2], pack_.coverColors[1]))
+        if (t.size() != 4 || !parseColor(t[1], pack_.coverColors[0]) ||
+            !parseColor(t[2], pack_.coverColors[1]))
             return ParseError{line, "cover #rrggbb #rrggbb MOTIF"};
-        static const std::set<std::string> motifs = {"rings", "stripes", "grid", "waves", "sun", "dots", "blocks"};
+        static const std::set<std::string> motifs = {"rings", "stripes", "grid",  "waves",
+                                                     "sun",   "dots",    "blocks"};
         if (!motifs.count(t[3])) return ParseError{line, "unknown cover motif '" + t[3] + "'"};
         pack_.coverMotif = t[3];
     } else {
@@ -386,7 +409,8 @@ std::optional<ParseError> Parser::loopDirective(const std::vector<std::string>& 
         if (t.size() < 2 || t.size() > 4) return ParseError{line, "source noise|crackle [AMOUNT] [gain=DB]"};
         SourceSpec s;
         s.kind = t[1];
-        if (s.kind != "noise" && s.kind != "crackle") return ParseError{line, "unknown source '" + s.kind + "'"};
+        if (s.kind != "noise" && s.kind != "crackle")
+            return ParseError{line, "unknown source '" + s.kind + "'"};
         for (size_t i = 2; i < t.size(); ++i) {
             if (t[i].rfind("gain=", 0) == 0) {
                 if (!toFloat(t[i].substr(5), s.gainDb)) return ParseError{line, "bad gain"};
@@ -443,10 +467,14 @@ std::optional<ParseError> Parser::parseNotes(const std::vector<std::string>& t, 
         std::string k, v;
         if (splitOption(tok, k, v)) {
             bool ok = false;
-            if (k == "vel") ok = toInt(v, velocity) && velocity >= 1 && velocity <= 127;
-            else if (k == "gate") ok = toFloat(v, nl.gate) && nl.gate > 0 && nl.gate <= 1;
-            else if (k == "oct") ok = toInt(v, octave) && std::abs(octave) <= 3;
-            else if (k == "nudge") ok = toFloat(v, nl.nudgeMs) && std::fabs(nl.nudgeMs) <= 60;
+            if (k == "vel")
+                ok = toInt(v, velocity) && velocity >= 1 && velocity <= 127;
+            else if (k == "gate")
+                ok = toFloat(v, nl.gate) && nl.gate > 0 && nl.gate <= 1;
+            else if (k == "oct")
+                ok = toInt(v, octave) && std::abs(octave) <= 3;
+            else if (k == "nudge")
+                ok = toFloat(v, nl.nudgeMs) && std::fabs(nl.nudgeMs) <= 60;
             if (!ok) return ParseError{line, "bad option '" + tok + "' (vel gate oct nudge)"};
             continue;
         }
@@ -460,7 +488,8 @@ std::optional<ParseError> Parser::parseNotes(const std::vector<std::string>& t, 
     for (size_t s = 0; s < steps.size(); ++s) {
         std::string tok = steps[s];
         if (tok == "-") {
-            if (open.empty()) return ParseError{line, "'-' at step " + std::to_string(s + 1) + " holds nothing"};
+            if (open.empty())
+                return ParseError{line, "'-' at step " + std::to_string(s + 1) + " holds nothing"};
             for (size_t idx : open) nl.notes[idx].length += 1.0;
             continue;
         }
@@ -508,11 +537,16 @@ std::optional<ParseError> Parser::parseDrums(const std::vector<std::string>& t, 
         std::string k, v;
         if (splitOption(tok, k, v)) {
             bool ok = false;
-            if (k == "vel") ok = toInt(v, velocity) && velocity >= 1 && velocity <= 127;
-            else if (k == "gain") ok = toFloat(v, dl.gainDb);
-            else if (k == "pan") ok = toFloat(v, dl.pan) && std::fabs(dl.pan) <= 1;
-            else if (k == "nudge") ok = toFloat(v, dl.nudgeMs) && std::fabs(dl.nudgeMs) <= 60;
-            else if (k == "tune") ok = toInt(v, dl.tune) && std::abs(dl.tune) <= 24;
+            if (k == "vel")
+                ok = toInt(v, velocity) && velocity >= 1 && velocity <= 127;
+            else if (k == "gain")
+                ok = toFloat(v, dl.gainDb);
+            else if (k == "pan")
+                ok = toFloat(v, dl.pan) && std::fabs(dl.pan) <= 1;
+            else if (k == "nudge")
+                ok = toFloat(v, dl.nudgeMs) && std::fabs(dl.nudgeMs) <= 60;
+            else if (k == "tune")
+                ok = toInt(v, dl.tune) && std::abs(dl.tune) <= 24;
             if (!ok) return ParseError{line, "bad option '" + tok + "' (vel gain pan nudge tune)"};
             continue;
         }
@@ -535,7 +569,9 @@ std::optional<ParseError> Parser::parseDrums(const std::vector<std::string>& t, 
         if (c == '.' || c == '-') continue;
         DrumHit h;
         h.step = static_cast<int>(s);
-        h.velocity = c == 'X' ? std::min(127, velocity + 28) : c == 'o' ? std::max(1, velocity / 2) : velocity;
+        h.velocity = c == 'X'   ? std::min(127, velocity + 28)
+                     : c == 'o' ? std::max(1, velocity / 2)
+                                : velocity;
         h.repeats = c == 'r' ? 2 : c == 't' ? 3 : 1;
         dl.hits.push_back(h);
     }
@@ -561,7 +597,8 @@ std::optional<ParseError> Parser::finish() {
         if (g.mark.empty() || !marks.insert(g.mark).second)
             return ParseError{g.line, "group mark '" + g.mark + "' empty or used twice"};
         if (g.loops.size() < 4 || g.loops.size() > 10)
-            return ParseError{g.line, "a group has 4 to 10 loops, '" + g.key + "' has " + std::to_string(g.loops.size())};
+            return ParseError{
+                g.line, "a group has 4 to 10 loops, '" + g.key + "' has " + std::to_string(g.loops.size())};
         for (const EffectSpec& e : g.effects) {
             if (std::string why = EffectChain::check(e); !why.empty()) return ParseError{e.line, why};
         }
@@ -569,7 +606,8 @@ std::optional<ParseError> Parser::finish() {
             for (const EffectSpec& e : l.effects) {
                 if (std::string why = EffectChain::check(e); !why.empty()) return ParseError{e.line, why};
             }
-            if (l.bars != 1 && l.bars != 2 && l.bars != 4) return ParseError{l.line, "a loop lasts 1, 2 or 4 bars"};
+            if (l.bars != 1 && l.bars != 2 && l.bars != 4)
+                return ParseError{l.line, "a loop lasts 1, 2 or 4 bars"};
             if (l.drums.empty() && l.notes.empty() && l.sources.empty())
                 return ParseError{l.line, "loop has no drums, notes or source"};
             if (!l.notes.empty() && l.instruments.empty() && g.instruments.empty())

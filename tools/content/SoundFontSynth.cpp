@@ -76,7 +76,8 @@ StereoBuffer SoundFontSynth::render(const std::vector<Channel>& channels, std::v
     // each render gets a new one: the same recipe then always gives the same samples, whichever
     // loop this thread rendered before. Creating one and lending it the soundfont takes a few ms.
     fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth_, fontId_);
-    std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> fresh(new_fluid_synth(settings_), delete_fluid_synth);
+    std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> fresh(new_fluid_synth(settings_),
+                                                                   delete_fluid_synth);
     if (!fresh || font == nullptr) {
         error_ = "cannot create a synth";
         return out;
@@ -104,7 +105,8 @@ StereoBuffer SoundFontSynth::render(const std::vector<Channel>& channels, std::v
         }
         // The soundfont's CC7 curve is 40·log10(v/127) dB.
         const float rel = c.gainDb - loudest;
-        fluid_synth_cc(synth, ch, 7, std::clamp(static_cast<int>(std::lround(127.0 * std::pow(10.0, rel / 40.0))), 0, 127));
+        fluid_synth_cc(synth, ch, 7,
+                       std::clamp(static_cast<int>(std::lround(127.0 * std::pow(10.0, rel / 40.0))), 0, 127));
         fluid_synth_cc(synth, ch, 11, 127);
         fluid_synth_cc(synth, ch, 10, std::clamp(static_cast<int>(std::lround(64 + c.pan * 63)), 0, 127));
         fluid_synth_cc(synth, ch, 91, toCc(c.reverb));
@@ -131,8 +133,10 @@ StereoBuffer SoundFontSynth::render(const std::vector<Channel>& channels, std::v
     for (const Event& e : events) {
         const size_t f = static_cast<size_t>(std::max(0LL, std::llround(e.frame)));
         renderTo(f);
-        if (e.on) fluid_synth_noteon(synth, e.channel, e.key, std::clamp(e.velocity, 1, 127));
-        else fluid_synth_noteoff(synth, e.channel, e.key);
+        if (e.on)
+            fluid_synth_noteon(synth, e.channel, e.key, std::clamp(e.velocity, 1, 127));
+        else
+            fluid_synth_noteoff(synth, e.channel, e.key);
     }
     renderTo(minFrames);
     // Tail: until four blocks in a row stay under -90 dBFS.

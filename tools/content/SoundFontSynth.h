@@ -21,7 +21,7 @@ public:
         float gainDb = 0.0f;  // relative to the loudest channel of the render
         float reverb = 0.0f;  // sends 0..1
         float chorus = 0.0f;
-        float pan = 0.0f;     // -1..1
+        float pan = 0.0f;  // -1..1
     };
     struct Event {
         double frame = 0;  // may be fractional; applied at the nearest frame

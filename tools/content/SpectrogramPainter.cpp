@@ -1,7 +1,5 @@
 #include "content/SpectrogramPainter.h"
 
-#include "content/Fft.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -9,6 +7,8 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+
+#include "content/Fft.h"
 
 namespace vz::tools {
 
@@ -19,13 +19,15 @@ void colour(float t, Uint8* rgb) {
     t = std::clamp(t, 0.0f, 1.0f);
     rgb[0] = static_cast<Uint8>(255 * std::clamp(t * 2.0f, 0.0f, 1.0f));
     rgb[1] = static_cast<Uint8>(255 * std::clamp(t * 2.0f - 1.0f, 0.0f, 1.0f));
-    rgb[2] = static_cast<Uint8>(255 * std::clamp(0.35f + std::sin(t * std::numbers::pi_v<float>) * 0.6f - t * 0.3f, 0.0f, 1.0f));
+    rgb[2] = static_cast<Uint8>(
+        255 * std::clamp(0.35f + std::sin(t * std::numbers::pi_v<float>) * 0.6f - t * 0.3f, 0.0f, 1.0f));
 }
 
 }  // namespace
 
-bool SpectrogramPainter::paint(const std::vector<Strip>& strips, size_t barFrames, const std::filesystem::path& file,
-                               std::string& error, int width, int stripHeight) {
+bool SpectrogramPainter::paint(const std::vector<Strip>& strips, size_t barFrames,
+                               const std::filesystem::path& file, std::string& error, int width,
+                               int stripHeight) {
     size_t span = 0;
     for (const Strip& s : strips) {
         if (s.audio != nullptr) span = std::max(span, s.audio->frames());
@@ -48,7 +50,8 @@ bool SpectrogramPainter::paint(const std::vector<Strip>& strips, size_t barFrame
         for (int x = 0; x < width; ++x) {
             std::vector<float> column(static_cast<size_t>(stripHeight), -120.0f);
             if (audio != nullptr && !audio->empty()) {
-                const size_t centre = static_cast<size_t>(static_cast<double>(x) / width * static_cast<double>(span));
+                const size_t centre =
+                    static_cast<size_t>(static_cast<double>(x) / width * static_cast<double>(span));
                 for (size_t i = 0; i < size; ++i) {
                     const size_t f = (centre + audio->frames() * 4 + i - size / 2) % audio->frames();
                     const float w = 0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * i / (size - 1));
@@ -62,7 +65,8 @@ bool SpectrogramPainter::paint(const std::vector<Strip>& strips, size_t barFrame
                     const size_t b0 = static_cast<size_t>(f0 * size / StereoBuffer::RATE);
                     const size_t b1 = std::max(b0 + 1, static_cast<size_t>(f1 * size / StereoBuffer::RATE));
                     float p = 0;
-                    for (size_t b = b0; b < b1 && b < size / 2; ++b) p = std::max(p, static_cast<float>(std::norm(buf[b])));
+                    for (size_t b = b0; b < b1 && b < size / 2; ++b)
+                        p = std::max(p, static_cast<float>(std::norm(buf[b])));
                     column[static_cast<size_t>(y)] = 10.0f * std::log10(p / (size * size / 16.0f) + 1e-12f);
                 }
             }
@@ -77,12 +81,14 @@ bool SpectrogramPainter::paint(const std::vector<Strip>& strips, size_t barFrame
         for (size_t bar = 0; barFrames > 0 && bar * barFrames < span; ++bar) {
             const int x = static_cast<int>(static_cast<double>(bar * barFrames) / span * width);
             for (int y = 0; y < stripHeight; y += 2) {
-                Uint8* px = static_cast<Uint8*>(surface->pixels) + (static_cast<int>(si) * stripHeight + y) * surface->pitch + x * 4;
+                Uint8* px = static_cast<Uint8*>(surface->pixels) +
+                            (static_cast<int>(si) * stripHeight + y) * surface->pitch + x * 4;
                 px[0] = px[1] = px[2] = 255;
             }
         }
         for (int x = 0; x < width; ++x) {
-            Uint8* px = static_cast<Uint8*>(surface->pixels) + (static_cast<int>(si) * stripHeight) * surface->pitch + x * 4;
+            Uint8* px = static_cast<Uint8*>(surface->pixels) +
+                        (static_cast<int>(si) * stripHeight) * surface->pitch + x * 4;
             px[0] = px[1] = px[2] = 200;
         }
     }

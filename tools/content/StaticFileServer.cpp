@@ -52,12 +52,13 @@ bool clampRanges(const httplib::Request& req, long long size) {
 
 }  // namespace
 
-StaticFileServer::StaticFileServer(fs::path root) : root_(std::move(root)), server_(std::make_unique<httplib::Server>()) {}
+StaticFileServer::StaticFileServer(fs::path root)
+    : root_(std::move(root)), server_(std::make_unique<httplib::Server>()) {}
 
 StaticFileServer::~StaticFileServer() = default;
 
-StaticFileServer::Resolution StaticFileServer::resolve(const fs::path& canonicalRoot, const std::string& requestPath,
-                                                       fs::path& file) {
+StaticFileServer::Resolution StaticFileServer::resolve(const fs::path& canonicalRoot,
+                                                       const std::string& requestPath, fs::path& file) {
     if (requestPath.empty() || requestPath[0] != '/') return Resolution::BadRequest;
     if (requestPath.find('\0') != std::string::npos || requestPath.find('\\') != std::string::npos)
         return Resolution::BadRequest;
@@ -94,7 +95,8 @@ std::string StaticFileServer::contentType(const fs::path& file) {
     if (ext == ".wav") return "audio/wav";
     if (ext == ".json") return "application/json";
     if (ext == ".png") return "image/png";
-    if (ext == ".update" || ext == ".ver" || ext == ".txt" || ext == ".md") return "text/plain; charset=utf-8";
+    if (ext == ".update" || ext == ".ver" || ext == ".txt" || ext == ".md")
+        return "text/plain; charset=utf-8";
     return "application/octet-stream";
 }
 
@@ -110,10 +112,14 @@ int StaticFileServer::bind(const std::string& host, int port) {
     auto handler = [this, root](const httplib::Request& req, httplib::Response& res) {
         fs::path file;
         switch (resolve(root, req.path, file)) {
-            case Resolution::BadRequest: return plain(res, 400, "bad request");
-            case Resolution::Forbidden: return plain(res, 403, "forbidden");
-            case Resolution::NotFound: return plain(res, 404, "not found");
-            case Resolution::Ok: break;
+            case Resolution::BadRequest:
+                return plain(res, 400, "bad request");
+            case Resolution::Forbidden:
+                return plain(res, 403, "forbidden");
+            case Resolution::NotFound:
+                return plain(res, 404, "not found");
+            case Resolution::Ok:
+                break;
         }
         std::error_code sizeError;
         const auto size = fs::file_size(file, sizeError);
@@ -125,18 +131,17 @@ int StaticFileServer::bind(const std::string& host, int port) {
         }
         res.set_header("Accept-Ranges", "bytes");
         res.set_header("Cache-Control", "no-cache");
-        res.set_content_provider(
-            static_cast<size_t>(size), contentType(file),
-            [in](size_t offset, size_t length, httplib::DataSink& sink) {
-                char buf[64 * 1024];
-                in->clear();
-                in->seekg(static_cast<std::streamoff>(offset));
-                const size_t n = std::min(length, sizeof buf);
-                in->read(buf, static_cast<std::streamsize>(n));
-                const auto got = in->gcount();
-                if (got <= 0) return false;
-                return sink.write(buf, static_cast<size_t>(got));
-            });
+        res.set_content_provider(static_cast<size_t>(size), contentType(file),
+                                 [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     char buf[64 * 1024];
+                                     in->clear();
+                                     in->seekg(static_cast<std::streamoff>(offset));
+                                     const size_t n = std::min(length, sizeof buf);
+                                     in->read(buf, static_cast<std::streamsize>(n));
+                                     const auto got = in->gcount();
+                                     if (got <= 0) return false;
+                                     return sink.write(buf, static_cast<size_t>(got));
+                                 });
     };
     server_->Get(".*", handler);
     server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {

@@ -98,8 +98,8 @@ float StereoBuffer::gatedRms() const {
         power.push_back(sum / static_cast<double>((end - start) * 2));
     }
     const double loudest = *std::max_element(power.begin(), power.end());
-    const double floorAbs = 1e-6;             // -60 dBFS
-    const double floorRel = loudest * 0.01;   // 20 dB under the loudest window
+    const double floorAbs = 1e-6;            // -60 dBFS
+    const double floorRel = loudest * 0.01;  // 20 dB under the loudest window
     double sum = 0.0;
     size_t count = 0;
     for (double p : power) {

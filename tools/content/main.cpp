@@ -53,14 +53,19 @@ int build(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         long n = 0;
-        if (a == "--out" && i + 1 < args.size()) o.out = args[++i];
-        else if (a == "--small") o.small = true;
-        else if (a == "--verbose") o.verbose = true;
+        if (a == "--out" && i + 1 < args.size())
+            o.out = args[++i];
+        else if (a == "--small")
+            o.small = true;
+        else if (a == "--verbose")
+            o.verbose = true;
         else if (a == "--jobs" && i + 1 < args.size() && toNumber(args[i + 1], 1, 256, n)) {
             o.jobs = static_cast<unsigned>(n);
             ++i;
-        } else if (a.rfind("--", 0) != 0 && o.recipes.empty()) o.recipes = a;
-        else return usage("build: unexpected '" + a + "'");
+        } else if (a.rfind("--", 0) != 0 && o.recipes.empty())
+            o.recipes = a;
+        else
+            return usage("build: unexpected '" + a + "'");
     }
     if (o.recipes.empty() || o.out.empty()) return usage("build needs RECIPES and --out DIR");
     ContentBuilder builder(o);
@@ -70,11 +75,12 @@ int build(const std::vector<std::string>& args) {
     }
     const auto& s = builder.summary();
     for (const std::string& line : s.lines) std::printf("%s\n", line.c_str());
-    std::printf("built %d packs, %d loops, %.0f s of audio, %.1f MB in %s/remote; render %.1f s, encode %.1f s, "
-                "total %.1f s%s\n",
-                s.packs, s.loops, s.audioSeconds, static_cast<double>(s.remoteBytes) / 1e6, o.out.c_str(),
-                s.renderSeconds, s.encodeSeconds, s.totalSeconds,
-                s.declickedLoops > 0 ? (", " + std::to_string(s.declickedLoops) + " seams eased").c_str() : "");
+    std::printf(
+        "built %d packs, %d loops, %.0f s of audio, %.1f MB in %s/remote; render %.1f s, encode %.1f s, "
+        "total %.1f s%s\n",
+        s.packs, s.loops, s.audioSeconds, static_cast<double>(s.remoteBytes) / 1e6, o.out.c_str(),
+        s.renderSeconds, s.encodeSeconds, s.totalSeconds,
+        s.declickedLoops > 0 ? (", " + std::to_string(s.declickedLoops) + " seams eased").c_str() : "");
     return 0;
 }
 
@@ -87,10 +93,14 @@ int serve(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--port" && i + 1 < args.size()) {
             if (!toNumber(args[++i], 0, 65535, port)) return usage("serve: bad port '" + args[i] + "'");
-        } else if (a == "--host" && i + 1 < args.size()) host = args[++i];
-        else if (a == "--log") log = true;
-        else if (a.rfind("--", 0) != 0 && dir.empty()) dir = a;
-        else return usage("serve: unexpected '" + a + "'");
+        } else if (a == "--host" && i + 1 < args.size())
+            host = args[++i];
+        else if (a == "--log")
+            log = true;
+        else if (a.rfind("--", 0) != 0 && dir.empty())
+            dir = a;
+        else
+            return usage("serve: unexpected '" + a + "'");
     }
     if (dir.empty()) return usage("serve needs DIR");
     // SIGINT and SIGTERM are taken by one thread that stops the server; the server's own threads,
@@ -121,10 +131,14 @@ int inspect(const std::vector<std::string>& args) {
     std::string mix;
     std::string picture;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--mix" && i + 1 < args.size()) mix = args[++i];
-        else if (args[i] == "--picture" && i + 1 < args.size()) picture = args[++i];
-        else if (args[i].rfind("--", 0) != 0 && dir.empty()) dir = args[i];
-        else return usage("inspect: unexpected '" + args[i] + "'");
+        if (args[i] == "--mix" && i + 1 < args.size())
+            mix = args[++i];
+        else if (args[i] == "--picture" && i + 1 < args.size())
+            picture = args[++i];
+        else if (args[i].rfind("--", 0) != 0 && dir.empty())
+            dir = args[i];
+        else
+            return usage("inspect: unexpected '" + args[i] + "'");
     }
     if (dir.empty()) return usage("inspect needs PACKDIR");
     const PackInspector::Report report = PackInspector::inspect(dir, mix, picture);
