@@ -159,6 +159,16 @@ void motif(Canvas& cv, const PackRecipe& pack) {
             cv.shade(light, 0.7f,
                      [&](float, float y) { return std::clamp(1.2f - std::fabs(y - ly) + 0.5f, 0.0f, 1.0f); });
         }
+    } else if (m == "rays") {
+        // A sunburst: alternate wedges around a low sun.
+        const float cx = S * 0.62f, cy = S * 0.38f;
+        cv.shade(white, 0.16f, [&](float x, float y) {
+            const float a = std::atan2(y - cy, x - cx);
+            const float w = std::sin(a * 12.0f);
+            return std::clamp(w * 6.0f + 0.5f, 0.0f, 1.0f);
+        });
+        cv.circle(cx, cy, S * 0.16f, Rgb{1.0f, 0.95f, 0.7f}, 0.95f);
+        cv.ring(cx, cy, S * 0.21f, S * 0.012f, white, 0.5f);
     } else if (m == "waves") {
         for (int i = 0; i < 6; ++i) {
             const float base = S * (0.18f + 0.09f * i);

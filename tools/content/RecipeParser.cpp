@@ -338,8 +338,8 @@ std::optional<ParseError> Parser::packDirective(const std::vector<std::string>& 
         if (t.size() != 4 || !parseColor(t[1], pack_.coverColors[0]) ||
             !parseColor(t[2], pack_.coverColors[1]))
             return ParseError{line, "cover #rrggbb #rrggbb MOTIF"};
-        static const std::set<std::string> motifs = {"rings", "stripes", "grid",  "waves",
-                                                     "sun",   "dots",    "blocks"};
+        static const std::set<std::string> motifs = {"rings", "stripes", "grid", "waves",
+                                                     "sun",   "rays",    "dots", "blocks"};
         if (!motifs.count(t[3])) return ParseError{line, "unknown cover motif '" + t[3] + "'"};
         pack_.coverMotif = t[3];
     } else {
