@@ -145,7 +145,10 @@ GridScene GridSceneBuilder::build(const GridSceneOptions& o) {
 
     s.dragCamera = s.cameraNode->addComponent<TLDragCamera>();
     s.dragCamera->indicatorTransform = s.indicator;
-    if (o.makeEditorHub) s.editor = s.cameraNode->addComponent<vz::comp::TrackListEditorMB>();
+    if (o.makeEditorHub) {
+        s.editor = s.cameraNode->addComponent<vz::comp::TrackListEditorMB>();
+        s.editor->choosePackWhenStarted = false;  // a stand-alone grid has no catalogue to open
+    }
 
     // The grid component, wired before it wakes.
     s.gridNode = Node::create("TrackList", world);

@@ -14,7 +14,13 @@
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/AppLauncher.h"
+#include "editor/TrackListEditorMB.h"
+#include "packs/PackBox.h"
+#include "scenes/CatalogueView.h"
+#include "scenes/ChoosePackPopupView.h"
 #include "scenes/DownloadPackDialogView.h"
+#include "scenes/EditorSessionSections.h"
+#include "scenes/EditorView.h"
 #include "scenes/Theme.h"
 #include "scenes/Widgets.h"
 #include "shell/App.h"
@@ -105,6 +111,28 @@ void buildOverlays() {
     app->mcsf = g_refs.root->find("MainCamera")->getComponent<MainCameraSizeFixer>();
     app->mcsf->canvas = g_refs.canvas;
 }
+// The editor, the catalogue and the popups of both, wired to the editor screen.
+void buildScreens() {
+    std::unique_ptr<so::PackBox> box = so::PackBox::load(AppLauncher::packsDir());
+    EditorRefs ed = EditorView::build(g_refs.root->find("MainCamera"), g_refs.world, g_refs.canvas, g_refs.views,
+                                      g_refs.popups);
+    CatalogueRefs cat = CatalogueView::build(g_refs.views, box.get());
+    ChoosePackPopupView::build(g_refs.popups);
+    comp::TrackListEditorMB* e = ed.editor;
+    e->footerButtons = {cat.packTab, cat.myTracksTab, cat.moreTab};
+    e->packSelectorButton = cat.packTab;
+    e->myTracksButton = cat.myTracksTab;
+    e->moreButton = cat.moreTab;
+    e->lastPackButton = cat.lastPackButton;
+    e->lastUsedPackInfoGO = cat.lastPackGO;
+    e->packSelectorView = cat.packSelectorView;
+    e->mainView = cat.mainView;
+    e->myTracksView = cat.myTracksView;
+    e->moreView = cat.moreView;
+    e->setPackBox(std::move(box));
+    g_refs.root->getComponent<App>()->packSelector = cat.packSelector;
+    EditorSessionSections::install();
+}
 }  // namespace
 
 const MainSceneRefs& MainScene::refs() { return g_refs; }
@@ -114,7 +142,7 @@ std::shared_ptr<SceneLoad> MainScene::startLoad() {
     g_refs = {};
     g_refs.root = Node::create("Main");
     g_refs.root->setActive(false);
-    std::vector<std::function<void()>> steps{buildWorld, buildCanvas, buildOverlays};
+    std::vector<std::function<void()>> steps{buildWorld, buildCanvas, buildOverlays, buildScreens};
     return SceneLoad::start(g_refs.root, std::move(steps));
 }
 

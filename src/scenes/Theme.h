@@ -12,6 +12,9 @@ struct Theme {
     static constexpr platform::Color text{0.93f, 0.93f, 0.96f, 1};
     static constexpr platform::Color textDim{0.60f, 0.62f, 0.70f, 1};
     static constexpr platform::Color scrim{0.0f, 0.0f, 0.0f, 0.55f};
+    static constexpr platform::Color hairline{1.0f, 1.0f, 1.0f, 0.07f};
+    static constexpr platform::Color hit{1.0f, 0.72f, 0.30f, 1};              // #FFB84D
+    static constexpr platform::Color veil{0.04f, 0.04f, 0.06f, 0.72f};
 };
 
 }  // namespace vz::scenes

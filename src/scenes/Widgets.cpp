@@ -4,6 +4,7 @@
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/Art.h"
 #include "scenes/Theme.h"
@@ -29,6 +30,30 @@ Node* Widgets::panel(Node* parent, const std::string& name, Color color, float c
     img->color = color;
     img->cornerRadius = cornerRadius;
     return n;
+}
+
+Node* Widgets::image(Node* parent, const std::string& name, const RectTransform& r, ImagePtr img, Color color) {
+    Node* n = Node::createUI(name, parent);
+    n->rect = r;
+    auto* i = n->addComponent<UIImage>();
+    i->image = std::move(img);
+    i->color = color;
+    i->raycastTarget = false;
+    return n;
+}
+
+Label* Widgets::text(Node* parent, const std::string& name, const RectTransform& r, const std::string& text,
+                     float size, Color color, bool bold, TextAlign align, int lines) {
+    Node* n = Node::createUI(name, parent);
+    n->rect = r;
+    auto* l = n->addComponent<Label>();
+    l->text = text;
+    l->fontSize = size;
+    l->color = color;
+    l->bold = bold;
+    l->align = align;
+    l->maxLines = lines;
+    return l;
 }
 
 Node* Widgets::spinner(Node* parent, const std::string& name, int sizePx) {

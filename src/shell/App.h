@@ -17,9 +17,11 @@ class Node;
 
 namespace vz {
 class Tutorial;
-class PackSelector;
 class OutputAudioRecorder;
 }  // namespace vz
+namespace vz::wdgt {
+class PackSelector;
+}
 class MainCameraSizeFixer;
 
 namespace vz {
@@ -29,7 +31,7 @@ public:
     static App* I;
 
     Tutorial* tutorial = nullptr;
-    PackSelector* packSelector = nullptr;
+    wdgt::PackSelector* packSelector = nullptr;
     so::AppConfig* config = nullptr;
     // First-run action, run once by handOffFirstRun on the first launch (the tutorial sets it).
     std::function<void()> welcomeDialogActionOnClose;

@@ -3,12 +3,13 @@
 // Signals::get<vz::SelectPack>().dispatch(&packInfo).
 #include "platform/signals/Signal.h"
 
+namespace orlenti::Vesmira::comp {
+class PackInfoWidget;
+}
+
 namespace vz {
 namespace so {
 class PackInfo;
-}
-namespace wdgt {
-class PackInfoWidget;
 }
 
 // The chosen pack: a catalogue card or the last-pack button.
@@ -19,7 +20,7 @@ struct RefreshPackSelectorSignal : platform::Signal<> {};
 struct PackSelectorInteractiveOn : platform::Signal<> {};
 struct StopAllPreviewPlaying : platform::Signal<> {};
 // A card asks for its pack's preview (or to stop it).
-struct PlayPreviewForPIW : platform::Signal<wdgt::PackInfoWidget*> {};
+struct PlayPreviewForPIW : platform::Signal<orlenti::Vesmira::comp::PackInfoWidget*> {};
 // Percent 0..100 of a long step.
 struct BusyProgress : platform::Signal<float> {};
 // A pattern was dropped on the grid and stored.

@@ -30,9 +30,13 @@ void Button::onDisable() {
 }
 
 bool Button::over(const Finger& f) const {
-    // Topmost element under the finger is this button or one of its children.
-    for (Node* n = RenderSystem::raycastUI(f.screenPosition); n; n = n->parent())
+    // Topmost element under the finger is this button or one of its children, and no button
+    // nested inside this one is nearer the touch (a card's own preview button).
+    for (Node* n = RenderSystem::raycastUI(f.screenPosition); n; n = n->parent()) {
         if (n == &node()) return true;
+        if (auto* b = n->getComponent<Button>(); b && b != this && b->isActiveAndEnabled() && b->interactable)
+            return false;
+    }
     return false;
 }
 

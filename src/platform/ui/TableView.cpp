@@ -21,6 +21,15 @@ void TableView::awake() {
     scroll_->vertical = orientation == Orientation::Vertical;
 }
 
+void TableView::setOrientation(Orientation o) {
+    orientation = o;
+    if (scroll_) {
+        scroll_->horizontal = o == Orientation::Horizontal;
+        scroll_->vertical = o == Orientation::Vertical;
+    }
+    if (dataSource_) reloadData();
+}
+
 void TableView::onEnable() {
     downId_ = Input::onFingerDown().add([this](Finger& f) {
         if (TableViewCell* c = cellUnder(f)) {

@@ -31,6 +31,8 @@ public:
     using CellFactory = std::function<TableViewCell*(Node* parent)>;
 
     Orientation orientation = Orientation::Vertical;
+    // Changes the orientation after the list woke (its scroll area follows).
+    void setOrientation(Orientation o);
     // Extra cells kept laid out beyond each end of the view (canvas units).
     float buffer = 100;
 

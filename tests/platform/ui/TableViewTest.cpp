@@ -41,8 +41,7 @@ protected:
     TableView* table(Rect r, TableView::Orientation o = TableView::Orientation::Vertical) {
         Node* n = box(canvas, "List", r);
         auto* t = n->addComponent<TableView>();
-        t->orientation = o;
-        t->awake();  // orientation chosen after the component woke
+        t->setOrientation(o);
         t->buffer = 0;
         for (const char* id : {"A", "B"})
             t->registerTemplate(id, [this, id](Node* parent) {
@@ -162,8 +161,7 @@ TEST_F(TableViewTest, NestedListsKeepTheirTapsApart) {
         Node* strip = Node::createUI("Strip", r);
         strip->rect = RectTransform::stretch();
         auto* inner = strip->addComponent<TableView>();
-        inner->orientation = TableView::Orientation::Horizontal;
-        inner->awake();
+        inner->setOrientation(TableView::Orientation::Horizontal);
         inner->registerTemplate("A", [this](Node* p) {
             Node* c = Node::createUI("Card", p);
             c->addComponent<UIImage>();

@@ -72,6 +72,25 @@ TEST_F(WidgetsTest, ButtonOnlyTopmostElementTakesThePress) {
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(WidgetsTest, ANestedButtonTakesItsTouchesFromTheButtonAroundIt) {
+    Node* card = box(canvas, "Card", {100, 100, 400, 400});
+    auto* cardButton = card->addComponent<Button>();
+    Node* inner = box(card, "Preview", {0, 0, 100, 100});
+    auto* innerButton = inner->addComponent<Button>();
+    int cardClicks = 0, innerClicks = 0;
+    cardButton->onClick.add([&] { ++cardClicks; });
+    innerButton->onClick.add([&] { ++innerClicks; });
+    tap({150, 150});  // on the preview button
+    EXPECT_EQ(innerClicks, 1);
+    EXPECT_EQ(cardClicks, 0);
+    tap({400, 400});  // elsewhere on the card
+    EXPECT_EQ(cardClicks, 1);
+    innerButton->setInteractable(false);  // an inert inner button lets the card have the touch
+    tap({150, 150});
+    EXPECT_EQ(cardClicks, 2);
+    EXPECT_EQ(innerClicks, 1);
+}
+
 TEST_F(WidgetsTest, ProgressBarClampsAndShowsWholePercent) {
     Node* n = box(canvas, "Bar", {0, 0, 400, 40});
     Node* fillNode = box(n, "Fill", {0, 0, 400, 40});

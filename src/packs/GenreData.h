@@ -1,0 +1,17 @@
+#pragma once
+// One row of the catalogue: its name and its packs in display order.
+#include <string>
+#include <vector>
+
+namespace vz::so {
+class PackInfo;
+}
+
+namespace vz {
+
+struct GenreData {
+    std::string genre;
+    std::vector<so::PackInfo*> packInfos;
+};
+
+}  // namespace vz

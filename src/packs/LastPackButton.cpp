@@ -1,0 +1,48 @@
+#include "packs/LastPackButton.h"
+
+#include "editor/TrackListEditorMB.h"
+#include "packs/PackBox.h"
+#include "palette/PackInfo.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/UIImage.h"
+#include "platform/render/UIText.h"
+#include "platform/ui/Button.h"
+#include "shell/AppSignals.h"
+
+namespace vz {
+
+using platform::Prefs;
+
+void LastPackButton::start() {
+    so::PackBox* box = packBox ? packBox : comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->packBox : nullptr;
+    if (!box || box->packInfos.empty()) return;
+    const std::string name =
+        Prefs::hasKey(LAST_PACK_KEY) ? Prefs::getString(LAST_PACK_KEY) : box->packInfos.front()->packName;
+    so::PackInfo* p = box->findByPackName(name);
+    // A stored pack that left the catalogue: show the first one instead.
+    setPack(p ? p : box->packInfos.front().get());
+}
+
+void LastPackButton::onEnable() {
+    if (myButton)
+        clickId_ = myButton->onClick.add([this] {
+            if (lastPack) platform::Signals::get<SelectPack>().dispatch(lastPack);
+        });
+}
+
+void LastPackButton::onDisable() {
+    if (myButton) myButton->onClick.remove(clickId_);
+}
+
+void LastPackButton::setPack(so::PackInfo* pack) {
+    lastPack = pack;
+    if (!pack) return;
+    if (coverImage) coverImage->image = pack->coverSprite;
+    if (packNameLabel) packNameLabel->text = pack->title;
+    if (!Prefs::hasKey(LAST_PACK_KEY) || Prefs::getString(LAST_PACK_KEY) != pack->packName) {
+        Prefs::setString(LAST_PACK_KEY, pack->packName);
+        Prefs::save();
+    }
+}
+
+}  // namespace vz

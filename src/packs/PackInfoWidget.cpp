@@ -1,0 +1,97 @@
+#include "packs/PackInfoWidget.h"
+
+#include "packs/PackSelector.h"
+#include "palette/PackInfo.h"
+#include "platform/render/UIImage.h"
+#include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
+#include "shell/AppSignals.h"
+
+namespace orlenti::Vesmira::comp {
+
+using vz::platform::Signals;
+
+void PackInfoWidget::awake() { vz::wdgt::PackSelector::registerCard(this); }
+
+void PackInfoWidget::onDestroy() { vz::wdgt::PackSelector::unregisterCard(this); }
+
+void PackInfoWidget::start() {
+    if (button) button->onClick.add([this] { startLoadingPack(); });
+    if (previewPackButton) previewPackButton->onClick.add([this] { previewPack(); });
+}
+
+void PackInfoWidget::onEnable() {
+    stopAllId_ = Signals::get<vz::StopAllPreviewPlaying>().add([this] { renderPlayButton(); });
+    interactiveId_ = Signals::get<vz::PackSelectorInteractiveOn>().add([this] { enableInteractive(); });
+    selectId_ = Signals::get<vz::OnPackSelect>().add([this] { onPackSelect(); });
+    refreshId_ = Signals::get<vz::RefreshPackSelectorSignal>().add([this] { render(); });
+}
+
+void PackInfoWidget::onDisable() {
+    Signals::get<vz::StopAllPreviewPlaying>().remove(stopAllId_);
+    Signals::get<vz::PackSelectorInteractiveOn>().remove(interactiveId_);
+    Signals::get<vz::OnPackSelect>().remove(selectId_);
+    Signals::get<vz::RefreshPackSelectorSignal>().remove(refreshId_);
+}
+
+const std::string& PackInfoWidget::packName() const {
+    static const std::string none;
+    return _packInfo ? _packInfo->packName : none;
+}
+
+void PackInfoWidget::setPackInfo(vz::so::PackInfo* info) {
+    _packInfo = info;
+    if (!info) return;
+    if (titleLabel) titleLabel->text = info->title;
+    if (genreLabel) genreLabel->text = info->genre;
+    if (coverImage) coverImage->image = info->coverSprite;
+    render();
+}
+
+void PackInfoWidget::render() {
+    if (!_packInfo) return;
+    if (!_packInfo->isAvailable()) {  // coming soon
+        if (comingSoonImage) comingSoonImage->setActive(true);
+        if (previewPackButton) previewPackButton->node().setActive(false);
+        if (availableSinceLabel) availableSinceLabel->text = _packInfo->availableSince;
+        if (indicatorHit) indicatorHit->setActive(false);
+        return;
+    }
+    if (previewPackButton) previewPackButton->node().setActive(true);
+    if (comingSoonImage) comingSoonImage->setActive(false);
+    if (indicatorHit) indicatorHit->setActive(_packInfo->isHit);
+    if (!packSelector) return;
+    const auto& playing = packSelector->currentPlayingPreviewForPack;
+    if (playing && *playing == _packInfo->packName)
+        renderStopButton();
+    else
+        renderPlayButton();
+}
+
+void PackInfoWidget::renderPlayButton() {
+    if (visibleButtonImage && playSprite) visibleButtonImage->image = playSprite;
+}
+
+void PackInfoWidget::renderStopButton() {
+    if (visibleButtonImage && stopSprite) visibleButtonImage->image = stopSprite;
+}
+
+void PackInfoWidget::previewPack() { Signals::get<vz::PlayPreviewForPIW>().dispatch(this); }
+
+void PackInfoWidget::startLoadingPack() {
+    if (!_packInfo || !_packInfo->isAvailable()) return;
+    Signals::get<vz::SelectPack>().dispatch(_packInfo);
+}
+
+void PackInfoWidget::enableInteractive() {
+    if (button) button->setInteractable(true);
+}
+
+void PackInfoWidget::disableInteractive() {
+    if (button) button->setInteractable(false);
+}
+
+void PackInfoWidget::onPackSelect() { disableInteractive(); }
+
+}  // namespace orlenti::Vesmira::comp

@@ -1,0 +1,143 @@
+#include "packs/PackSelector.h"
+
+#include <algorithm>
+
+#include "packs/PackGenresController.h"
+#include "packs/PackInfoWidget.h"
+#include "palette/PackInfo.h"
+#include "persistence/DBSingleton.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/net/StreamingAudioPlayer.h"
+#include "platform/scene/Node.h"
+#include "platform/services/Engine.h"
+#include "platform/ui/PopupManager.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/TableView.h"
+#include "editor/TrackListEditorMB.h"
+#include "packs/PackBox.h"
+#include "shell/App.h"
+#include "shell/AppSignals.h"
+#include "shell/Constants.h"
+#include "shell/Util.h"
+
+namespace vz::wdgt {
+
+using orlenti::Vesmira::comp::PackInfoWidget;
+using platform::Signals;
+
+namespace {
+std::vector<PackInfoWidget*>& registry() {
+    static std::vector<PackInfoWidget*> v;
+    return v;
+}
+}  // namespace
+
+PackSelector::PackSelector() : asd(std::make_unique<platform::StreamingAudioPlayer>()) {}
+PackSelector::~PackSelector() = default;
+
+const std::vector<PackInfoWidget*>& PackSelector::cards() { return registry(); }
+void PackSelector::registerCard(PackInfoWidget* card) { registry().push_back(card); }
+void PackSelector::unregisterCard(PackInfoWidget* card) { std::erase(registry(), card); }
+
+bool PackSelector::isReady() const { return packGenresController && packGenresController->dataIsLoaded; }
+
+void PackSelector::start() { startRoutine(startRoutine_()); }
+
+platform::Routine PackSelector::startRoutine_() {
+    co_await platform::NextFrame{};
+    if (!groupByGenres && container && cardTemplate && comp::TrackListEditorMB::I && comp::TrackListEditorMB::I->packBox) {
+        // Authored order, not sorted.
+        for (auto& info : comp::TrackListEditorMB::I->packBox->packInfos)
+            if (PackInfoWidget* card = cardTemplate(container)) card->setPackInfo(info.get());
+        co_await platform::NextFrame{};
+    }
+    layout();
+}
+
+void PackSelector::onEnable() {
+    previewId_ = Signals::get<PlayPreviewForPIW>().add([this](PackInfoWidget* piw) { playPreview(piw); });
+    selectId_ = Signals::get<OnPackSelect>().add([this] { turnInteractiveOff(); });
+    backgroundId_ = Signals::get<platform::AppSentToBackground>().add([this] { stopAllPreviews(); });
+    if (App::I) App::I->setCurtainsColors(topCurtainColor, bottomCurtainColor);
+    turnInteractiveOn();
+    layout();
+    refresh();
+    // The check outlives this page (it runs on the app root).
+    if (Util::shouldCheckUpdates() && App::I)
+        App::I->startRoutine(Util::CheckUpdateRoutine(orlenti::Vesmira::Constants::REMOTE_URL_PREFIX));
+    if (Util::shouldShowUpdateProposal() && platform::PopupManager::get("UpdateProposalDialog"))
+        platform::PopupManager::showPopup("UpdateProposalDialog");
+}
+
+void PackSelector::onDisable() {
+    Signals::get<PlayPreviewForPIW>().remove(previewId_);
+    Signals::get<OnPackSelect>().remove(selectId_);
+    Signals::get<platform::AppSentToBackground>().remove(backgroundId_);
+    stopAllPreviews();
+}
+
+void PackSelector::update() {
+    if (asd) asd->update();
+}
+
+void PackSelector::layout() {
+    if (packGenresController && packGenresController->genresScroller) {
+        packGenresController->genresScroller->setTopMargin(0);
+        packGenresController->genresScroller->layoutNow();
+    }
+    if (!groupByGenres && packsScrollRect) packsScrollRect->scrollToStart();
+}
+
+void PackSelector::playPreview(PackInfoWidget* piw) {
+    if (!piw) return;
+    if (!previewAS || !previewAS->isPlaying() || piw->packName() != currentPlayingPreviewForPack.value_or("")) {
+        startPreview(piw);
+        return;
+    }
+    piw->renderPlayButton();
+    stopAllPreviews();
+}
+
+void PackSelector::startPreview(PackInfoWidget* piw) {
+    stopAllPreviews();
+    if (App::I && !App::I->isInternetAvailable()) {
+        App::I->showNoInternetDialog();
+        return;
+    }
+    currentPlayingPreviewForPack = piw->packName();
+    if (asd) {
+        asd->setOutput(previewAS);
+        asd->setUrl(so::PackInfo::getPreviewClipMP3URL(piw->packName()));
+        asd->play();
+    }
+    piw->renderStopButton();
+}
+
+void PackSelector::stopAllPreviews() {
+    if (asd) asd->stop();
+    if (previewAS) {
+        previewAS->stop();
+        previewAS->clear();
+    }
+    Signals::get<StopAllPreviewPlaying>().dispatch();
+    currentPlayingPreviewForPack.reset();
+}
+
+void PackSelector::turnInteractiveOn() { Signals::get<PackSelectorInteractiveOn>().dispatch(); }
+
+void PackSelector::turnInteractiveOff() { stopAllPreviews(); }
+
+void PackSelector::refresh() { Signals::get<RefreshPackSelectorSignal>().dispatch(); }
+
+void PackSelector::openFirstPack() {
+    for (PackInfoWidget* card : registry()) {
+        if (card->packInfo() && card->packInfo()->hasTutorial) {
+            card->startLoadingPack();
+            return;
+        }
+    }
+    platform::Log::error("the catalogue holds no tutorial pack");
+}
+
+}  // namespace vz::wdgt

@@ -1,0 +1,80 @@
+#pragma once
+// The pack catalogue screen: genre rows of pack cards (or one flat list), the streamed previews,
+// and the cards' interactivity. Cards reach it through the signals of the app (AppSignals.h).
+// It sits on the catalogue page; the app root holds it as App::packSelector. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/loop/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/signals/Signal.h"
+
+namespace vz::platform {
+class AudioSource;
+class Node;
+class ScrollRect;
+class StreamingAudioPlayer;
+}  // namespace vz::platform
+namespace orlenti::Vesmira::comp {
+class PackInfoWidget;
+}
+
+namespace vz {
+class PackGenresController;
+}
+
+namespace vz::wdgt {
+
+class PackSelector : public platform::Component {
+public:
+    using CardFactory = std::function<orlenti::Vesmira::comp::PackInfoWidget*(platform::Node* parent)>;
+
+    bool groupByGenres = true;
+    PackGenresController* packGenresController = nullptr;
+    // The flat layout's parts.
+    platform::Node* container = nullptr;
+    platform::ScrollRect* packsScrollRect = nullptr;
+    CardFactory cardTemplate;
+    platform::Color topCurtainColor{0.1f, 0.1f, 0.13f, 1}, bottomCurtainColor{0.1f, 0.1f, 0.13f, 1};
+    platform::AudioSource* previewAS = nullptr;
+    // Streams a URL through previewAS.
+    std::unique_ptr<platform::StreamingAudioPlayer> asd;
+    std::optional<std::string> currentPlayingPreviewForPack;
+
+    PackSelector();
+    ~PackSelector() override;
+
+    // The genre rows exist and their data is loaded.
+    bool isReady() const;
+    // Toggles the preview of `piw`'s pack.
+    void playPreview(orlenti::Vesmira::comp::PackInfoWidget* piw);
+    void stopAllPreviews();
+    void turnInteractiveOn();
+    void turnInteractiveOff();
+    void refresh();
+    // Opens the first card found whose pack has a tutorial.
+    void openFirstPack();
+
+    // Every card in existence, shown or not, in creation order.
+    static const std::vector<orlenti::Vesmira::comp::PackInfoWidget*>& cards();
+    static void registerCard(orlenti::Vesmira::comp::PackInfoWidget* card);
+    static void unregisterCard(orlenti::Vesmira::comp::PackInfoWidget* card);
+
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+    void update() override;
+
+private:
+    void startPreview(orlenti::Vesmira::comp::PackInfoWidget* piw);
+    void layout();
+    platform::Routine startRoutine_();
+
+    platform::HandlerId previewId_ = 0, selectId_ = 0, backgroundId_ = 0;
+};
+
+}  // namespace vz::wdgt

@@ -1,0 +1,76 @@
+#include "palette/PatternTVCell.h"
+
+#include "editor/OneShotPlayingIndicator.h"
+#include "editor/TrackList.h"
+#include "editor/TrackListEditorMB.h"
+#include "platform/input/Finger.h"
+#include "platform/input/Selectable.h"
+#include "platform/render/UIImage.h"
+#include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
+#include "platform/tween/Tweens.h"
+
+namespace vz {
+
+using namespace platform;
+
+void PatternTVCell::awake() {
+    if (!selectable) selectable = node().getComponent<Selectable>();
+    if (!selectable) selectable = node().addComponent<Selectable>();
+}
+
+void PatternTVCell::onEnable() {
+    tapId_ = selectable->onTap.add([this](Finger& f) { onTap(f); });
+    heldId_ = selectable->onHeldDown.add([this](Finger& f) { onHold(f); });
+}
+
+void PatternTVCell::onDisable() {
+    selectable->onTap.remove(tapId_);
+    selectable->onHeldDown.remove(heldId_);
+    if (press_.isActive()) press_.kill();
+    node().scale = {1, 1, 1};
+}
+
+void PatternTVCell::onDestroy() { press_.kill(); }
+
+void PatternTVCell::setAudioPatternSO(orlenti::Vesmira::Packs::AudioPatternSOPtr pattern) {
+    _audioPatternSO = std::move(pattern);
+    if (!_audioPatternSO) return;
+    if (mainImage) mainImage->image = _audioPatternSO->sprite;
+    if (numberText) numberText->text = _audioPatternSO->numberInGroupText();
+    if (markText) markText->text = _audioPatternSO->patternMark;
+    if (playIndicator) playIndicator->setActive(true);
+}
+
+void PatternTVCell::onTap(Finger&) { PlayStopPattern(); }
+
+void PatternTVCell::onHold(Finger& finger) {
+    // Only the finger that selected the cell drags a tile out of it.
+    if (!selectable->isSelectedBy(finger) || !_audioPatternSO) return;
+    auto* grid = orlenti::Vesmira::comp::TrackList::TrackList::I;
+    if (!grid) return;
+    grid->CreateNewPatternInTrackList(_audioPatternSO, numberText ? numberText->text : _audioPatternSO->numberInGroupText(),
+                                      markText ? markText->text : _audioPatternSO->patternMark, finger);
+}
+
+void PatternTVCell::PlayStopPattern() {
+    if (press_.isActive()) press_.kill();
+    node().scale = {1, 1, 1};
+    NodeRef ref(&node());
+    press_ = Tweens::to<float>([ref] { return ref ? ref->scale.x : 1.f; },
+                               [ref](float s) {
+                                   if (ref) ref->scale = {s, s, 1};
+                               },
+                               0.93f, 0.2f)
+                 .setEase(Ease::Flash)
+                 .setAlive([ref] { return static_cast<bool>(ref); })
+                 .onComplete([ref] {
+                     if (ref) ref->scale = {1, 1, 1};
+                 });
+    auto* editor = comp::TrackListEditorMB::I;
+    if (!editor) return;
+    if (auto* o = dynamic_cast<orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator*>(editor->oneShotPlayingIndicator))
+        o->Play(this);
+}
+
+}  // namespace vz

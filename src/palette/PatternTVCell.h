@@ -1,0 +1,53 @@
+#pragma once
+// A pattern cell of the palette: the pattern's tile image, number and mark, a play mark and
+// three level bars that the one-shot preview animates. A tap previews the pattern (with a short
+// press animation); a hold by the finger that selected the cell drags a new tile out onto the
+// grid. Main thread only.
+#include "editor/OneShotPreviewCell.h"
+#include "palette/AudioPatternSO.h"
+#include "platform/signals/Signal.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace vz::platform {
+class Finger;
+class Node;
+class Selectable;
+class UIImage;
+class UIText;
+}  // namespace vz::platform
+
+namespace vz {
+
+class PatternTVCell : public platform::TableViewCell, public orlenti::Vesmira::comp::TrackList::OneShotPreviewCell {
+public:
+    static constexpr const char* PATTERN_TV_CELL_IDENTIFIER = "PatternTVCell";
+
+    platform::UIImage* mainImage = nullptr;
+    platform::UIText* numberText = nullptr;
+    platform::UIText* markText = nullptr;
+    platform::Node* playIndicator = nullptr;
+    // The cell's touch selection (null: the Selectable on the node).
+    platform::Selectable* selectable = nullptr;
+
+    const orlenti::Vesmira::Packs::AudioPatternSOPtr& audioPatternSO() const override { return _audioPatternSO; }
+    void setAudioPatternSO(orlenti::Vesmira::Packs::AudioPatternSOPtr pattern);
+
+    // Press animation, then the one-shot preview of this cell (or its stop).
+    void PlayStopPattern();
+    void onTap(platform::Finger& finger);
+    void onHold(platform::Finger& finger);
+    const platform::Tween& pressTween() const { return press_; }
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    orlenti::Vesmira::Packs::AudioPatternSOPtr _audioPatternSO;
+    platform::Tween press_;
+    platform::HandlerId tapId_ = 0, heldId_ = 0;
+};
+
+}  // namespace vz

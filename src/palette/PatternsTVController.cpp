@@ -1,0 +1,97 @@
+#include "palette/PatternsTVController.h"
+
+#include <string>
+
+#include "editor/TrackList.h"
+#include "editor/TrackListEditorMB.h"
+#include "palette/PatternTVCell.h"
+#include "platform/input/Finger.h"
+#include "platform/input/Input.h"
+#include "platform/input/Selectable.h"
+#include "platform/input/Selector.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/TableView.h"
+
+namespace vz {
+
+using namespace platform;
+using orlenti::Vesmira::comp::TrackList::TrackList;
+
+PatternsTVController* PatternsTVController::I = nullptr;
+
+void PatternsTVController::awake() { I = this; }
+
+void PatternsTVController::onDestroy() {
+    if (TrackList::I && TrackList::I->patternsScroller == this) TrackList::I->patternsScroller = nullptr;
+    if (I == this) I = nullptr;
+}
+
+void PatternsTVController::start() { startRoutine(startRoutine_()); }
+
+Routine PatternsTVController::startRoutine_() {
+    while (!comp::TrackListEditorMB::I || !comp::TrackListEditorMB::I->currentPack()) co_await WaitSeconds{0.1};
+    if (!tableView) co_return;
+    if (cellTemplate)
+        tableView->registerTemplate(PatternTVCell::PATTERN_TV_CELL_IDENTIFIER,
+                                    [this](Node* parent) -> TableViewCell* { return cellTemplate(parent); });
+    tableView->setDelegate(this);
+    tableView->setDataSource(this);
+    myScrollRect = tableView->scrollRect();
+    if (TrackList::I && !TrackList::I->patternsScroller) TrackList::I->patternsScroller = this;
+}
+
+void PatternsTVController::onEnable() {
+    downId_ = Input::onFingerDown().add([this](Finger& f) { fingerDown(f); });
+}
+
+void PatternsTVController::onDisable() { Input::onFingerDown().remove(downId_); }
+
+void PatternsTVController::fingerDown(Finger& f) {
+    if (!tableView) return;
+    Selector ui;
+    ui.source = Selector::Source::UI;
+    Selectable* s = ui.pick(f.screenPosition);
+    if (!s) return;
+    auto* cell = s->node().getComponent<PatternTVCell>();
+    if (cell && cell->tableView == tableView && cell->row >= 0) s->select(f);
+}
+
+void PatternsTVController::setCurrentPatternsGroup(orlenti::Vesmira::Packs::PatternsGroupSOPtr group) {
+    _currentPatternsGroup = std::move(group);
+    if (_currentPatternsGroup) _currentPatternsGroup->createPatternsIfEmpty();
+    if (tableView) tableView->scrollToStart();
+}
+
+int PatternsTVController::packBarLengthInMilliseconds() const {
+    const auto* pack = comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->currentPack() : nullptr;
+    return pack && pack->barLength > 0 ? pack->barLength : 1600;
+}
+
+void PatternsTVController::enableScrolling() {
+    if (myScrollRect) myScrollRect->setEnabled(true);
+}
+
+void PatternsTVController::disableScrolling() {
+    if (myScrollRect) myScrollRect->setEnabled(false);
+}
+
+int PatternsTVController::numberOfRowsForTableView(TableView&) {
+    return _currentPatternsGroup ? static_cast<int>(_currentPatternsGroup->patterns.size()) : 0;
+}
+
+float PatternsTVController::sizeForRowInTableView(TableView&, int row) {
+    const auto& p = _currentPatternsGroup->patterns[static_cast<size_t>(row)];
+    const double seconds = p && p->audioClip ? p->audioClip->lengthSeconds() : 0;
+    return static_cast<float>(seconds * 1000.0 / packBarLengthInMilliseconds() * UNITS_PER_BAR);
+}
+
+TableViewCell* PatternsTVController::cellForRowInTableView(TableView& tv, int row) {
+    auto* cell = dynamic_cast<PatternTVCell*>(tv.reusableCellForIdentifier(PatternTVCell::PATTERN_TV_CELL_IDENTIFIER));
+    if (!cell) return nullptr;
+    cell->node().setName("Cell " + std::to_string(row));
+    cell->setAudioPatternSO(_currentPatternsGroup->patterns[static_cast<size_t>(row)]);
+    return cell;
+}
+
+}  // namespace vz

@@ -1,0 +1,65 @@
+#pragma once
+// The palette's list of the selected group's patterns, each cell as wide as its loop is long
+// (76 list units per bar). Its scrolling is off while any tile is being dragged. Touches select
+// the pattern cell under them so that the cell's tap and hold reach it. Main thread only.
+#include <functional>
+
+#include "editor/PatternsScroller.h"
+#include "palette/PatternsGroupSO.h"
+#include "platform/loop/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/signals/Signal.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+
+namespace vz::platform {
+class Finger;
+class Node;
+class ScrollRect;
+class TableView;
+}  // namespace vz::platform
+
+namespace vz {
+
+class PatternTVCell;
+
+class PatternsTVController : public platform::Component,
+                             public platform::TableViewDataSource,
+                             public platform::TableViewDelegate,
+                             public orlenti::Vesmira::comp::TrackList::PatternsScroller {
+public:
+    static PatternsTVController* I;
+    static constexpr float UNITS_PER_BAR = 76;
+    using CellFactory = std::function<PatternTVCell*(platform::Node* parent)>;
+
+    platform::TableView* tableView = nullptr;
+    CellFactory cellTemplate;
+    platform::ScrollRect* myScrollRect = nullptr;
+
+    const orlenti::Vesmira::Packs::PatternsGroupSOPtr& currentPatternsGroup() const { return _currentPatternsGroup; }
+    // Shows `group` (its patterns made on first use) from the start of the list.
+    void setCurrentPatternsGroup(orlenti::Vesmira::Packs::PatternsGroupSOPtr group);
+    int packBarLengthInMilliseconds() const;
+
+    void enableScrolling() override;
+    void disableScrolling() override;
+
+    int numberOfRowsForTableView(platform::TableView& tv) override;
+    float sizeForRowInTableView(platform::TableView& tv, int row) override;
+    platform::TableViewCell* cellForRowInTableView(platform::TableView& tv, int row) override;
+
+    void awake() override;
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    platform::Routine startRoutine_();
+    void fingerDown(platform::Finger& f);
+
+    orlenti::Vesmira::Packs::PatternsGroupSOPtr _currentPatternsGroup;
+    platform::HandlerId downId_ = 0;
+};
+
+}  // namespace vz

@@ -1,0 +1,282 @@
+#include "scenes/CatalogueView.h"
+
+#include <algorithm>
+
+#include "packs/CoversMover.h"
+#include "packs/GenreCellView.h"
+#include "packs/LastPackButton.h"
+#include "packs/PackBox.h"
+#include "packs/PackGenresController.h"
+#include "packs/PackInfoCellView.h"
+#include "packs/PackInfoWidget.h"
+#include "packs/PackSelector.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/render/UIClip.h"
+#include "platform/render/UIImage.h"
+#include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
+#include "platform/services/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/UIPopup.h"
+#include "scenes/Art.h"
+#include "scenes/Icons.h"
+#include "scenes/Layout.h"
+#include "scenes/Theme.h"
+#include "scenes/Widgets.h"
+
+namespace vz::scenes {
+
+using namespace platform;
+using orlenti::Vesmira::comp::PackInfoWidget;
+
+namespace {
+constexpr float kFooterHeight = 190;
+constexpr float kHeaderHeight = 330;
+constexpr float kLastPackHeight = 170;
+constexpr float kRowHeight = 590;
+constexpr float kCardWidth = 360;
+constexpr float kCardGap = 36;
+constexpr float kSideMargin = 60;
+
+Node* image(Node* parent, const std::string& name, RectTransform r, ImagePtr img, Color c = {1, 1, 1, 1}) {
+    return Widgets::image(parent, name, r, std::move(img), c);
+}
+
+Label* label(Node* parent, const std::string& name, RectTransform r, const std::string& text, float size, Color c,
+             bool bold = false, TextAlign align = TextAlign::Left, int lines = 1) {
+    return Widgets::text(parent, name, r, text, size, c, bold, align, lines);
+}
+
+UIPopup* page(Node* parent, const std::string& name) {
+    Node* n = Widgets::panel(parent, name, Theme::background);
+    n->rect = RectTransform::stretch();
+    auto* p = n->addComponent<UIPopup>("Views", name);
+    p->animation = UIPopup::Animation::Fade;
+    p->animationSeconds = 0.25f;
+    return p;
+}
+
+// Two rows of covers drifting behind the catalogue's title.
+void coverStrips(Node* page, so::PackBox* box) {
+    Node* band = Node::createUI("CoverStrips", page);
+    band->rect = Layout::topBand(0, kHeaderHeight);
+    band->addComponent<UIClip>();
+    band->alpha = 0.28f;
+    std::vector<ImagePtr> covers;
+    if (box)
+        for (auto& p : box->packInfos)
+            if (p->coverSprite) covers.push_back(p->coverSprite);
+    const float size = 140, step = 160;
+    Node* strips[2];
+    for (int s = 0; s < 2; ++s) {
+        const int n = covers.empty() ? 0 : std::max<int>(12, static_cast<int>(covers.size()));
+        Node* strip = Node::createUI(s == 0 ? "Packs1" : "Packs2", band);
+        strip->rect = RectTransform::at({0, 1}, {540, -(24 + s * step)}, {n * step, size});
+        strip->rect.pivot = {0.5f, 1};
+        for (int i = 0; i < n; ++i)
+            image(strip, "Cover", Layout::topLeft(i * step, 0, size, size), covers[(i + s * 3) % covers.size()]);
+        strips[s] = strip;
+    }
+    auto* mover = band->addComponent<CoversMover>();
+    mover->packs1 = strips[0];
+    mover->packs2 = strips[1];
+    // The strips fade into the page towards the title.
+    image(page, "StripsFade", Layout::topBand(0, kHeaderHeight), Art::gradient(4, 64, 0x11121A55, 0x11121AFF));
+}
+
+Node* header(Node* page) {
+    Node* h = Node::createUI("Header", page);
+    h->rect = Layout::topBand(0, kHeaderHeight);
+    label(h, "Title", Layout::bottomLeft(kSideMargin, 96, 900, 100), "Vesmira", 84, Theme::text, true);
+    label(h, "Subtitle", Layout::bottomLeft(kSideMargin, 40, 960, 56), "Pick a sound pack and start a beat", 38,
+          Theme::textDim);
+    return h;
+}
+
+LastPackButton* lastPack(Node* page, Node*& go) {
+    Node* b = Widgets::panel(page, "LastPackButton", Theme::panelLight, 32);
+    b->rect = Layout::topBand(kHeaderHeight, kLastPackHeight - 30, kSideMargin, kSideMargin);
+    auto* button = b->addComponent<Button>();
+    button->pressedScale = 0.98f;
+    Node* cover = image(b, "Cover", Layout::topLeft(20, 20, 100, 100), nullptr);
+    label(b, "Continue", Layout::topLeft(150, 26, 600, 40), "CONTINUE WITH", 28, Theme::textDim, true);
+    Label* name = label(b, "PackName", Layout::topLeft(150, 66, 640, 56), "", 42, Theme::text, true);
+    Node* go2 = image(b, "Go", Layout::topRight(36, 40, 60, 60), Icons::get("play"), Theme::accent);
+    (void)go2;
+    auto* lp = b->addComponent<LastPackButton>();
+    lp->coverImage = cover->getComponent<UIImage>();
+    lp->packNameLabel = name;
+    lp->myButton = button;
+    go = b;
+    return lp;
+}
+
+Node* footer(Node* main, CatalogueRefs& refs) {
+    Node* f = Widgets::panel(main, "Footer", Theme::panel);
+    f->rect = Layout::bottomBand(0, kFooterHeight);
+    image(f, "Hairline", Layout::topBand(0, 2), nullptr, Theme::hairline);
+    struct Tab {
+        const char* name;
+        const char* icon;
+        const char* caption;
+        comp::TwoStateButtonMB** out;
+    } tabs[] = {{"PackSelectorTab", "packs", "Packs", &refs.packTab},
+                {"MyTracksTab", "tracks", "My tracks", &refs.myTracksTab},
+                {"MoreTab", "more", "More", &refs.moreTab}};
+    for (int i = 0; i < 3; ++i) {
+        Node* t = Node::createUI(tabs[i].name, f);
+        t->rect = RectTransform::at({0, 0}, {i * 360.f, 0}, {360, kFooterHeight});
+        t->rect.pivot = {0, 0};
+        auto* hit = t->addComponent<UIImage>();
+        hit->color = {0, 0, 0, 0};  // the whole tab takes the touch
+        auto* b = t->addComponent<Button>();
+        b->pressedScale = 1;
+        Node* icon = image(t, "Icon", Layout::topLeft(148, 34, 64, 64), Icons::get(tabs[i].icon), Theme::textDim);
+        Label* cap = label(t, "Caption", Layout::topLeft(0, 108, 360, 44), tabs[i].caption, 30, Theme::textDim, true,
+                           TextAlign::Center);
+        auto* ts = t->addComponent<comp::TwoStateButtonMB>();
+        ts->imgButton = icon->getComponent<UIImage>();
+        ts->selfButton = b;
+        ts->tint = true;
+        ts->onColor = Theme::accent;
+        ts->offColor = Theme::textDim;
+        ts->caption = cap;
+        ts->onCaptionColor = Theme::text;
+        ts->offCaptionColor = Theme::textDim;
+        *tabs[i].out = ts;
+    }
+    return f;
+}
+
+GenreCellView* genreRow(Node* parent) {
+    Node* r = Node::createUI("GenreCell", parent);
+    auto* cell = r->addComponent<GenreCellView>();
+    cell->genreLabel = label(r, "Genre", Layout::topLeft(kSideMargin, 24, 800, 64), "", 48, Theme::text, true);
+    Node* hint = Node::createUI("EmptyHint", r);
+    hint->rect = Layout::topBand(110, 120, kSideMargin, kSideMargin);
+    auto* hintBg = hint->addComponent<UIImage>();
+    hintBg->color = Theme::panel;
+    hintBg->cornerRadius = 28;
+    hintBg->raycastTarget = false;
+    label(hint, "Text", RectTransform::stretch(36, 0, 36, 0), "More packs are on the way", 34, Theme::textDim);
+    cell->emptyHint = hint;
+    Node* strip = Node::createUI("Cards", r);
+    strip->rect = Layout::topBand(104, kRowHeight - 104);
+    auto* list = strip->addComponent<TableView>();
+    list->setOrientation(TableView::Orientation::Horizontal);
+    list->setTopMargin(kSideMargin);
+    cell->detailScroller = list;
+    cell->packInfoCellWidth = kCardWidth + kCardGap;
+    cell->cardCellTemplate = [](Node* p) -> PackInfoCellView* {
+        Node* c = Node::createUI("PackInfoCell", p);
+        auto* cellView = c->addComponent<PackInfoCellView>();
+        cellView->packInfoWidget = CatalogueView::makeCard(c, kCardWidth);
+        return cellView;
+    };
+    return cell;
+}
+}  // namespace
+
+PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
+    Node* card = Node::createUI("Card", parent);
+    card->rect = Layout::topLeft(0, 0, width, width + 150);
+    auto* hit = card->addComponent<UIImage>();
+    hit->color = {0, 0, 0, 0};
+    auto* button = card->addComponent<Button>();
+    button->pressedScale = 0.97f;
+    auto* w = card->addComponent<PackInfoWidget>();
+    w->button = button;
+    Node* coverBg = Widgets::panel(card, "CoverFrame", Theme::panelLight, 24);
+    coverBg->rect = Layout::topLeft(0, 0, width, width);
+    coverBg->getComponent<UIImage>()->raycastTarget = false;
+    w->coverImage = image(card, "Cover", Layout::topLeft(0, 0, width, width), nullptr)->getComponent<UIImage>();
+    w->titleLabel = label(card, "Title", Layout::topLeft(4, width + 18, width - 8, 52), "", 38, Theme::text, true);
+    w->genreLabel = label(card, "GenreText", Layout::topLeft(4, width + 72, width - 8, 44), "", 30, Theme::textDim);
+
+    Node* badge = Widgets::panel(card, "HitBadge", Theme::hit, 22);
+    badge->rect = Layout::topLeft(18, 18, 112, 48);
+    badge->getComponent<UIImage>()->raycastTarget = false;
+    image(badge, "Star", Layout::topLeft(12, 10, 28, 28), Icons::get("star"), Theme::background);
+    label(badge, "Text", Layout::topLeft(44, 4, 64, 40), "HIT", 28, Theme::background, true);
+    w->indicatorHit = badge;
+
+    Node* preview = Widgets::panel(card, "PreviewButton", Color{0.04f, 0.04f, 0.06f, 0.78f}, 48);
+    preview->rect = Layout::topLeft(width - 118, width - 118, 100, 100);
+    w->previewPackButton = preview->addComponent<Button>();
+    w->playSprite = Icons::get("play");
+    w->stopSprite = Icons::get("stop");
+    w->visibleButtonImage = image(preview, "Icon", Layout::centre(3, 0, 56, 56), w->playSprite)->getComponent<UIImage>();
+
+    Node* soon = Widgets::panel(card, "ComingSoon", Theme::veil, 24);
+    soon->rect = Layout::topLeft(0, 0, width, width);
+    soon->getComponent<UIImage>()->raycastTarget = false;
+    image(soon, "Lock", Layout::centre(0, 60, 72, 72), Icons::get("lock"), Theme::text);
+    label(soon, "Text", Layout::centre(0, -20, width - 40, 56), "Coming soon", 40, Theme::text, true, TextAlign::Center);
+    w->availableSinceLabel =
+        label(soon, "AvailableSince", Layout::centre(0, -76, width - 40, 48), "", 30, Theme::textDim, false, TextAlign::Center);
+    w->comingSoonImage = soon;
+    soon->setActive(false);
+    return w;
+}
+
+CatalogueRefs CatalogueView::build(Node* views, so::PackBox* box) {
+    CatalogueRefs refs;
+    Node* main = Node::createUI("MainView", views);
+    main->rect = RectTransform::stretch();
+    refs.mainView = main->addComponent<UIPopup>("Views", "MainView");
+    refs.mainView->animation = UIPopup::Animation::Fade;
+    refs.mainView->animationSeconds = 0.3f;
+    Node* pages = Node::createUI("Pages", main);
+    pages->rect = RectTransform::stretch(0, kFooterHeight, 0, 0);
+
+    // The catalogue page.
+    refs.packSelectorView = page(pages, "PackSelector");
+    Node* cat = &refs.packSelectorView->node();
+    coverStrips(cat, box);
+    header(cat);
+    refs.lastPackButton = lastPack(cat, refs.lastPackGO);
+    Node* listNode = Node::createUI("Genres", cat);
+    listNode->rect = RectTransform::stretch(0, 0, 0, kHeaderHeight + kLastPackHeight);
+    auto* list = listNode->addComponent<TableView>();
+    auto* genres = cat->addComponent<PackGenresController>();
+    genres->genresScroller = list;
+    genres->genreCellHeight = kRowHeight;
+    genres->packBox = box;
+    genres->rowTemplate = [](Node* p) { return genreRow(p); };
+    auto* selector = cat->addComponent<wdgt::PackSelector>();
+    selector->packGenresController = genres;
+    selector->topCurtainColor = Theme::background;
+    selector->bottomCurtainColor = Theme::panel;
+    selector->previewAS = Engine::instance().audio().createSource("pack preview");
+    selector->cardTemplate = [](Node* p) { return makeCard(p, kCardWidth); };
+    genres->packSelector = selector;
+    refs.packSelector = selector;
+    refs.genres = genres;
+
+    // My tracks and More.
+    refs.myTracksView = page(pages, "MyTracksView");
+    Node* mt = &refs.myTracksView->node();
+    label(mt, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "My tracks", 72, Theme::text, true);
+    label(mt, "Empty", Layout::centre(0, 80, 900, 60), "Your exported tracks will appear here", 38, Theme::textDim, false,
+          TextAlign::Center);
+    label(mt, "Hint", Layout::centre(0, 10, 900, 56), "Build a beat, then export it from the editor", 32,
+          Theme::textDim, false, TextAlign::Center)
+        ->color.a = 0.7f;
+    refs.moreView = page(pages, "MoreView");
+    Node* more = &refs.moreView->node();
+    label(more, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "More", 72, Theme::text, true);
+    Node* about = Widgets::panel(more, "About", Theme::panelLight, 32);
+    about->rect = Layout::topBand(300, 300, kSideMargin, kSideMargin);
+    label(about, "Name", Layout::topLeft(48, 44, 800, 64), "Vesmira", 52, Theme::text, true);
+    label(about, "Version", Layout::topLeft(48, 116, 800, 48), std::string("Version ") + VZ_VERSION_NAME, 34,
+          Theme::textDim);
+    label(about, "Blurb", Layout::topLeft(48, 176, 860, 96), "Loop-based beat maker. Every edit is kept as you go.",
+          32, Theme::textDim, false, TextAlign::Left, 2);
+
+    footer(main, refs);
+    return refs;
+}
+
+}  // namespace vz::scenes

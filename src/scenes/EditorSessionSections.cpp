@@ -1,0 +1,75 @@
+#include "scenes/EditorSessionSections.h"
+
+#include <nlohmann/json.hpp>
+
+#include "editor/AudioPatternTilePresenter05f.h"
+#include "editor/TrackList.h"
+#include "editor/TrackListEditorMB.h"
+#include "palette/GroupTVCell.h"
+#include "palette/GroupsTVController.h"
+#include "palette/PackInfo.h"
+#include "palette/PatternsTVController.h"
+#include "persistence/CompositionPersistor.h"
+#include "platform/audio/Director.h"
+#include "platform/grid/CellGrid.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "scenes/SessionDump.h"
+#include "scenes/SessionScript.h"
+
+namespace vz::scenes {
+
+using nlohmann::json;
+using orlenti::Vesmira::comp::TrackList::AudioPatternTilePresenter05f;
+using orlenti::Vesmira::comp::TrackList::TrackList;
+
+void EditorSessionSections::install() {
+    SessionDump::addSection("pack", [] {
+        auto* e = comp::TrackListEditorMB::I;
+        return e && e->currentPackInfo() ? json(e->currentPackInfo()->packName) : json(nullptr);
+    });
+    SessionDump::addSection("palette", [] {
+        json j{{"group", nullptr}, {"cells", json::array()}};
+        auto* e = comp::TrackListEditorMB::I;
+        if (e && e->groupsTVController)
+            if (GroupTVCell* c = e->groupsTVController->selectedGroupsTVCell(); c && c->patternsGroupSO())
+                j["group"] = c->patternsGroupSO()->assetName;
+        if (auto* p = PatternsTVController::I; p && p->tableView)
+            for (auto* cell : p->tableView->visibleCells()) j["cells"].push_back(cell->node().name());
+        return j;
+    });
+    SessionDump::addSection("grid", [] {
+        json tiles = json::array();
+        TrackList* g = TrackList::I;
+        auto* e = comp::TrackListEditorMB::I;
+        if (!g || !e || !e->cp) return tiles;
+        for (int y = 0; y <= g->trackMaxRow; ++y)
+            for (int x = 0; x <= g->trackMaxCol; ++x) {
+                auto* t = dynamic_cast<AudioPatternTilePresenter05f*>(e->cp->getPresenterAtGridXY(x, y));
+                if (!t) continue;
+                tiles.push_back({{"col", x},
+                                 {"row", y},
+                                 {"name", t->node().name()},
+                                 {"patternID", t->patternID()},
+                                 {"bars", g->tileLengthInCells(*t)}});
+            }
+        return tiles;
+    });
+    SessionDump::addSection("transport", [] {
+        TrackList* g = TrackList::I;
+        const platform::Director* d = g ? g->myDirector : nullptr;
+        return json{{"playing", g && g->isPlaying()},
+                    {"time", d ? d->time() : 0.0},
+                    {"loop", d && d->wrapMode() == platform::Director::WrapMode::Loop},
+                    {"indicatorTimePos", g ? g->indicatorTimePos : 0.f}};
+    });
+    SessionScript::setCellResolver([](int col, int row) -> std::optional<platform::Vec2> {
+        TrackList* g = TrackList::I;
+        if (!g || !g->dashGrid || col < 0 || row < 0 || col > g->trackMaxCol || row > g->trackMaxRow)
+            return std::nullopt;
+        return g->dashGrid->getCellCenterWorld({col, row, 0}).xy();
+    });
+}
+
+}  // namespace vz::scenes
