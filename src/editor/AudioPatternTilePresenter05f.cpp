@@ -6,6 +6,7 @@
 
 #include "editor/OneShotTilePlayer.h"
 #include "editor/TileBar.h"
+#include "editor/TileLabel.h"
 #include "editor/TrackList.h"
 #include "editor/TrackListEditorMB.h"
 #include "persistence/CompositionPersistor.h"
@@ -17,7 +18,6 @@
 #include "platform/input/Selectable.h"
 #include "platform/jobs/WorkerThread.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/render/TextMesh.h"
 #include "platform/scene/Node.h"
 #include "platform/tween/Tweens.h"
 #include "shell/Constants.h"
@@ -84,16 +84,15 @@ void AudioPatternTilePresenter05f::refresh(float custom) {
     applyBarSize(size);
     if (patternNameLabel) {
         patternNameLabel->box.x = w;
-        Node& n = patternNameLabel->node();
-        n.position = {w / 2, n.position.y, 0};
+        patternNameLabel->offset.x = w / 2;
     }
     if (patternNumberLabel) patternNumberLabel->text = audioPattern_ ? audioPattern_->numberInGroupText() : "";
     if (patternNameLabel) patternNameLabel->text = audioPattern_ ? audioPattern_->patternMark : "";
-    if (patternNameLabel) patternNameLabel->node().setActive(w >= 1);
+    if (patternNameLabel) patternNameLabel->setEnabled(w >= 1);
     if (isVoice()) {
         if (tileImage) tileImage->setEnabled(custom != 0 || voiceFileAlreadyWasLoaded);
-        if (patternNameLabel) patternNameLabel->node().setActive(w >= 1);
-        if (patternNumberLabel) patternNumberLabel->node().setActive(w >= 1);
+        if (patternNameLabel) patternNameLabel->setEnabled(w >= 1);
+        if (patternNumberLabel) patternNumberLabel->setEnabled(w >= 1);
         calculatePlayIndicatorPosition();
     }
 }
@@ -105,9 +104,8 @@ void AudioPatternTilePresenter05f::calculatePlayIndicatorPosition() {
 }
 
 void AudioPatternTilePresenter05f::setDrawLayer(const char* layer) {
+    // The labels live on the bar's node and draw on its layer.
     if (tileImage) tileImage->node().layer = layer;
-    if (patternNumberLabel) patternNumberLabel->node().layer = layer;
-    if (patternNameLabel) patternNameLabel->node().layer = layer;
 }
 
 void AudioPatternTilePresenter05f::renderStatic() {

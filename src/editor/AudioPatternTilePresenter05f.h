@@ -22,20 +22,20 @@ class Finger;
 class Node;
 class Selectable;
 class SpriteRenderer;
-class TextMesh;
 }  // namespace vz::platform
 
 namespace orlenti::Vesmira::comp::TrackList {
 
 class TileBar;
+class TileLabel;
 
 class AudioPatternTilePresenter05f : public vz::comp::PatternTile {
 public:
     // Parts (the template sets them).
     TileBar* tileImage = nullptr;
     vz::platform::BoxCollider2D* patternCollider = nullptr;
-    vz::platform::TextMesh* patternNumberLabel = nullptr;
-    vz::platform::TextMesh* patternNameLabel = nullptr;
+    TileLabel* patternNumberLabel = nullptr;  // on the bar's node
+    TileLabel* patternNameLabel = nullptr;
     vz::platform::Node* playAnimIndicatorGO = nullptr;
     vz::platform::SpriteRenderer* indicator1 = nullptr;
     vz::platform::SpriteRenderer* indicator2 = nullptr;

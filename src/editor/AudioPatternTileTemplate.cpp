@@ -5,11 +5,11 @@
 
 #include "editor/AudioPatternTilePresenter05f.h"
 #include "editor/TileBar.h"
+#include "editor/TileLabel.h"
 #include "platform/grid/BoxCollider2D.h"
 #include "platform/input/DragFollow.h"
 #include "platform/input/Selectable.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/render/TextMesh.h"
 #include "platform/scene/Node.h"
 #include "shell/Constants.h"
 
@@ -44,18 +44,15 @@ AudioPatternTilePresenter05f* AudioPatternTileTemplate::instantiate(Vec3 p, Node
     auto* image = bar->addComponent<TileBar>();
     auto* collider = bar->addComponent<BoxCollider2D>();
 
-    Node* number = Node::create("patternNumberLabel", bar);
-    number->position = {0.2f, 0.27f, 0};
-    number->order = 1;
-    auto* numberText = number->addComponent<TextMesh>();
+    // Labels after the bar on the same node: drawn over it.
+    auto* numberText = bar->addComponent<TileLabel>();
+    numberText->offset = {0.2f, 0.27f};
     numberText->fontSize = numberFontSize;
     numberText->box = {0.34f, 0.3f};
     numberText->color = textColor;
 
-    Node* name = Node::create("patternNameLabel", bar);
-    name->position = {0.5f, -0.08f, 0};
-    name->order = 1;
-    auto* nameText = name->addComponent<TextMesh>();
+    auto* nameText = bar->addComponent<TileLabel>();
+    nameText->offset = {0.5f, -0.08f};
     nameText->fontSize = nameFontSize;
     nameText->box = {1, 0.5f};
     nameText->bold = true;

@@ -20,7 +20,7 @@ class AudioPatternTileTemplate {
 public:
     float cellWidth = 1;  // world units
     vz::platform::Color voiceColor = vz::platform::Color::rgba8(232, 96, 120);
-    vz::platform::Color textColor{1, 1, 1, 0.95f};
+    vz::platform::Color textColor{1, 1, 1, 1};  // opaque: copied without modulation
     vz::platform::Color markerColor{1, 1, 1, 0.9f};
     float nameFontSize = 0.30f;
     float numberFontSize = 0.20f;

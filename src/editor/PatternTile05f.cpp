@@ -13,33 +13,29 @@ namespace {
 uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 }  // namespace
 
-Image* PatternTile05f::imageFor(int sizePx) {
-    if (image) return image.get();
-    sizePx = std::clamp(sizePx, 4, 512);
-    if (cached_ && cachedSize_ == sizePx) return cached_.get();
-    std::vector<uint8_t> px(static_cast<size_t>(sizePx) * sizePx * 4, 0);
-    auto put = [&](int x, int y, Color c) {
-        uint8_t* p = &px[(static_cast<size_t>(y) * sizePx + x) * 4];
-        p[0] = byte(c.r), p[1] = byte(c.g), p[2] = byte(c.b), p[3] = byte(c.a);
-    };
-    const int inset = std::max(1, sizePx / 40);   // neighbouring cells keep a gap
-    const int thick = std::max(1, sizePx / 90);
-    const int dashLen = std::max(2, sizePx / 14);
-    for (int y = inset; y < sizePx - inset; ++y)
-        for (int x = inset; x < sizePx - inset; ++x) put(x, y, fill);
-    auto onDash = [&](int t) { return ((t - inset) / dashLen) % 2 == 0; };
-    for (int t = inset; t < sizePx - inset; ++t) {
-        if (!onDash(t)) continue;
-        for (int k = 0; k < thick; ++k) {
-            put(t, inset + k, dash);
-            put(t, sizePx - 1 - inset - k, dash);
-            put(inset + k, t, dash);
-            put(sizePx - 1 - inset - k, t, dash);
+Image* PatternTile05f::strip(Strip kind, int cells, int cellPx) {
+    cellPx = std::clamp(cellPx, 4, 1024);
+    cells = std::max(1, cells);
+    auto& slot = strips_[{static_cast<int>(kind), cells, cellPx}];
+    if (slot) return slot.get();
+    const int thick = std::max(1, cellPx / 90);
+    const int dashLen = std::max(2, cellPx / 14);
+    const int len = cells * cellPx;
+    const int w = kind == Strip::Vertical ? thick : len;
+    const int h = kind == Strip::Horizontal ? thick : kind == Strip::Vertical ? len : cellPx;
+    const Color c = kind == Strip::Fill ? fill : dash;
+    const uint8_t rgba[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int along = kind == Strip::Vertical ? y : x;
+            const bool on = kind == Strip::Fill || ((along % cellPx) / dashLen) % 2 == 0;
+            if (!on) continue;
+            std::copy(rgba, rgba + 4, &px[(static_cast<size_t>(y) * w + x) * 4]);
         }
     }
-    cached_ = std::make_shared<Image>(sizePx, sizePx, std::move(px));
-    cachedSize_ = sizePx;
-    return cached_.get();
+    slot = std::make_shared<Image>(w, h, std::move(px));
+    return slot.get();
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,7 +1,11 @@
 #pragma once
-// The image drawn in one grid cell: a dashed outline over a faint fill. The grid's cells hold
-// the kind number of one of these (dashTile, voiceDashTile).
+// The look of one kind of grid cell: a dashed outline over a faint fill (or an image drawn in
+// the cell instead). The grid's cells hold the kind number of one of these (dashTile,
+// voiceDashTile). Dashes start at each cell's corner, so a run of cells drawn as one strip
+// looks the same as cells drawn one by one.
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/core/Math.h"
 #include "platform/render/Image.h"
@@ -10,17 +14,18 @@ namespace orlenti::Vesmira::comp::TrackList {
 
 class PatternTile05f {
 public:
-    vz::platform::Color fill{1, 1, 1, 0.03f};
+    vz::platform::Color fill{1, 1, 1, 0};
     vz::platform::Color dash{1, 1, 1, 0.16f};
-    // Drawn instead of the dashed outline when set.
+    // Drawn in each cell instead of the dashed outline when set.
     vz::platform::ImagePtr image;
 
-    // The dashed cell at a pixel size, made once per size.
-    vz::platform::Image* imageFor(int sizePx);
+    enum class Strip { Horizontal, Vertical, Fill };
+    // A strip `cells` cells long for cells `cellPx` pixels wide: a dashed line (along a row or
+    // a column) or the fill of a run of cells in a row. Made once per size.
+    vz::platform::Image* strip(Strip kind, int cells, int cellPx);
 
 private:
-    int cachedSize_ = 0;
-    vz::platform::ImagePtr cached_;
+    std::map<std::tuple<int, int, int>, vz::platform::ImagePtr> strips_;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/TrackList.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Node.h"
@@ -21,8 +22,15 @@ void PlayPositionMarker::draw(Renderer& r, const DrawContext& ctx) {
     const float ppu = ctx.camera->pixelsPerUnit();
     Color c = color;
     c.a *= node().worldAlpha();
-    const Vec2 a = ctx.camera->worldToScreen({x, topY});
-    const Vec2 b = ctx.camera->worldToScreen({x, bottomY});
+    Vec2 a = ctx.camera->worldToScreen({x, topY});
+    Vec2 b = ctx.camera->worldToScreen({x, bottomY});
+    // Only between the editor's bars.
+    float top, bottom;
+    if (TrackList::I && TrackList::I->gridWindowPx(top, bottom)) {
+        b.y = std::min(b.y, bottom);
+        if (a.y < top) a.y = top;
+        if (b.y <= a.y) return;
+    }
     r.line(a, b, std::max(1.f, thickness * ppu), c);
     r.fillCircle(a, std::max(3.f, thickness * 3 * ppu), c);
 }

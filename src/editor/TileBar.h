@@ -1,6 +1,11 @@
 #pragma once
 // The drawn bar of a tile: `size` world units with its left end at the node (vertically
-// centred), an image (untinted) or a rounded bar in `color`, scaled by the node's scale from that left end.
+// centred), scaled by the node's scale from that left end. Drawn from an image when one is
+// set; otherwise as a rounded bar in `color` with a light band along its top, made of a left
+// cap, repeated middle pieces and a right cap that are rendered once per colour and height and
+// then only copied; an opaque bar's body is a plain fill (both fast in the software renderer).
+#include <cstdint>
+
 #include "platform/render/Drawable.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
@@ -18,6 +23,14 @@ public:
 
     vz::platform::Rect worldBounds() const override;
     void draw(vz::platform::Renderer& r, const vz::platform::DrawContext& ctx) override;
+
+    // The pieces of one colour and pixel height, shared by every bar that looks alike.
+    struct Pieces {
+        vz::platform::ImagePtr left, middle, right;
+    };
+    static const Pieces& piecesFor(uint32_t rgba, int heightPx, int radiusPx);
+    // Piece sets held by the shared cache (tests, the bench).
+    static size_t cachedPieces();
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

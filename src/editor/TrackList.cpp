@@ -25,9 +25,10 @@
 #include "platform/input/Finger.h"
 #include "platform/input/Input.h"
 #include "platform/input/Selectable.h"
+#include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/TextMesh.h"
+#include "editor/TileLabel.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/UIPopup.h"
@@ -172,6 +173,20 @@ std::vector<AudioPatternTilePresenter05f*> TrackList::allPresenters() const {
         if (auto* t = c->getComponent<AudioPatternTilePresenter05f>()) out.push_back(t);
     }
     return out;
+}
+
+bool TrackList::gridWindowPx(float& top, float& bottom) const {
+    if (!topRectUI || !bottomRectUI) return false;
+    // The bars stay put on the screen; once per frame is enough.
+    if (windowFrame_ != Time::frameCount()) {
+        windowFrame_ = Time::frameCount();
+        const Rect t = topRectUI->worldRect(), b = bottomRectUI->worldRect();
+        windowTop_ = RenderSystem::canvasToScreen({0, t.yMin()}).y;
+        windowBottom_ = RenderSystem::canvasToScreen({0, b.yMax()}).y;
+    }
+    top = windowTop_;
+    bottom = windowBottom_;
+    return bottom > top;
 }
 
 AudioPatternTilePresenter05f* TrackList::newPresenterAt(Vec3 p) const {

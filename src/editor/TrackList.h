@@ -218,6 +218,9 @@ public:
     AudioPatternTilePresenter05f* presenterAt(vz::platform::Vec3i pos) const;
     // Every tile object under the cell grid, placed or not.
     std::vector<AudioPatternTilePresenter05f*> allPresenters() const;
+    // Screen rows (pixels, y down) between the top bar and the bottom panel: the part of the
+    // screen where the grid is seen. Drawing skips what lies wholly outside it.
+    bool gridWindowPx(float& top, float& bottom) const;
 
     // Fired after each change of the drag counter (the palette and tests watch it).
     vz::platform::Signal<int> onDraggingCountChanged;
@@ -233,6 +236,8 @@ private:
     vz::platform::HandlerId fingerDownId_ = 0;
     bool startupDone_ = false;
     bool timelineRunning_ = false;
+    mutable int64_t windowFrame_ = -1;
+    mutable float windowTop_ = 0, windowBottom_ = 0;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

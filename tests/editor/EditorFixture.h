@@ -19,7 +19,7 @@
 #include "platform/ui/UIPopup.h"
 #include "editor/TileBar.h"
 #include "platform/input/Selectable.h"
-#include "platform/render/TextMesh.h"
+#include "editor/TileLabel.h"
 #include "platform/grid/BoxCollider2D.h"
 #include "editor/TLDragCamera.h"
 #include "editor/TrackList.h"

@@ -47,7 +47,7 @@ TEST_F(TileTest, RefreshLaysOutLabelsAndTheMarker) {
     EXPECT_EQ(t->patternNumberLabel->text, "2");
     EXPECT_EQ(t->patternNameLabel->text, "t");
     EXPECT_FLOAT_EQ(t->patternNameLabel->box.x, 3);
-    EXPECT_FLOAT_EQ(t->patternNameLabel->node().position.x, 1.5f);
+    EXPECT_FLOAT_EQ(t->patternNameLabel->offset.x, 1.5f);
     // The bar starts at the left edge of the start cell.
     EXPECT_FLOAT_EQ(t->tileImage->worldBounds().xMin(), 4);
     EXPECT_FLOAT_EQ(t->tileImage->worldBounds().xMax(), 7);

@@ -65,7 +65,11 @@ void Renderer::fillRect(const Rect& px, Color c) {
     const SDL_Color s = toSdl(c);
     SDL_SetRenderDrawColor(sdl_, s.r, s.g, s.b, s.a);
     SDL_FRect r = toF(px);
+    // An opaque fill looks the same unblended, and the software renderer then fills at memory
+    // speed instead of blending pixel by pixel.
+    if (s.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(sdl_, &r);
+    if (s.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::strokeRect(const Rect& px, float t, Color c) {

@@ -1,0 +1,134 @@
+// One whole frame of the editor with every grid cell holding a one-bar tile (15 rows x 149
+// columns = 2235 tiles) at 1080 x 1920 in the headless software renderer: input, component
+// updates, tweens, routines, late updates (the view drag), culling and drawing. A finger drags
+// the view slowly back and forth, so the visible cells change from frame to frame. Prints
+//   bench full-grid-frame: X ms      median over 600 frames (target 8 ms on one core)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/AudioPatternTilePresenter05f.h"
+#include "editor/DashGridRenderer.h"
+#include "editor/GridSceneBuilder.h"
+#include "editor/TileBar.h"
+#include "editor/TrackList.h"
+#include "editor/TileLabel.h"
+#include "palette/AudioPatternSO.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/Engine.h"
+
+using namespace vz::platform;
+namespace tl = orlenti::Vesmira::comp::TrackList;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string fontFile() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+        for (const char* name : {"Inter-Regular.otf", "DejaVuSans.ttf"}) {
+            const auto f = dir / "assets" / "fonts" / name;
+            if (std::filesystem::exists(f)) return f.string();
+        }
+    }
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+}  // namespace
+
+int main() {
+    Log::setEcho(false);
+    const std::string font = fontFile();
+    Renderer::setFontFiles(font, font);
+    EngineConfig cfg;
+    cfg.headless = true;
+    cfg.width = 1080;
+    cfg.height = 1920;
+    Engine& engine = Engine::instance();
+    if (!engine.init(cfg)) {
+        std::fprintf(stderr, "cannot start the headless engine\n");
+        return 1;
+    }
+    engine.setInputSink(Input::feed);
+    engine.setInputUpdate(Input::update);
+
+    tl::GridScene s = tl::GridSceneBuilder::build();
+    tl::TrackList* grid = s.trackList;
+    for (int i = 0; i < 5 && !grid->startupDone(); ++i) engine.frame();
+    if (!grid->startupDone()) {
+        std::fprintf(stderr, "the grid did not start\n");
+        return 1;
+    }
+    grid->setPackBarLength(1600);
+    grid->createColumnHeaders();
+    grid->showColumnHeaders(true);
+
+    // Every cell holds a one-bar tile; groups share descriptors as the palette's do.
+    auto clip = AudioClip::fromSamples(std::vector<int16_t>(70560 * 2, 0), 2);
+    std::vector<orlenti::Vesmira::Packs::AudioPatternSOPtr> patterns;
+    for (int g = 0; g < 6; ++g) {
+        auto p = std::make_shared<orlenti::Vesmira::Packs::AudioPatternSO>();
+        p->audioClip = clip;
+        p->groupName = "group" + std::to_string(g);
+        p->patternMark = std::string(1, static_cast<char>('A' + g));
+        p->numberInGroup = g;
+        patterns.push_back(p);
+    }
+    int tiles = 0;
+    for (int row = 0; row <= grid->trackMaxRow; ++row) {
+        for (int col = 0; col <= grid->trackMaxCol; ++col) {
+            auto* t = grid->presenterTemplate.instantiate({0, 0, 0}, &grid->node());
+            t->setAudioPattern(patterns[static_cast<size_t>((row + col) % patterns.size())]);
+            grid->dropPatternLogic(t, Vec3i{col, row, 0}, false);
+            ++tiles;
+        }
+    }
+
+    // Breakdown runs: VZ_BENCH_SKIP holds any of "cells", "tiles", "labels", "ui".
+    const std::string skip = std::getenv("VZ_BENCH_SKIP") ? std::getenv("VZ_BENCH_SKIP") : "";
+    if (skip.find("cells") != std::string::npos) grid->dashGridRenderer->setEnabled(false);
+    if (skip.find("ui") != std::string::npos) s.canvas->setActive(false);
+    for (auto* t : grid->allPresenters()) {
+        if (skip.find("tiles") != std::string::npos) t->tileImage->setEnabled(false);
+        if (skip.find("labels") != std::string::npos) {
+            t->patternNameLabel->setEnabled(false);
+            t->patternNumberLabel->setEnabled(false);
+        }
+    }
+
+    // A finger on the grid drags the view left and right, 12 pixels per frame.
+    Vec2 finger{540, 900};
+    Input::fingerDown(0, finger);
+    auto step = [&](int i) {
+        finger.x += ((i / 120) % 2 == 0) ? -12.f : 12.f;
+        Input::fingerMove(0, finger);
+        engine.frame();
+    };
+    for (int i = 0; i < 60; ++i) step(i);
+
+    std::vector<double> ms;
+    ms.reserve(600);
+    int drawnCells = 0, drawnItems = 0;
+    for (int i = 0; i < 600; ++i) {
+        const auto t0 = Clock::now();
+        step(60 + i);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        drawnCells = std::max(drawnCells, grid->dashGridRenderer->lastDrawnCells());
+        drawnItems = std::max(drawnItems, RenderSystem::lastWorldDrawCount());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("tiles %d, at most %d cells and %d world drawables drawn per frame; p90 %.2f ms, max %.2f ms\n", tiles,
+                drawnCells, drawnItems, ms[ms.size() * 9 / 10], ms.back());
+    std::printf("bench full-grid-frame: %.2f ms\n", ms[ms.size() / 2]);
+    return 0;
+}
