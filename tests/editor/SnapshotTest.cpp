@@ -1,0 +1,91 @@
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Paths.h"
+
+#include "EditorFixture.h"
+#include "platform/render/Image.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/Engine.h"
+
+namespace editortest {
+namespace {
+
+// The grid drawn by the headless software renderer at 1080 x 1920, saved as a PNG beside the
+// build (editor_grid_snapshot.png) and checked pixel by pixel where it matters.
+struct SnapshotTest : EditorFixture {
+    void SetUp() override {
+        EditorFixture::SetUp();
+        const std::string fonts = std::string(VZ_BINARY_DIR) + "/assets/fonts/";
+        const std::string font = std::filesystem::exists(fonts + "Inter-Regular.otf") ? fonts + "Inter-Regular.otf"
+                                                                                         : fonts + "DejaVuSans.ttf";
+        Renderer::setFontFiles(font, font);
+        EngineConfig cfg;
+        cfg.headless = true;
+        cfg.width = 1080;
+        cfg.height = 1920;
+        ASSERT_TRUE(Engine::instance().init(cfg));
+    }
+    void TearDown() override {
+        Engine::instance().shutdown();
+        EditorFixture::TearDown();
+    }
+    static Color pixel(const Image& img, Vec2 p) {
+        const auto* px = &img.pixels()[(static_cast<size_t>(p.y) * img.width() + static_cast<size_t>(p.x)) * 4];
+        return Color::rgba8(px[0], px[1], px[2], px[3]);
+    }
+    static bool near(Color a, Color b, float tol = 0.03f) {
+        return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
+    }
+};
+
+TEST_F(SnapshotTest, TilesOnTheGridLookRight) {
+    Tile* one = place("pk_one", 0, 14);
+    Tile* two = place("pk_two", 1, 13, 1);
+    Tile* four = place("pk_four", 3, 12, 2);
+    place("pk_three", 0, 11);
+    place("pk_one", 5, 10);
+    place("pk_two", 6, 9);
+    std::ofstream(Paths::dataDir() + "/snap.wav") << "RIFF";
+    ASSERT_TRUE(grid->createCurrentVoiceRecordPresenterAtCol(3, "snap.wav"));
+    grid->currentVoiceRecordPresenter()->refresh(3.0f);  // a recording 1.5 bars long so far
+    grid->createColumnHeaders();
+    grid->showColumnHeaders(true);
+    s.indicator->setWorldPosition({2.5f, 15, 0});
+    // One tile held and being dragged: drawn above the others, slightly larger.
+    hold(0, screenOfCell(6, 9));
+    glide(0, screenOfCell(6, 9), screenOfCell(7, 8) + Vec2{20, 30}, 6);
+    frame();
+
+    Renderer* r = Engine::instance().renderer();
+    ASSERT_NE(r, nullptr);
+    RenderSystem::render(*r);
+    const std::string path = std::string(VZ_BINARY_DIR) + "/editor_grid_snapshot.png";
+    ASSERT_TRUE(Engine::instance().savePng(path));
+    auto img = Image::load(path);
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width(), 1080);
+
+    // Bars in their group colours, a little below their light band.
+    for (Tile* t : {one, two, four}) {
+        const Rect b = t->tileImage->worldBounds();
+        const Vec2 p = screenOf({b.x + b.w / 2 + 0.3f, b.y + 0.3f});
+        EXPECT_TRUE(near(pixel(*img, p), t->tileImage->color)) << t->audioPattern()->groupName;
+    }
+    // The 4-bar tile is 4 cells wide: its colour at the start of its fourth cell, the
+    // background one cell further.
+    EXPECT_TRUE(near(pixel(*img, screenOf({6.2f, 12.3f})), four->tileImage->color));
+    EXPECT_FALSE(near(pixel(*img, screenOf({7.5f, 12.3f})), four->tileImage->color));
+    // The play position marker crosses an empty cell.
+    {
+        const Color m = pixel(*img, screenOf({2.5f, 9.5f}));
+        EXPECT_TRUE(near(m, Color::rgba8(255, 214, 102), 0.08f)) << m.r << " " << m.g << " " << m.b << " at " << screenOf({2.5f, 9.5f}).x << "," << screenOf({2.5f, 9.5f}).y;
+    }
+    // The top bar covers the top of the screen.
+    EXPECT_TRUE(near(pixel(*img, {540, 100}), Color::rgba8(24, 26, 34)));
+    up(0, screenOfCell(7, 8));
+    frame();
+}
+
+}  // namespace
+}  // namespace editortest
