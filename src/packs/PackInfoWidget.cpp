@@ -6,6 +6,7 @@
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "shell/App.h"
 #include "shell/AppSignals.h"
 
 namespace orlenti::Vesmira::comp {
@@ -26,6 +27,10 @@ void PackInfoWidget::onEnable() {
     interactiveId_ = Signals::get<vz::PackSelectorInteractiveOn>().add([this] { enableInteractive(); });
     selectId_ = Signals::get<vz::OnPackSelect>().add([this] { onPackSelect(); });
     refreshId_ = Signals::get<vz::RefreshPackSelectorSignal>().add([this] { render(); });
+    // A card that was inactive (its page hidden, or parked by its row) missed the signals of
+    // that time: it takes the selector's state now.
+    vz::wdgt::PackSelector* s = packSelector ? packSelector : vz::App::I ? vz::App::I->packSelector : nullptr;
+    if (s && button) button->setInteractable(s->interactive());
 }
 
 void PackInfoWidget::onDisable() {

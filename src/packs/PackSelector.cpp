@@ -124,9 +124,15 @@ void PackSelector::stopAllPreviews() {
     currentPlayingPreviewForPack.reset();
 }
 
-void PackSelector::turnInteractiveOn() { Signals::get<PackSelectorInteractiveOn>().dispatch(); }
+void PackSelector::turnInteractiveOn() {
+    interactive_ = true;
+    Signals::get<PackSelectorInteractiveOn>().dispatch();
+}
 
-void PackSelector::turnInteractiveOff() { stopAllPreviews(); }
+void PackSelector::turnInteractiveOff() {
+    interactive_ = false;
+    stopAllPreviews();
+}
 
 void PackSelector::refresh() { Signals::get<RefreshPackSelectorSignal>().dispatch(); }
 

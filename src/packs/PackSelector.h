@@ -55,6 +55,9 @@ public:
     void stopAllPreviews();
     void turnInteractiveOn();
     void turnInteractiveOff();
+    // Whether cards take taps now: on since the last turnInteractiveOn, off from a pick
+    // (OnPackSelect) on. Cards that were inactive when the signal went out take it from here.
+    bool interactive() const { return interactive_; }
     void refresh();
     // Opens the first card found whose pack has a tutorial.
     void openFirstPack();
@@ -75,6 +78,7 @@ private:
     platform::Routine startRoutine_();
 
     platform::HandlerId previewId_ = 0, selectId_ = 0, backgroundId_ = 0;
+    bool interactive_ = true;
 };
 
 }  // namespace vz::wdgt

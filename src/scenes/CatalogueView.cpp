@@ -196,14 +196,14 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     w->genreLabel = label(card, "GenreText", Layout::topLeft(4, width + 72, width - 8, 44), "", 30, Theme::textDim);
 
     Node* badge = Widgets::panel(card, "HitBadge", Theme::hit, 22);
-    badge->rect = Layout::topLeft(18, 18, 112, 48);
+    badge->rect = Layout::topRight(0, width + 72, 112, 46);
     badge->getComponent<UIImage>()->raycastTarget = false;
     image(badge, "Star", Layout::topLeft(12, 10, 28, 28), Icons::get("star"), Theme::background);
-    label(badge, "Text", Layout::topLeft(44, 4, 64, 40), "HIT", 28, Theme::background, true);
+    label(badge, "Text", Layout::topLeft(44, 3, 64, 40), "HIT", 28, Theme::background, true);
     w->indicatorHit = badge;
 
     Node* preview = Widgets::panel(card, "PreviewButton", Color{0.04f, 0.04f, 0.06f, 0.78f}, 48);
-    preview->rect = Layout::topLeft(width - 118, width - 118, 100, 100);
+    preview->rect = Layout::topRight(16, 16, 100, 100);
     w->previewPackButton = preview->addComponent<Button>();
     w->playSprite = Icons::get("play");
     w->stopSprite = Icons::get("stop");

@@ -95,10 +95,10 @@ PatternTVCell* patternCell(Node* parent) {
     img->rect = RectTransform::stretch(5, 8, 5, 8);
     img->getComponent<UIImage>()->raycastTarget = false;
     cell->mainImage = img->getComponent<UIImage>();
-    cell->numberText = text(img, "Number", Layout::topLeft(14, 10, 60, 52), "", 40, Theme::text, true, TextAlign::Left);
-    cell->markText = text(img, "Mark", Layout::bottomLeft(14, 12, 60, 36), "", 26, Color{1, 1, 1, 0.8f}, true,
+    cell->numberText = text(img, "Number", Layout::topLeft(10, 8, 60, 52), "", 40, Theme::text, true, TextAlign::Left);
+    cell->markText = text(img, "Mark", Layout::bottomLeft(10, 12, 60, 36), "", 26, Color{1, 1, 1, 0.8f}, true,
                           TextAlign::Left);
-    Node* play = icon(img, "PlayMark", Layout::topRight(8, 12, 28, 28), "play", Color{1, 1, 1, 0.75f});
+    Node* play = icon(img, "PlayMark", Layout::topRight(6, 12, 22, 22), "play", Color{1, 1, 1, 0.7f});
     cell->playIndicator = play;
     Node* bars[3];
     for (int i = 0; i < 3; ++i) {
