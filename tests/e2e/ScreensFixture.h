@@ -1,0 +1,182 @@
+#pragma once
+// The screens end to end: the real app in-process on the headless backend, fingers stepped frame
+// by frame, against a real content server on 127.0.0.1 serving the small content build
+// (VZ_CONTENT_SMALL, which scripts/test builds).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "editor/AudioPatternTilePresenter05f.h"
+#include "editor/TrackList.h"
+#include "editor/TrackListEditorMB.h"
+#include "packs/AppContentCatalogue.h"
+#include "packs/PackGenresController.h"
+#include "packs/PackBox.h"
+#include "packs/PackInfoWidget.h"
+#include "packs/PackSelector.h"
+#include "palette/GroupTVCell.h"
+#include "palette/GroupsTVController.h"
+#include "palette/PackInfo.h"
+#include "palette/PatternsTVController.h"
+#include "persistence/CompositionPersistor.h"
+#include "persistence/DBSingleton.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/Director.h"
+#include "platform/core/Log.h"
+#include "platform/net/TestHttpServer.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/UIImage.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PopupManager.h"
+#include "platform/ui/TableView.h"
+#include "platform/render/UIText.h"
+#include "platform/ui/UIPopup.h"
+#include "scenes/SessionScript.h"
+#include "shell/App.h"
+#include "shell/BusyLocker.h"
+#include "support/AppHarness.h"
+
+namespace vz::test {
+
+namespace fs = std::filesystem;
+using namespace vz::platform;
+using orlenti::Vesmira::comp::PackInfoWidget;
+using orlenti::Vesmira::comp::TrackList::TrackList;
+
+// The small content's catalogue with both packs in the "New" row and a third pack that waits
+// for a content update (coming soon), so one row shows every kind of card; and, in the "Pop" row,
+// a pack the server does not have.
+inline std::string writeCatalogue(const fs::path& content, const fs::path& out) {
+    fs::create_directories(out);
+    fs::copy(content / "app", out, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ifstream in(out / "packbox.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto box = nlohmann::json::parse(ss.str());
+    for (auto& p : box["packs"]) p["isNew"] = true;
+    auto soon = box["packs"][0];
+    soon["packName"] = "zz_soon";
+    soon["assetName"] = "PI_zz_soon";
+    soon["title"] = "Later Pack";
+    soon["availableViaUpdate"] = true;
+    soon["availableSince"] = "Next month";
+    soon["hasTutorial"] = false;
+    box["packs"].push_back(soon);
+    auto missing = box["packs"][0];
+    missing["packName"] = "zz_missing";
+    missing["assetName"] = "PI_zz_missing";
+    missing["title"] = "Missing Pack";
+    missing["genre"] = "Pop";
+    missing["isNew"] = false;
+    missing["hasTutorial"] = false;
+    box["packs"].push_back(missing);
+    std::ofstream(out / "packbox.json") << box.dump(2);
+    return out.string();
+}
+
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* dir = std::getenv("VZ_CONTENT_SMALL");
+        if (!dir || !*dir || !fs::exists(fs::path(dir) / "remote" / "catalog.json"))
+            GTEST_SKIP() << "VZ_CONTENT_SMALL does not name a content build";
+        tmp = std::make_unique<test::TempDir>("screens");
+        const std::string packs = writeCatalogue(dir, tmp->path / "catalogue");
+        server.server().set_mount_point("/remote", (fs::path(dir) / "remote").string());
+        server.server().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+            if (req.path.rfind("/remote/packs/", 0) == 0) ++packRequests;
+            if (req.path.find("_preview.mp3") != std::string::npos) ++previewRequests;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        ASSERT_TRUE(server.start());
+        AppContentCatalogue::reset();
+        app = std::make_unique<test::AppHarness>((tmp->path / "data").string(), server.url("remote/"), packs);
+        ASSERT_TRUE(app->launched);
+        // Up and settled on the catalogue: the database is open, nothing holds the screen.
+        ASSERT_TRUE(app->until([] {
+            auto* e = comp::TrackListEditorMB::I;
+            return e && DBSingleton::I && DBSingleton::I->initialized && !BusyLocker::isBusy() &&
+                   e->isChoosingPack() && !e->packSelectorViewIsBusy() && App::I && App::I->packSelector &&
+                   App::I->packSelector->isReady();
+        }));
+        app->frames(2);
+    }
+    void TearDown() override {
+        app.reset();
+        AppContentCatalogue::reset();
+    }
+
+    static comp::TrackListEditorMB& editor() { return *comp::TrackListEditorMB::I; }
+    static bool visible(const char* view) {
+        auto v = PopupManager::visibleViews();
+        return std::find(v.begin(), v.end(), view) != v.end();
+    }
+    Vec2 at(const std::string& path) {
+        std::string why;
+        auto p = scenes::SessionScript::resolve({"\"" + path}, why);
+        EXPECT_TRUE(p.has_value()) << why;
+        return p.value_or(Vec2{-100, -100});
+    }
+    Vec2 cell(int col, int row) {
+        std::string why;
+        auto p = scenes::SessionScript::resolve({"cell", std::to_string(col), std::to_string(row)}, why);
+        EXPECT_TRUE(p.has_value()) << why;
+        return p.value_or(Vec2{});
+    }
+    void finger(InputEvent::Type t, Vec2 p) { Engine::instance().inject({t, 0, p, {}}); }
+    void tap(const std::string& path) {
+        const Vec2 p = at(path);
+        finger(InputEvent::Type::FingerDown, p);
+        app->frames(2);
+        finger(InputEvent::Type::FingerUp, p);
+        app->frames(1);
+    }
+    // Holds the palette cell until it lets go of a tile, drags that to the cell, lets go.
+    void dragToCell(const std::string& from, int col, int row) {
+        const Vec2 a = at(from);
+        finger(InputEvent::Type::FingerDown, a);
+        app->frames(30);
+        const Vec2 b = cell(col, row);
+        for (int k = 1; k <= 20; ++k) {
+            finger(InputEvent::Type::FingerMove, a + (b - a) * (k / 20.f));
+            app->frames(1);
+        }
+        finger(InputEvent::Type::FingerUp, b);
+        app->frames(2);
+    }
+    // Taps a card of the "New" row and waits until the editor is up and unlocked.
+    bool openPack(int card) {
+        tap("GenreCell 0/PackInfoCell " + std::to_string(card));
+        return app->until([] { return !editor().isChoosingPack() && !BusyLocker::isBusy(); }, 3000);
+    }
+    bool backToCatalogue() {
+        tap("PackButton");
+        return app->until([] { return editor().isChoosingPack() && !editor().packSelectorViewIsBusy(); }, 600);
+    }
+    static so::PackInfo* pack(const std::string& name) { return editor().packBox->findByPackName(name); }
+    static PackInfoWidget* card(int j) {
+        Node* n = Node::findByPath("GenreCell 0/PackInfoCell " + std::to_string(j));
+        return n ? n->getComponentInChildren<PackInfoWidget>() : nullptr;
+    }
+    static int tilesOnGrid() {
+        int n = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 149; ++x) n += editor().cp->getPresenterAtGridXY(x, y) != nullptr;
+        return n;
+    }
+    static int storedCells() {
+        auto rows = DBSingleton::db().queryRows("SELECT COUNT(*) FROM Cell");
+        return rows.empty() ? -1 : rows[0][0].asInt();
+    }
+
+    std::unique_ptr<test::TempDir> tmp;
+    test::TestHttpServer server;
+    std::atomic<int> packRequests{0}, previewRequests{0};
+    std::unique_ptr<test::AppHarness> app;
+};
+
+}  // namespace vz::test
