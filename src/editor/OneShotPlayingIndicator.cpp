@@ -69,9 +69,18 @@ void OneShotPlayingIndicator::Play(OneShotPreviewCell* patternTVCell) {
     const Packs::AudioPatternSOPtr& p = patternTVCell->audioPatternSO();
     Play(p ? p->audioClip : nullptr);
     playAnimation(patternTVCell);
-    if (p)
-        Log::info("(" + std::to_string(p->patternID) + ")" + p->packName + ":" + p->groupName + ":" +
-                  std::to_string(p->numberInGroup));
+    if (p) {
+        // "({0}){1}:{2}:{3}", appended piecewise (gcc 12 misreads the chained form as overlapping).
+        std::string line = "(";
+        line += std::to_string(p->patternID);
+        line += ')';
+        line += p->packName;
+        line += ':';
+        line += p->groupName;
+        line += ':';
+        line += std::to_string(p->numberInGroup);
+        Log::info(line);
+    }
     vz::AnalyticsManager::LogFirstPlayPattern();
 }
 

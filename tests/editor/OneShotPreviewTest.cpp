@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -5,6 +6,7 @@
 #include "editor/OneShotPlayingIndicator.h"
 #include "editor/OneShotPreviewCell.h"
 #include "platform/audio/AudioTestKit.h"
+#include "platform/core/Log.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/services/Engine.h"
 #include "shell/AppSignals.h"
@@ -111,7 +113,14 @@ TEST_F(OneShotPreviewTest, PlaysTheClipOnceSampleExactThenUnloadsAtItsLength) {
 
 TEST_F(OneShotPreviewTest, SecondTapStopsAndStartsNoAnimation) {
     TestCell* c = cell(3, 1);
+    c->pattern->patternID = 41;
+    c->pattern->packName = "pk";
+    c->pattern->groupName = "pk_two";
+    c->pattern->numberInGroup = 2;
+    const size_t logged = vz::platform::Log::lineCount();
     preview->Play(c);
+    const auto lines = vz::platform::Log::linesSince(logged);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "I: (41)pk:pk_two:2"), lines.end());
     EXPECT_TRUE(c->barsShown());
     seconds(0.5);
     preview->Play(c);

@@ -1,0 +1,90 @@
+// Building the playback timeline from a full grid (15 rows x 149 one-bar tiles = 2235 clips) the
+// way the transport does it: one frame per row's track, one per row's clips, one to hand the
+// timeline to the player. The work of each frame must stay far below a 60 fps frame. Prints
+//   bench timeline-build-worst-frame: X ms   slowest of the 31 frames, worst of 20 builds
+//   bench timeline-build-total: X ms         all 31 frames' work, median of 20 builds
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/AudioPatternTilePresenter05f.h"
+#include "editor/GridSceneBuilder.h"
+#include "editor/TrackList.h"
+#include "palette/AudioPatternSO.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/Director.h"
+#include "platform/audio/Timeline.h"
+#include "platform/core/Log.h"
+#include "platform/loop/Routine.h"
+#include "platform/loop/Time.h"
+#include "platform/services/Engine.h"
+
+using namespace vz::platform;
+namespace tl = orlenti::Vesmira::comp::TrackList;
+using Clock = std::chrono::steady_clock;
+
+int main() {
+    Log::setEcho(false);
+    EngineConfig cfg;
+    cfg.headless = true;
+    cfg.width = 1080;
+    cfg.height = 1920;
+    Engine& engine = Engine::instance();
+    if (!engine.init(cfg)) {
+        std::fprintf(stderr, "cannot start the headless engine\n");
+        return 1;
+    }
+    tl::GridScene s = tl::GridSceneBuilder::build();
+    tl::TrackList* grid = s.trackList;
+    for (int i = 0; i < 5 && !grid->startupDone(); ++i) engine.frame();
+    if (!grid->startupDone()) {
+        std::fprintf(stderr, "the grid did not start\n");
+        return 1;
+    }
+    grid->setPackBarLength(1600);
+    AudioEngine& audio = engine.audio();
+    grid->myDirector = audio.createDirector("grid");
+    for (int r = 0; r < 15; ++r) grid->audioSources.push_back(audio.createSource("row " + std::to_string(r)));
+
+    auto clip = AudioClip::fromSamples(std::vector<int16_t>(70560 * 2, 0), 2);
+    auto pattern = std::make_shared<orlenti::Vesmira::Packs::AudioPatternSO>();
+    pattern->audioClip = clip;
+    pattern->patternMark = "A";
+    for (int row = 0; row <= grid->trackMaxRow; ++row)
+        for (int col = 0; col <= grid->trackMaxCol; ++col) {
+            auto* t = grid->presenterTemplate.instantiate({0, 0, 0}, &grid->node());
+            t->setAudioPattern(pattern);
+            grid->dropPatternLogic(t, Vec3i{col, row, 0}, false);
+        }
+
+    double worst = 0;
+    std::vector<double> totals;
+    size_t clips = 0;
+    int frames = 0;
+    for (int build = 0; build < 20; ++build) {
+        Routine r = grid->regenarateTimelineRoutine(false);
+        double total = 0;
+        frames = 0;
+        while (!r.done()) {
+            Time::beginFrame(1.f / 60);
+            const auto t0 = Clock::now();
+            r.step();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            worst = std::max(worst, ms);
+            total += ms;
+            ++frames;
+        }
+        totals.push_back(total);
+        audio.poll();  // frees the timeline plans the mixer handed back
+        clips = grid->myDirector->timeline() ? grid->myDirector->timeline()->clipCount() : 0;
+    }
+    std::sort(totals.begin(), totals.end());
+    std::printf("%zu clips, %d frames per build\n", clips, frames);
+    std::printf("bench timeline-build-worst-frame: %.3f ms\n", worst);
+    std::printf("bench timeline-build-total: %.3f ms\n", totals[totals.size() / 2]);
+    return 0;
+}
