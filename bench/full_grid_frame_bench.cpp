@@ -24,6 +24,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/services/Engine.h"
 
 using namespace vz::platform;
@@ -130,5 +131,8 @@ int main() {
     std::printf("tiles %d, at most %d cells and %d world drawables drawn per frame; p90 %.2f ms, max %.2f ms\n", tiles,
                 drawnCells, drawnItems, ms[ms.size() * 9 / 10], ms.back());
     std::printf("bench full-grid-frame: %.2f ms\n", ms[ms.size() / 2]);
+    Input::fingerUp(0, finger);
+    Scene::clear();  // the scene's images before the renderer
+    engine.shutdown();
     return 0;
 }

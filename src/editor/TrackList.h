@@ -19,6 +19,7 @@
 #include "editor/AudioPatternTileTemplate.h"
 #include "editor/ColumnHeaderTemplate.h"
 #include "editor/PatternTile05f.h"
+#include "editor/TileBarPieces.h"
 #include "palette/AudioPatternSO.h"
 #include "persistence/CompositionGrid.h"
 #include "platform/core/Math.h"
@@ -79,6 +80,7 @@ public:
     DashGridRenderer* dashGridRenderer = nullptr;
     PatternTile05f dashTile;
     PatternTile05f voiceDashTile;
+    TileBarPieces barPieces;  // what tile bars are drawn from
     static constexpr int DASH_TILE = 1;
     static constexpr int VOICE_DASH_TILE = 2;
     AudioPatternTileTemplate presenterTemplate;

@@ -27,6 +27,8 @@ struct SnapshotTest : EditorFixture {
         ASSERT_TRUE(Engine::instance().init(cfg));
     }
     void TearDown() override {
+        // Images made for the renderer go with the scene, before the renderer goes.
+        Scene::clear();
         Engine::instance().shutdown();
         EditorFixture::TearDown();
     }
