@@ -4,6 +4,8 @@
 // the view slowly back and forth, so the visible cells change from frame to frame. Prints
 //   bench full-grid-frame: X ms      median over 600 frames (target 8 ms on one core)
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
@@ -43,6 +46,24 @@ std::string fontFile() {
         }
     }
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+ImagePtr tileImage(int group) {
+    const int w = 256, h = 128, r = 24;
+    const uint8_t base[6][3] = {{236, 96, 88}, {244, 166, 72}, {132, 104, 240}, {72, 170, 236}, {72, 220, 170}, {232, 210, 80}};
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float cx = x < r ? r - 0.5f : x >= w - r ? w - r - 0.5f : static_cast<float>(x);
+            const float cy = y < r ? r - 0.5f : y >= h - r ? h - r - 0.5f : static_cast<float>(y);
+            const float d = std::hypot(x - cx, y - cy);
+            const float cover = std::clamp(r - d + 0.5f, 0.f, 1.f);
+            const float shade = 1.1f - 0.25f * static_cast<float>(y) / h;
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min(255.f, base[group % 6][c] * shade));
+            p[3] = static_cast<uint8_t>(255 * cover);
+        }
+    return std::make_shared<Image>(w, h, std::move(px));
 }
 
 }  // namespace
@@ -74,7 +95,8 @@ int main() {
     grid->createColumnHeaders();
     grid->showColumnHeaders(true);
 
-    // Every cell holds a one-bar tile; groups share descriptors as the palette's do.
+    // Every cell holds a one-bar tile; groups share descriptors as the palette's do, each with a
+    // tile image like the packs' (256 x 128, 24 px rounded corners, a vertical gradient).
     auto clip = AudioClip::fromSamples(std::vector<int16_t>(70560 * 2, 0), 2);
     std::vector<orlenti::Vesmira::Packs::AudioPatternSOPtr> patterns;
     for (int g = 0; g < 6; ++g) {
@@ -83,6 +105,7 @@ int main() {
         p->groupName = "group" + std::to_string(g);
         p->patternMark = std::string(1, static_cast<char>('A' + g));
         p->numberInGroup = g;
+        p->sprite = tileImage(g);
         patterns.push_back(p);
     }
     int tiles = 0;

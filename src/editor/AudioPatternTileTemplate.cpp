@@ -42,6 +42,7 @@ AudioPatternTilePresenter05f* AudioPatternTileTemplate::instantiate(Vec3 p, Node
     Node* bar = Node::create("tileImage", tile);
     bar->position = {-cellWidth / 2, 0, 0};
     auto* image = bar->addComponent<TileBar>();
+    image->borders = spriteBorders;
     auto* collider = bar->addComponent<BoxCollider2D>();
 
     // Labels after the bar on the same node: drawn over it.

@@ -7,6 +7,7 @@
 
 #include "palette/AudioPatternSO.h"
 #include "platform/core/Math.h"
+#include "platform/render/Renderer.h"
 
 namespace vz::platform {
 class Node;
@@ -22,6 +23,9 @@ public:
     vz::platform::Color voiceColor = vz::platform::Color::rgba8(232, 96, 120);
     vz::platform::Color textColor{1, 1, 1, 1};  // opaque: copied without modulation
     vz::platform::Color markerColor{1, 1, 1, 0.9f};
+    // Borders kept unstretched in a pack's tile images (source pixels; 256 x 128 images with
+    // 24 px rounded corners).
+    vz::platform::SliceBorders spriteBorders{24, 24, 24, 24};
     float nameFontSize = 0.30f;
     float numberFontSize = 0.20f;
     // The colour of a pattern's group, when the open pack knows it; otherwise a colour is

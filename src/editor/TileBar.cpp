@@ -33,7 +33,7 @@ void TileBar::draw(Renderer& r, const DrawContext& ctx) {
     Color c = color;
     c.a *= node().worldAlpha();
     const float ppu = ctx.camera->pixelsPerUnit();
-    if (image) {
+    if (image && !TrackList::I) {
         r.drawImage(*image, px, Color{1, 1, 1, c.a}, 0, borders, ppu / borderPixelsPerUnit);
         return;
     }
@@ -41,6 +41,14 @@ void TileBar::draw(Renderer& r, const DrawContext& ctx) {
     const float x0 = std::round(px.x), y0 = std::round(px.y);
     const int w = static_cast<int>(std::lround(px.x + px.w) - x0), h = static_cast<int>(std::lround(px.h));
     if (w <= 0 || h <= 0) return;
+    const Color white{1, 1, 1, c.a};
+    if (image) {
+        // A pack's tile image: its borders scaled with the height, its centre repeated.
+        const TileBarPieces::Pieces& p = TrackList::I->barPieces.piecesForImage(
+            image, h, static_cast<int>(borders.left), static_cast<int>(borders.right));
+        drawPieces(r, p, x0, y0, w, h, ctx.camera->screenWidth(), white);
+        return;
+    }
     const int radius = std::min({static_cast<int>(std::lround(cornerRadius * ppu * node().worldScale().y)), w / 2, h / 2});
     const uint32_t rgba = (uint32_t{byte(c.r)} << 24) | (uint32_t{byte(c.g)} << 16) | (uint32_t{byte(c.b)} << 8) | byte(c.a);
     if (!TrackList::I) {
@@ -48,32 +56,38 @@ void TileBar::draw(Renderer& r, const DrawContext& ctx) {
         return;
     }
     const TileBarPieces::Pieces& p = TrackList::I->barPieces.piecesFor(rgba, h, radius);
-    const Color white{1, 1, 1, 1};
-    if (radius > 0) {
-        r.drawImage(*p.left, {x0, y0, static_cast<float>(radius), static_cast<float>(h)}, white);
-        r.drawImage(*p.right, {x0 + w - radius, y0, static_cast<float>(radius), static_cast<float>(h)}, white);
-    }
-    const float midL = x0 + radius, midR = x0 + w - radius;
-    if (midR <= midL) return;
-    if (c.a >= 1) {
-        // Opaque: the body and its band are plain fills, the fastest thing to draw.
-        const float screenW = static_cast<float>(ctx.camera->screenWidth());
-        const float l = std::max(midL, -1.f), rr = std::min(midR, screenW + 1);
-        if (rr <= l) return;
-        r.fillRect({l, y0, rr - l, static_cast<float>(h)}, c);
-        r.fillRect({l, y0 + TileBarPieces::bandTop(h), rr - l, static_cast<float>(TileBarPieces::bandHeight(h))}, TileBarPieces::bandColor(c));
+    if (c.a < 1) {
+        drawPieces(r, p, x0, y0, w, h, ctx.camera->screenWidth(), Color{1, 1, 1, 1});
         return;
     }
-    // Translucent (fading): middle pieces copied along the bar, the last one clipped.
+    // Opaque: caps copied, the body and its band plain fills, the fastest things to draw.
+    r.drawImage(*p.left, {x0, y0, static_cast<float>(p.left->width()), static_cast<float>(h)}, white);
+    r.drawImage(*p.right, {x0 + w - p.right->width(), y0, static_cast<float>(p.right->width()), static_cast<float>(h)},
+                white);
+    const float midL = x0 + p.left->width(), midR = x0 + w - p.right->width();
     const float screenW = static_cast<float>(ctx.camera->screenWidth());
-    const float skipped = std::max(0.f, std::floor((0 - midL) / TileBarPieces::MIDDLE_WIDTH));
-    const float from = midL + skipped * TileBarPieces::MIDDLE_WIDTH;
-    const float to = std::min(midR, screenW);
-    const bool clip = std::fmod(midR - midL, static_cast<float>(TileBarPieces::MIDDLE_WIDTH)) != 0;
-    if (clip) r.pushClip({midL, y0, midR - midL, static_cast<float>(h)});
-    for (float x = from; x < to; x += TileBarPieces::MIDDLE_WIDTH)
-        r.drawImage(*p.middle, {x, y0, static_cast<float>(TileBarPieces::MIDDLE_WIDTH), static_cast<float>(h)}, white);
-    if (clip) r.popClip();
+    const float l = std::max(midL, -1.f), rr = std::min(midR, screenW + 1);
+    if (rr <= l) return;
+    r.fillRect({l, y0, rr - l, static_cast<float>(h)}, c);
+    r.fillRect({l, y0 + TileBarPieces::bandTop(h), rr - l, static_cast<float>(TileBarPieces::bandHeight(h))},
+               TileBarPieces::bandColor(c));
+}
+
+void TileBar::drawPieces(Renderer& r, const TileBarPieces::Pieces& p, float x0, float y0, int w, int h, int screenWidth,
+                         Color tint) {
+    const float lw = static_cast<float>(std::min(p.left->width(), w / 2));
+    const float rw = static_cast<float>(std::min(p.right->width(), w / 2));
+    r.drawImage(*p.left, {x0, y0, static_cast<float>(p.left->width()), static_cast<float>(h)}, tint);
+    r.drawImage(*p.right, {x0 + w - rw, y0, static_cast<float>(p.right->width()), static_cast<float>(h)}, tint);
+    // Middle pieces, only where the screen shows them; the last one is clipped.
+    const float midL = x0 + lw, midR = x0 + w - rw;
+    if (midR <= midL) return;
+    const float piece = static_cast<float>(TileBarPieces::MIDDLE_WIDTH);
+    const float from = midL + std::max(0.f, std::floor((0 - midL) / piece)) * piece;
+    const float to = std::min(midR, static_cast<float>(screenWidth));
+    r.pushClip({midL, y0, midR - midL, static_cast<float>(h)});
+    for (float x = from; x < to; x += piece) r.drawImage(*p.middle, {x, y0, piece, static_cast<float>(h)}, tint);
+    r.popClip();
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList
