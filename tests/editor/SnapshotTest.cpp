@@ -46,7 +46,11 @@ TEST_F(SnapshotTest, TilesOnTheGridLookRight) {
     Tile* two = place("pk_two", 1, 13, 1);
     Tile* four = place("pk_four", 3, 12, 2);
     place("pk_three", 0, 11);
-    place("pk_one", 5, 10);
+    Tile* sprite = place("pk_four", 4, 10);
+    // A pack's tile image, drawn nine-slice fashion along the 4-bar tile.
+    auto withSprite = std::make_shared<Packs::AudioPatternSO>(*sprite->audioPattern());
+    withSprite->sprite = Image::solid(256, 128, 0x20C0A0FFu);
+    sprite->setAudioPattern(withSprite);
     place("pk_two", 6, 9);
     std::ofstream(Paths::dataDir() + "/snap.wav") << "RIFF";
     ASSERT_TRUE(grid->createCurrentVoiceRecordPresenterAtCol(3, "snap.wav"));
@@ -78,6 +82,8 @@ TEST_F(SnapshotTest, TilesOnTheGridLookRight) {
     // background one cell further.
     EXPECT_TRUE(near(pixel(*img, screenOf({6.2f, 12.3f})), four->tileImage->color));
     EXPECT_FALSE(near(pixel(*img, screenOf({7.5f, 12.3f})), four->tileImage->color));
+    for (float x : {4.3f, 6.0f, 7.7f})
+        EXPECT_TRUE(near(pixel(*img, screenOf({x, 10.3f})), Color::rgba8(0x20, 0xC0, 0xA0))) << x;
     // The play position marker crosses an empty cell.
     {
         const Color m = pixel(*img, screenOf({2.5f, 9.5f}));
