@@ -4,11 +4,20 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/core/Log.h"
 
 namespace vz::platform {
 namespace {
+// Images holding a texture, so a renderer going away can take its textures back.
+std::mutex g_texMutex;
+std::unordered_set<Image*>& withTexture() {
+    static auto* s = new std::unordered_set<Image*>();
+    return *s;
+}
+
 std::shared_ptr<Image> fromSurface(SDL_Surface* s) {
     if (!s) return nullptr;
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // RGBA bytes in memory
@@ -27,7 +36,21 @@ std::shared_ptr<Image> fromSurface(SDL_Surface* s) {
 Image::Image(int width, int height, std::vector<uint8_t> rgba) : w_(width), h_(height), rgba_(std::move(rgba)) {}
 
 Image::~Image() {
-    if (tex_) SDL_DestroyTexture(tex_);
+    std::lock_guard<std::mutex> lock(g_texMutex);
+    if (withTexture().erase(this) && tex_) SDL_DestroyTexture(tex_);
+}
+
+void Image::forgetRenderer(SDL_Renderer* renderer) {
+    std::lock_guard<std::mutex> lock(g_texMutex);
+    for (auto it = withTexture().begin(); it != withTexture().end();) {
+        if ((*it)->owner_ == renderer) {
+            (*it)->tex_ = nullptr;
+            (*it)->owner_ = nullptr;
+            it = withTexture().erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::shared_ptr<Image> Image::load(const std::string& path) {
@@ -59,6 +82,13 @@ SDL_Texture* Image::texture(SDL_Renderer* renderer) {
     if (tex_) SDL_DestroyTexture(tex_);
     owner_ = renderer;
     tex_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w_, h_);
+    {
+        std::lock_guard<std::mutex> lock(g_texMutex);
+        if (tex_)
+            withTexture().insert(this);
+        else
+            withTexture().erase(this);
+    }
     if (!tex_) return nullptr;
     SDL_UpdateTexture(tex_, nullptr, rgba_.data(), w_ * 4);
     SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_BLEND);

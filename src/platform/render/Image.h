@@ -30,6 +30,9 @@ public:
     const std::vector<uint8_t>& pixels() const { return rgba_; }
     // Texture for `renderer`, created on first use. Main thread only.
     SDL_Texture* texture(SDL_Renderer* renderer);
+    // Drops (without destroying) every texture made for `renderer`: it is going away and takes
+    // its textures with it. Images that outlive it make a new texture if drawn again.
+    static void forgetRenderer(SDL_Renderer* renderer);
 
 private:
     int w_, h_;

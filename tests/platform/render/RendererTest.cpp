@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/render/Renderer.h"
 
 using namespace vz::platform;
@@ -10,8 +12,10 @@ namespace {
 struct Canvas {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 120, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
-    Renderer r{sdl};
+    std::unique_ptr<Renderer> owned = std::make_unique<Renderer>(sdl);
+    Renderer& r = *owned;
     ~Canvas() {
+        owned.reset();  // before the SDL renderer, as the backends do
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(s);
     }
@@ -32,4 +36,17 @@ TEST(Renderer, RoundedRectFillsItsBodyAndLeavesCornersOut) {
     for (auto [x, y] : {std::pair{30, 30}, {169, 30}, {30, 89}, {169, 89}}) EXPECT_EQ(c.at(x, y), red) << x << "," << y;
     // Nothing spills outside the rectangle.
     for (auto [x, y] : {std::pair{10, 60}, {190, 60}, {100, 10}, {100, 110}}) EXPECT_EQ(c.at(x, y), black) << x << "," << y;
+}
+
+TEST(Renderer, ImagesOutliveTheRendererThatDrewThem) {
+    auto img = Image::solid(4, 4, 0x00FF00FF);
+    {
+        Canvas c;
+        c.r.drawImage(*img, {0, 0, 4, 4});
+        EXPECT_EQ(c.at(1, 1), 0x00FF00u);
+    }
+    // A second renderer draws it again with a texture of its own; the first one's is gone.
+    Canvas c2;
+    c2.r.drawImage(*img, {0, 0, 4, 4});
+    EXPECT_EQ(c2.at(1, 1), 0x00FF00u);
 }
