@@ -153,6 +153,7 @@ void Node::attach(std::unique_ptr<Component> c) {
 void Node::destroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    Scene::destroyPending() = true;
     for (auto& c : children_) c->destroy();
 }
 

@@ -86,9 +86,15 @@ void Scene::destroyTree(Node& n) {
     }
 }
 
+bool& Scene::destroyPending() {
+    static bool pending = false;
+    return pending;
+}
+
 void Scene::flushDestroyed() {
     // Repeat: an onDestroy may destroy more nodes.
-    for (int guard = 0; guard < 8; ++guard) {
+    for (int guard = 0; guard < 8 && destroyPending(); ++guard) {
+        destroyPending() = false;
         std::vector<Node*> doomed;
         std::function<void(Node&)> find = [&](Node& n) {
             if (n.destroyed()) {

@@ -41,6 +41,8 @@ private:
     static std::vector<std::unique_ptr<Node>>& mutableRoots();
     static std::unordered_map<uint64_t, Node*>& registry();
     static std::vector<Component*> snapshot();
+    // Set by Node::destroy so frames without destruction skip the walk.
+    static bool& destroyPending();
     static void destroyTree(Node& n);
 };
 
