@@ -28,7 +28,8 @@ int GridTimelineBuilder::fillRow(const vz::comp::CompositionPersistor& cp, int r
     for (int i = 0; i <= Constants::TRACK_MAX_COL; ++i) {
         auto* tile = dynamic_cast<AudioPatternTilePresenter05f*>(cp.getPresenterAtGridXY(i, row));
         if (!tile) continue;
-        if (prepareVoiceRecording_ && tile->isVoice() && tile->gridPos().y == Constants::TRACK_MAX_ROW) continue;
+        if (prepareVoiceRecording_ && tile->isVoice() && tile->gridPos().y == Constants::TRACK_MAX_ROW)
+            continue;
         const Packs::AudioPatternSOPtr& pattern = tile->audioPattern();
         if (!pattern || !pattern->audioClip) continue;
         if (timeline_->addClipAtFrame(track, pattern->audioClip, bar_ * i)) ++added;

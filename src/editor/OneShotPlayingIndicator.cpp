@@ -60,8 +60,9 @@ void OneShotPlayingIndicator::Play(const std::shared_ptr<const AudioClip>& audio
     if (wasLoaded || !audioClip || !oneShotAS) return;
     oneShotAS->setClip(audioClip);
     oneShotAS->play();
-    audioClipWaiter = Tweens::delayedCall(static_cast<float>(audioClip->lengthSeconds()), [this] { stop(); })
-                          .setTarget(this);
+    audioClipWaiter = Tweens::delayedCall(static_cast<float>(audioClip->lengthSeconds()), [this] {
+                          stop();
+                      }).setTarget(this);
 }
 
 void OneShotPlayingIndicator::Play(OneShotPreviewCell* patternTVCell) {
@@ -95,7 +96,8 @@ void OneShotPlayingIndicator::Play(AudioPatternTilePresenter05f* presenter) {
 void OneShotPlayingIndicator::playAnimation(OneShotPreviewCell* patternTVCell) {
     if (!patternTVCell || !isPlaying()) return;
     const Packs::AudioPatternSOPtr& p = patternTVCell->audioPatternSO();
-    const std::array<NodeRef, 3> bars{patternTVCell->indicator1, patternTVCell->indicator2, patternTVCell->indicator3};
+    const std::array<NodeRef, 3> bars{patternTVCell->indicator1, patternTVCell->indicator2,
+                                      patternTVCell->indicator3};
     startBars(
         p && p->audioClip ? p->audioClip->lengthSeconds() : 0,
         [bars](int b) {

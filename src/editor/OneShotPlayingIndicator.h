@@ -71,8 +71,8 @@ public:
 private:
     // Tweens bar b (0..2) through table h, level x `unit`, written by `set` and read by `get`;
     // `show(true)` at once, `show(false)` when the animation completes.
-    void startBars(double clipLengthSeconds, std::function<float(int)> get, std::function<void(int, float)> set,
-                   float unit, std::function<void(bool)> show);
+    void startBars(double clipLengthSeconds, std::function<float(int)> get,
+                   std::function<void(int, float)> set, float unit, std::function<void(bool)> show);
 
     vz::platform::HandlerId stopAllId_ = 0, backgroundId_ = 0;
 };

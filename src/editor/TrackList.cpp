@@ -8,12 +8,17 @@
 #include "editor/AudioPatternTilePresenter05f.h"
 #include "editor/ColumnHeader.h"
 #include "editor/DashGridRenderer.h"
+#include "editor/GridTimelineBuilder.h"
 #include "editor/OneShotTilePlayer.h"
 #include "editor/PatternPopup.h"
 #include "editor/PatternsScroller.h"
+#include "editor/PlayPauseButtonMB.h"
 #include "editor/TLDragCamera.h"
+#include "editor/TileLabel.h"
 #include "editor/TrackListEditorMB.h"
+#include "editor/TwoStateButtonMB.h"
 #include "onboarding/AnalyticsManager.h"
+#include "palette/PackInfo.h"
 #include "persistence/CompositionPersistor.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Director.h"
@@ -28,8 +33,9 @@
 #include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
-#include "editor/TileLabel.h"
 #include "platform/scene/Node.h"
+#include "platform/services/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/UIPopup.h"
 #include "shell/AppSignals.h"
@@ -52,6 +58,23 @@ AudioPatternTilePresenter05f* presenterOf(const Node* n) {
         if (auto* t = p->getComponent<AudioPatternTilePresenter05f>()) return t;
     return nullptr;
 }
+
+// Holds the busy lock for a build; released also when the build's routine is stopped early.
+struct BusyHold {
+    BusyHold() { vz::BusyLocker::lockScreenBusy(); }
+    ~BusyHold() { vz::BusyLocker::unlockScreenBusy(); }
+    BusyHold(const BusyHold&) = delete;
+    BusyHold& operator=(const BusyHold&) = delete;
+};
+
+// Counts a running build on the grid; the count drops also when the routine is stopped early.
+struct BuildCount {
+    int& n;
+    explicit BuildCount(int& count) : n(count) { ++n; }
+    ~BuildCount() { --n; }
+    BuildCount(const BuildCount&) = delete;
+    BuildCount& operator=(const BuildCount&) = delete;
+};
 }  // namespace
 
 // ---------------------------------------------------------------------------------- lifecycle
@@ -69,9 +92,57 @@ void TrackList::awake() {
 
 void TrackList::onEnable() {
     fingerDownId_ = Input::onFingerDown().add([this](Finger& f) { FingerDownHandle(f); });
+    // Nothing resumes when the app comes back.
+    backgroundId_ = Signals::get<AppSentToBackground>().add([this] {
+        if (isPlaying()) Pause();
+    });
+    enabled_ = true;
+    bindTransportHandlers();
 }
 
-void TrackList::onDisable() { Input::onFingerDown().remove(fingerDownId_); }
+void TrackList::onDisable() {
+    Input::onFingerDown().remove(fingerDownId_);
+    Signals::get<AppSentToBackground>().remove(backgroundId_);
+    enabled_ = false;
+    unbindTransportHandlers();
+}
+
+void TrackList::bindTransportHandlers() {
+    if (!enabled_) return;
+    if (boundDirector_ != myDirector) {
+        if (boundDirector_)
+            for (int id : directorHandlers_) boundDirector_->removeHandler(id);
+        directorHandlers_.clear();
+        boundDirector_ = myDirector;
+        if (myDirector) {
+            directorHandlers_.push_back(myDirector->addHandler(Director::Event::Stopped,
+                                                               [this](Director&) { MyDirectorOnStopped(); }));
+            directorHandlers_.push_back(
+                myDirector->addHandler(Director::Event::Played, [this](Director&) { MyDirectorOnPlayed(); }));
+            directorHandlers_.push_back(
+                myDirector->addHandler(Director::Event::Paused, [this](Director&) { MyDirectorOnPaused(); }));
+        }
+    }
+    if (boundLoopButton_ != loopButton) {
+        if (boundLoopButton_ && boundLoopButton_->selfButton)
+            boundLoopButton_->selfButton->onClick.remove(loopClickId_);
+        boundLoopButton_ = loopButton;
+        loopClickId_ = 0;
+        if (loopButton && loopButton->selfButton)
+            loopClickId_ = loopButton->selfButton->onClick.add([this] { toggleDirectorLoop(); });
+    }
+}
+
+void TrackList::unbindTransportHandlers() {
+    if (boundDirector_)
+        for (int id : directorHandlers_) boundDirector_->removeHandler(id);
+    directorHandlers_.clear();
+    boundDirector_ = nullptr;
+    if (boundLoopButton_ && boundLoopButton_->selfButton)
+        boundLoopButton_->selfButton->onClick.remove(loopClickId_);
+    boundLoopButton_ = nullptr;
+    loopClickId_ = 0;
+}
 
 void TrackList::onDestroy() {
     if (I == this) I = nullptr;
@@ -127,6 +198,21 @@ void TrackList::preparePresentersGrid() {
 }
 
 float TrackList::cellWidth() const { return dashGrid ? dashGrid->worldCellSize().x : 1.f; }
+
+void TrackList::update() {
+    bindTransportHandlers();
+    if (isPlaying()) followPlayback();
+}
+
+void TrackList::followPlayback() {
+    moveIndicatorToTimePosition();
+    const bool dragging = tlDragCameraSelectable && tlDragCameraSelectable->isSelected();
+    const bool cameraMoving = TrackListEditorMB::I && TrackListEditorMB::I->cameraIsMoving();
+    if (dragging || cameraMoving) return;
+    moveCameraToIndicatorPosition();
+    fixCameraPosition();
+    recalculateTimeFromIndicatorPosition();
+}
 
 void TrackList::lateUpdate() {
     if (isVoiceRecording && isVoiceRecording()) {
@@ -524,6 +610,27 @@ void TrackList::setPackBarLength(int barLengthMilliseconds) {
     const int cols = dashGrid ? dashGrid->cols() : Constants::TRACK_COLS_COUNT;
     totalTrackListLengthSeconds = static_cast<float>(cols) * static_cast<float>(barLengthMs) / 1000.f;
     onePercentTimeSeconds = totalTrackListLengthSeconds / 100;
+    placed_.valid = false;  // the marker now stands for another time
+}
+
+namespace {
+// The editor screen's current pack content, or null.
+Packs::PatternsPackSO* currentPackContent() {
+    vz::so::PackInfo* info = TrackListEditorMB::I ? TrackListEditorMB::I->currentPackInfo() : nullptr;
+    return info ? info->pack.get() : nullptr;
+}
+}  // namespace
+
+Routine TrackList::initPackRelatedThingsRoutine() {
+    for (;;) {
+        const bool present = currentPackContent() != nullptr;
+        co_await NextFrame{};
+        if (!present) continue;
+        if (Packs::PatternsPackSO* pack = currentPackContent()) {
+            setPackBarLength(pack->barLength);
+            co_return;
+        }
+    }
 }
 
 float TrackList::getIndicatorTimeFromPos(float x) const {
@@ -537,17 +644,32 @@ void TrackList::recalculateTimeFromIndicatorPosition() {
 
 void TrackList::moveIndicatorToTimePosition() {
     if (!iTransform) return;
-    const double time = myDirector ? myDirector->time() : 0;
+    const Frames at = myDirector ? myDirector->timeFrames() : Frames(0);
+    const double time = at.seconds();
     const float x = initialIndicatorPos.x + onePercentX * static_cast<float>(time / onePercentTimeSeconds);
     iTransform->setWorldPosition({x, initialIndicatorPos.y, initialIndicatorPos.z});
+    placed_ = {true, iTransform->worldPosition().x, at, totalTrackListLengthSeconds};
     recalculateTimeFromIndicatorPosition();
 }
 
+Frames TrackList::barFrames() const { return GridTimelineBuilder::barFrames(barLengthMs); }
+
+Frames TrackList::indicatorPlayerFrames() const {
+    if (!iTransform) return Frames(0);
+    const float x = iTransform->worldPosition().x;
+    // The marker's x is the player's time rounded to a float: resuming from that rounding would
+    // repeat or skip a few samples, so an untouched marker gives back the exact frame.
+    if (placed_.valid && placed_.x == x && placed_.totalSeconds == totalTrackListLengthSeconds)
+        return placed_.frames;
+    return Frames::fromSeconds(std::max(0.f, getIndicatorTimeFromPos(x)));
+}
+
 int TrackList::getIndicatorCol() const {
-    return static_cast<int>(std::floor(indicatorTimePos / (static_cast<float>(barLengthMs) / 1000.f)));
+    return static_cast<int>(std::floor(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0)));
 }
 
 int TrackList::getIndicatorNearestCol() const {
+    // The default rounding mode sends halves to the even neighbour.
     return static_cast<int>(std::nearbyint(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0)));
 }
 
@@ -565,76 +687,134 @@ bool TrackList::isIndicatorAtStartPos() const {
 
 bool TrackList::isPlaying() const { return myDirector && myDirector->isPlaying(); }
 
+bool TrackList::isBuildingTimeline() const { return buildsRunning_ > 0; }
+
 void TrackList::PlayOrPause(bool forceRegeneration) {
-    if (iTransform) indicatorTimePos = getIndicatorTimeFromPos(iTransform->worldPosition().x);
+    recalculateTimeFromIndicatorPosition();
     if (!myDirector) {
         Log::error("TrackList: no timeline player");
         return;
     }
     auto* cp = persistor();
     if (!myDirector->hasTimeline() || forceRegeneration || (cp && cp->trackListWasChanged())) {
-        if (!timelineRunning_) startRoutine(GenerateTimelineFromArrayAndPlay());
+        // One build at a time: a request while one reads the grid is covered by it.
+        if (!isBuildingTimeline()) startRoutine(GenerateTimelineFromArrayAndPlay());
         return;
     }
     if (myDirector->isPlaying()) {
         Pause();
     } else {
-        myDirector->setTime(indicatorTimePos);
+        myDirector->setTimeFrames(indicatorPlayerFrames());
         myDirector->play();
     }
 }
 
 Routine TrackList::GenerateTimelineFromArrayAndPlay() {
-    timelineRunning_ = true;
-    const float t0 = iTransform ? getIndicatorTimeFromPos(iTransform->worldPosition().x) : 0;
+    const Frames t0 = indicatorPlayerFrames();
     co_await regenarateTimelineRoutine(false);
     if (myDirector) {
-        myDirector->setTime(t0);
+        // A transport that played on during the build goes on from where it is now: the new
+        // timeline takes over without a jump back.
+        if (!myDirector->isPlaying()) myDirector->setTimeFrames(t0);
         myDirector->play();
     }
-    timelineRunning_ = false;
     co_await NextFrame{};
 }
 
 Routine TrackList::regenarateTimelineRoutine(bool prepareVoiceRecording) {
-    vz::BusyLocker::lockScreenBusy();
-    bool foundTile = false;
-    int count = 0;
-    auto timeline = std::make_shared<Timeline>();
-    auto* cp = persistor();
+    BusyHold busy;
+    BuildCount building(buildsRunning_);
+    GridTimelineBuilder builder(barLengthMs, prepareVoiceRecording);
     for (int r = 0; r <= trackMaxRow; ++r) {
-        const int track = timeline->addTrack();
-        if (myDirector && static_cast<size_t>(r) < audioSources.size()) myDirector->setBinding(track, audioSources[r]);
-        co_await NextFrame{};
-        for (int i = 0; i <= trackMaxCol && cp; ++i) {
-            AudioPatternTilePresenter05f* tile = presenterAt({i, r, 0});
-            if (!tile) continue;
-            if (prepareVoiceRecording && tile->isVoice() && tile->gridPos().y == kVoiceRow) continue;
-            if (!tile->audioPattern() || !tile->audioPattern()->audioClip) continue;
-            timeline->addClip(track, tile->audioPattern()->audioClip, i * static_cast<double>(barLengthMs) / 1000.0);
-            foundTile = true;
-            ++count;
+        const int track = builder.addRowTrack();
+        if (myDirector) {
+            if (static_cast<size_t>(r) < audioSources.size())
+                myDirector->setBinding(track, audioSources[r]);
+            else
+                Log::error("TrackList: no audio output for row " + std::to_string(r));
         }
         co_await NextFrame{};
+        if (auto* cp = persistor()) builder.fillRow(*cp, r, track);
+        co_await NextFrame{};
     }
-    if (prepareVoiceRecording || !foundTile)
-        timeline->setFixedDurationSeconds(totalTrackListLengthSeconds);
-    else
-        timeline->setDurationByClips();
+    preRecordLoopState =
+        loopButton ? loopButton->state : (myDirector && myDirector->wrapMode() == Director::WrapMode::Loop);
+    std::shared_ptr<Timeline> timeline = builder.finish(trackMaxCol + 1);
+    if (prepareVoiceRecording) {
+        if (preRecordLoopState) setDirectorLoop(false);  // preRecordLoopState keeps the setting to return to
+    } else {
+        setDirectorLoop(preRecordLoopState);
+    }
     if (myDirector) myDirector->setTimeline(timeline);
     co_await NextFrame{};
-    if (cp) cp->trackListWasChanged(false);
-    commitReadyToReviewCounter(count, false);
-    vz::BusyLocker::unlockScreenBusy();
+    if (auto* cp = persistor()) cp->trackListWasChanged(false);
+    commitReadyToReviewCounter(builder.count(), false);
 }
 
 void TrackList::Pause() {
     if (isVoiceRecording && isVoiceRecording() && stopVoiceRecording) stopVoiceRecording();
-    if (myDirector) myDirector->pause();
+    if (!myDirector) return;
+    const bool wasPlaying = myDirector->isPlaying();
+    myDirector->pause();
+    // The last follow placed the marker a frame's worth before the paused position.
+    if (wasPlaying) followPlayback();
+}
+
+void TrackList::Stop() {
+    Pause();
+    if (iTransform) iTransform->setWorldPosition(initialIndicatorPos);
+    if (myDirector) myDirector->stop();
+    moveIndicatorToTimePosition();
+    moveCameraToIndicatorPosition();
+    fixCameraPosition();
+}
+
+void TrackList::PlayX(float speed) {
+    if (!myDirector) return;
+    myDirector->rebuildGraph();
+    myDirector->setSpeed(speed);
+    myDirector->play();
+}
+
+void TrackList::setDirectorLoop(bool state) {
+    if (myDirector) myDirector->setWrapMode(state ? Director::WrapMode::Loop : Director::WrapMode::None);
+    if (!loopButton) return;
+    if (state)
+        loopButton->setOn();
+    else
+        loopButton->setOff();
+}
+
+void TrackList::toggleDirectorLoop() {
+    if (isVoiceRecording && isVoiceRecording()) return;
+    if (!myDirector) return;
+    const bool on = myDirector->wrapMode() == Director::WrapMode::None;
+    setDirectorLoop(on);
+    preRecordLoopState = on;
+    if (myDirector->isPlaying()) PlayOrPause(true);
+}
+
+void TrackList::MyDirectorOnStopped() {
+    Pause();
+    if (!isIndicatorAtStartPos()) seekToCol(getIndicatorToRightSideCol());
+    if (ppButton) ppButton->renderPlaySprite();
+    setDirectorLoop(preRecordLoopState);
+}
+
+void TrackList::MyDirectorOnPlayed() {
+    if (ppButton) ppButton->renderPauseSprite();
+}
+
+void TrackList::MyDirectorOnPaused() {
+    if (ppButton) ppButton->renderPlaySprite();
+    // A sound card may have finished one more block after the pause was asked for: an untouched
+    // marker takes the final position.
+    if (iTransform && placed_.valid && placed_.x == iTransform->worldPosition().x && !myDirector->isPlaying())
+        moveIndicatorToTimePosition();
 }
 
 void TrackList::seekToCol(int col) {
-    if (myDirector) myDirector->setTime(static_cast<double>(barLengthMs) / 1000.0 * col);
+    if (myDirector) myDirector->setTimeFrames(barFrames() * col);
     moveIndicatorToTimePosition();
     moveCameraToIndicatorPosition();
     fixCameraPosition();

@@ -9,7 +9,14 @@
 //
 // Scene wiring (set before the node is first active): mainCamera and its node, tlDragCamera and
 // tlDragCameraSelectable (on the camera), topButtonsUI, bottomRectUI, topRectUI (UI nodes),
-// iTransform (the play position marker), columnHeadersContainer, myDirector and audioSources.
+// iTransform (the play position marker), columnHeadersContainer, myDirector and audioSources,
+// loopButton and ppButton. The player's events and the loop button's clicks are bound while the
+// grid is enabled (also when they are wired after that).
+//
+// Transport: the timeline is built from the persistor's tile array over about 31 frames under
+// the busy lock, only when playing for the first time, after a grid change, or when forced; the
+// play position marker follows the player each frame while it plays, and the camera follows the
+// marker unless the user drags the view or the editor screen moves the camera.
 // Main thread only.
 #include <climits>
 #include <functional>
@@ -22,6 +29,7 @@
 #include "editor/TileBarPieces.h"
 #include "palette/AudioPatternSO.h"
 #include "persistence/CompositionGrid.h"
+#include "platform/audio/Frames.h"
 #include "platform/core/Math.h"
 #include "platform/grid/Vec3i.h"
 #include "platform/input/Selector.h"
@@ -44,6 +52,8 @@ class UIPopup;
 namespace vz::comp {
 class CompositionPersistor;
 class PatternTile;
+class PlayPauseButtonMB;
+class TwoStateButtonMB;
 }  // namespace vz::comp
 
 namespace orlenti::Vesmira::comp::TrackList {
@@ -70,6 +80,8 @@ public:
     vz::platform::Node* columnHeadersContainer = nullptr;
     vz::platform::Director* myDirector = nullptr;
     std::vector<vz::platform::AudioSource*> audioSources;  // 15, entry r plays row r
+    vz::comp::TwoStateButtonMB* loopButton = nullptr;      // shows whether looping is on
+    vz::comp::PlayPauseButtonMB* ppButton = nullptr;       // play or pause image
     // The palette's pattern list (locked while tiles are dragged).
     PatternsScroller* patternsScroller = nullptr;
 
@@ -103,6 +115,8 @@ public:
     float onePercentX = 0;
     float totalTrackListLengthSeconds = Constants::TRACK_COLS_COUNT;
     float onePercentTimeSeconds = 1;
+    // The loop setting to return to after a recording or a stop.
+    bool preRecordLoopState = false;
 
     // --- Editing state ----------------------------------------------------------------------
     PatternPopup* patternPopup = nullptr;
@@ -122,6 +136,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void start() override;
+    // The per-frame follow of the playback.
+    void update() override;
     void lateUpdate() override;
     void onDestroy() override;
     // The start routine, one step per frame: cell grid; cells, corners; camera limits.
@@ -191,22 +207,54 @@ public:
     // --- Play position and transport ------------------------------------------------------------
     // The grid's length in time from the open pack's bar length.
     void setPackBarLength(int barLengthMilliseconds);
+    // Waits (a frame at a time) until the editor screen's pack content is there, then sets the
+    // grid's length in time from its bar length.
+    vz::platform::Routine initPackRelatedThingsRoutine();
     float getIndicatorTimeFromPos(float x) const;
     void recalculateTimeFromIndicatorPosition();
+    // Places the marker at the player's time and refreshes indicatorTimePos.
     void moveIndicatorToTimePosition();
     int getIndicatorCol() const;
+    // The nearest column boundary (halves to the even neighbour).
     int getIndicatorNearestCol() const;
+    // The column boundary at or right of the play position (0.00001 bars past one counts as on it).
     int getIndicatorToRightSideCol() const;
     bool isIndicatorAtStartPos() const;
     bool isPlaying() const;
+    // The one play/pause entry: builds first when nothing was built, when forced or after a grid
+    // change (and then plays), else pauses a playing transport or plays from the play position.
     void PlayOrPause(bool forceRegeneration);
+    void PlayOrPauseByButton() { PlayOrPause(false); }
     vz::platform::Routine GenerateTimelineFromArrayAndPlay();
+    // Builds the timeline from the grid: one frame per row's track and one per row's clips, one
+    // more to hand it to the player, all under the busy lock. With `prepareVoiceRecording` the
+    // voice row's recordings stay out, the timeline spans the grid and looping goes off.
     vz::platform::Routine regenarateTimelineRoutine(bool prepareVoiceRecording);
+    // regenarateTimelineRoutine is running (a new build request is then covered by it).
+    bool isBuildingTimeline() const;
+    // Ends a running voice recording, then pauses; the marker shows where the sound stopped.
     void Pause();
+    // Pauses, rewinds the player and puts the marker and the camera back at the start.
+    void Stop();
+    // Re-snapshots the player's timeline, sets its speed factor and plays.
+    void PlayX(float speed);
+    void setDirectorLoop(bool state);
+    // The loop button's click: flips looping (not while a voice recording runs) and, while
+    // playing, rebuilds and plays on.
+    void toggleDirectorLoop();
     void seekToCol(int col);
     void seekToTheRightSideOfCurrentCol();
     void createColumnHeaders();
     void showColumnHeaders(bool visibility);
+    // The player's events.
+    void MyDirectorOnStopped();
+    void MyDirectorOnPlayed();
+    void MyDirectorOnPaused();
+    // One bar in frames; column c starts at c x this.
+    vz::platform::Frames barFrames() const;
+    // The player time the marker stands for: the exact frame it was placed from when it has not
+    // moved since, else its time rounded to a frame.
+    vz::platform::Frames indicatorPlayerFrames() const;
 
     // --- Persistor side (CompositionGrid) -----------------------------------------------------
     vz::so::PackInfo* currentPackInfo() override;
@@ -232,12 +280,28 @@ private:
     vz::platform::Vec3 worldOfScreen(vz::platform::Vec2 screenPx) const;
     vz::platform::Rect uiWorldRect(vz::platform::Node* uiNode) const;
     void placeHeaderContainer();
+    // (Re)binds the player's events and the loop button's click when they were wired or changed.
+    void bindTransportHandlers();
+    void unbindTransportHandlers();
+    void followPlayback();
 
     int _draggingFromPaletteCount = 0;
     vz::platform::UIPopup* _uiPatternPopup = nullptr;
     vz::platform::HandlerId fingerDownId_ = 0;
     bool startupDone_ = false;
-    bool timelineRunning_ = false;
+    int buildsRunning_ = 0;
+    // The marker's last placement from the player: its x and the exact frame it stood for.
+    struct Placement {
+        bool valid = false;
+        float x = 0;
+        vz::platform::Frames frames;
+        float totalSeconds = 0;
+    } placed_;
+    vz::platform::Director* boundDirector_ = nullptr;
+    std::vector<int> directorHandlers_;
+    vz::comp::TwoStateButtonMB* boundLoopButton_ = nullptr;
+    vz::platform::HandlerId loopClickId_ = 0, backgroundId_ = 0;
+    bool enabled_ = false;
     mutable int64_t windowFrame_ = -1;
     mutable float windowTop_ = 0, windowBottom_ = 0;
 };

@@ -29,9 +29,14 @@ struct AudioGridFixture : EditorFixture {
         device = dev.get();
         engine = std::make_unique<AudioEngine>(std::move(dev));
         engine->start();
-        director = engine->createDirector("grid");
-        grid->myDirector = director;
-        for (int r = 0; r < 15; ++r) grid->audioSources.push_back(engine->createSource("row " + std::to_string(r)));
+        director = wire(*grid, *engine);
+    }
+    // The grid's player and its 15 row outputs, made on `engine` as the editor scene makes them.
+    static Director* wire(tl::TrackList& grid, AudioEngine& engine) {
+        grid.myDirector = engine.createDirector("grid");
+        for (int r = 0; r < 15; ++r)
+            grid.audioSources.push_back(engine.createSource("row " + std::to_string(r)));
+        return grid.myDirector;
     }
     void TearDown() override {
         grid->myDirector = nullptr;

@@ -76,7 +76,8 @@ TEST(OneShotCyclesTest, HalfOfLengthOverOnePointEightGoesToEven) {
         double length;
         int cycles;
     } cases[] = {{4.5, 3}, {0.8, 1}, {0.9, 1}, {1.8, 2}, {2.6, 2}, {3.0, 3}, {8.1, 5}, {0, 1}};
-    for (const Case& c : cases) EXPECT_EQ(OneShotPlayingIndicator::animationCycles(c.length), c.cycles) << c.length;
+    for (const Case& c : cases)
+        EXPECT_EQ(OneShotPlayingIndicator::animationCycles(c.length), c.cycles) << c.length;
 }
 
 TEST_F(OneShotPreviewTest, PlaysTheClipOnceSampleExactThenUnloadsAtItsLength) {
@@ -162,9 +163,10 @@ TEST_F(OneShotPreviewTest, CellBarsStepThroughTheTableEveryFifthOfASecond) {
     tick(11);
     for (int j = 0; j < PA::stepsCount; ++j) {
         for (int b = 0; b < 3; ++b)
-            EXPECT_NEAR(c->bars()[b]->rect.sizeDelta.y, PA::h[b][j] * 6.4f, 0.2f) << "bar " << b << " step " << j;
+            EXPECT_NEAR(c->bars()[b]->rect.sizeDelta.y, PA::h[b][j] * 6.4f, 0.2f)
+                << "bar " << b << " step " << j;
         EXPECT_FLOAT_EQ(c->bars()[0]->rect.sizeDelta.x, 10);  // the width stays
-        tick(12);  // 0.2 s
+        tick(12);                                             // 0.2 s
     }
     // The second cycle steps through the table again.
     EXPECT_NEAR(c->bars()[1]->rect.sizeDelta.y, PA::h[1][0] * 6.4f, 0.2f);

@@ -8,11 +8,11 @@
 #include "editor/TimePositionIndicator.h"
 #include "editor/TimeText.h"
 #include "editor/TwoStateButtonMB.h"
+#include "platform/audio/AudioTestKit.h"
 #include "platform/audio/Timeline.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/ui/Button.h"
-#include "platform/audio/AudioTestKit.h"
 
 namespace editortest {
 namespace {
@@ -33,8 +33,8 @@ TEST(TimeTextTest, MinutesAndSecondsWithTwoDigitsAtLeast) {
     struct Case {
         double t;
         const char* text;
-    } cases[] = {{0, "00:00"},      {0.99, "00:00"},     {59.99, "00:59"},   {61.5, "01:01"},
-                 {600.2, "10:00"}, {3599.9, "59:59"}, {3600, "60:00"}, {6000.4, "100:00"}};
+    } cases[] = {{0, "00:00"},     {0.99, "00:00"},   {59.99, "00:59"}, {61.5, "01:01"},
+                 {600.2, "10:00"}, {3599.9, "59:59"}, {3600, "60:00"},  {6000.4, "100:00"}};
     for (const Case& c : cases) EXPECT_EQ(tl::TimeText::format(c.t), c.text) << c.t;
     EXPECT_EQ(tl::TimeText::format(std::nan("")), "00:00");
 }

@@ -1,51 +1,12 @@
-#include "EditorFixture.h"
-#include "platform/audio/AudioEngine.h"
+#include "TransportFixture.h"
 #include "platform/audio/Timeline.h"
-#include "platform/audio/headless/HeadlessAudioDevice.h"
 #include "shell/BusyLocker.h"
 
 namespace editortest {
 namespace {
 
 // The grid with a real timeline player on the headless audio device, pulled every frame.
-struct TransportTest : EditorFixture {
-    std::unique_ptr<AudioEngine> engine;
-    HeadlessAudioDevice* device = nullptr;
-    Director* director = nullptr;
-
-    void SetUp() override {
-        EditorFixture::SetUp();
-        auto dev = std::make_unique<HeadlessAudioDevice>();
-        device = dev.get();
-        engine = std::make_unique<AudioEngine>(std::move(dev));
-        engine->start();
-        director = engine->createDirector("grid");
-        grid->myDirector = director;
-        for (int r = 0; r < 15; ++r) grid->audioSources.push_back(engine->createSource("row " + std::to_string(r)));
-    }
-    void TearDown() override {
-        grid->myDirector = nullptr;
-        EditorFixture::TearDown();
-        engine.reset();
-    }
-    void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            engine->poll();
-            frame();
-            device->render(735);
-        }
-    }
-    // Runs until the rebuild has finished and the player plays (bounded).
-    int playAndWait() {
-        grid->PlayOrPause(false);
-        int frames = 0;
-        while (!director->isPlaying() && frames < 100) {
-            tick();
-            ++frames;
-        }
-        return frames;
-    }
-};
+struct TransportTest : TransportFixture {};
 
 TEST_F(TransportTest, FirstPlayBuildsTheTimelineUnderTheBusyLock) {
     place("pk_four", 2, 0);

@@ -1,0 +1,306 @@
+#include <cmath>
+#include <functional>
+
+#include "TransportFixture.h"
+#include "editor/IndicatorPositionTime.h"
+#include "platform/audio/Timeline.h"
+#include "platform/render/UIText.h"
+#include "platform/services/Engine.h"
+
+namespace editortest {
+namespace {
+
+struct TransportFlowTest : TransportFixture {};
+
+TEST_F(TransportFlowTest, EmptyGridPlaysAllBarsThenRestsAtTheRightEdge) {
+    grid->setPackBarLength(100);  // 149 bars of 0.1 s: 894 frames
+    EXPECT_NEAR(playAndWait(), 31, 1);
+    EXPECT_EQ(director->durationFrames(), bars(149));
+    tick();
+    EXPECT_TRUE(showsPause());
+    EXPECT_EQ(tickUntilStopped(1000), 894);  // 894 blocks in all, one more to notice the end
+    EXPECT_EQ(director->timeFrames(), bars(149));
+    EXPECT_NEAR(markerX(), grid->gridTR_pos.x, 1e-3);
+    EXPECT_NEAR(grid->indicatorTimePos, 14.9f, 1e-3);
+    EXPECT_TRUE(showsPlay());
+    // Play at the end ends at once and rests there again.
+    grid->PlayOrPause(false);
+    tick(3);
+    EXPECT_FALSE(director->isPlaying());
+    EXPECT_NEAR(markerX(), grid->gridTR_pos.x, 1e-3);
+}
+
+TEST_F(TransportFlowTest, EmptyGridLoopsWithLoopingOn) {
+    grid->setPackBarLength(100);
+    grid->setDirectorLoop(true);
+    EXPECT_TRUE(loop->state);
+    playAndWait();
+    tick(894 + 60);
+    EXPECT_TRUE(director->isPlaying());
+    EXPECT_EQ(director->timeFrames(), Frames((895LL + 60) * 735 % bars(149).count()));
+    EXPECT_LT(markerX(), xOfBars(20));
+}
+
+TEST_F(TransportFlowTest, FourBarTileAtColumnTwoStopsAfterSixBarsAtTheBoundary) {
+    place("pk_four", 2, 4);
+    playAndWait();
+    EXPECT_EQ(director->durationFrames(), bars(6));
+    // 12 s are 720 blocks of 735 frames, the first rendered by the frame that started it; an end
+    // on a block boundary is noticed by the next block, and the frame after that stops.
+    EXPECT_EQ(tickUntilStopped(1000), 721);
+    EXPECT_EQ(director->timeFrames(), bars(6));
+    EXPECT_NEAR(markerX(), xOfBars(6), 1e-4);
+    EXPECT_EQ(grid->getIndicatorCol(), 6);
+    EXPECT_TRUE(showsPlay());
+    // Resting there, the camera shows the marker.
+    EXPECT_NEAR(camPos().x, grid->getCameraClampedPosition({markerX(), 0, 0}).x, 1e-4);
+}
+
+TEST_F(TransportFlowTest, ColumnsOfThePlayPosition) {
+    struct Case {
+        double bars;
+        int col, nearest, rightSide;
+    } cases[] = {
+        {0, 0, 0, 0},      {2, 2, 2, 2},    {2.000004, 2, 2, 2},  // a hair past a boundary is on it
+        {2.0001, 2, 2, 3}, {2.5, 2, 2, 3},  {2.6, 2, 3, 3},
+        {3.5, 3, 4, 4},    {2.99, 2, 3, 3}, {148.5, 148, 148, 149},
+    };
+    const double b = kBarMs / 1000.0;
+    for (const Case& c : cases) {
+        grid->indicatorTimePos = static_cast<float>(c.bars * b);
+        EXPECT_EQ(grid->getIndicatorCol(), c.col) << c.bars;
+        EXPECT_EQ(grid->getIndicatorNearestCol(), c.nearest) << c.bars;
+        EXPECT_EQ(grid->getIndicatorToRightSideCol(), c.rightSide) << c.bars;
+    }
+}
+
+TEST_F(TransportFlowTest, PlayAfterAnEditWhilePausedRebuildsThenPlaysFromThePlayPosition) {
+    place("pk_one", 0, 0);
+    playAndWait();
+    tick(30);
+    grid->PlayOrPause(false);  // pause
+    EXPECT_FALSE(director->isPlaying());
+    const Frames pausedAt = director->timeFrames();
+    EXPECT_EQ(pausedAt, Frames(31 * 735));
+    tick(5);
+    EXPECT_TRUE(showsPlay());
+
+    // The edit while paused is not heard until the next play.
+    place("pk_two", 4, 2);
+    EXPECT_TRUE(cp->trackListWasChanged());
+    tick(10);
+    EXPECT_EQ(director->timeline()->clipCount(), 1u);
+    EXPECT_FALSE(vz::BusyLocker::isBusy());
+
+    grid->PlayOrPause(false);
+    tick();
+    EXPECT_TRUE(vz::BusyLocker::isBusy());
+    EXPECT_FALSE(director->isPlaying());
+    int frames = 1;
+    while (!director->isPlaying() && frames < 100) {
+        tick();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 31, 1);  // about half a second with the screen locked
+    EXPECT_FALSE(vz::BusyLocker::isBusy());
+    EXPECT_EQ(director->timeline()->clipCount(), 2u);
+    EXPECT_EQ(director->timeline()->clips(2)[0].start, bars(4));
+    EXPECT_FALSE(cp->trackListWasChanged());
+    // It went on from where it was paused (plus the frame just rendered).
+    EXPECT_EQ(director->timeFrames(), pausedAt + Frames(735));
+}
+
+TEST_F(TransportFlowTest, LoopToggleDuringPlaybackRebuildsAndGoesOnFromTheSamePlace) {
+    place("pk_one", 0, 0);  // a 2 s timeline
+    playAndWait();
+    tick(30);
+    const Frames atToggle = director->timeFrames();
+    loop->selfButton->click();
+    EXPECT_EQ(director->wrapMode(), Director::WrapMode::Loop);
+    EXPECT_TRUE(loop->state);
+    EXPECT_TRUE(grid->preRecordLoopState);
+    EXPECT_TRUE(grid->isBuildingTimeline());
+    int frames = 0;
+    while (grid->isBuildingTimeline() && frames < 100) {
+        tick();
+        ++frames;
+    }
+    // Played on through the rebuild, without a jump back.
+    EXPECT_TRUE(director->isPlaying());
+    EXPECT_EQ(director->timeFrames(), atToggle + Frames(frames * 735LL));
+    tick(120);  // past the 2 s end: it wrapped
+    EXPECT_TRUE(director->isPlaying());
+    EXPECT_EQ(director->timeFrames(), Frames((atToggle.count() + (frames + 120) * 735LL) % bars(1).count()));
+
+    // Off again: it ends at the end of the last clip, and the setting stays off.
+    loop->selfButton->click();
+    EXPECT_FALSE(loop->state);
+    EXPECT_LT(tickUntilStopped(400), 400);
+    EXPECT_EQ(director->wrapMode(), Director::WrapMode::None);
+    EXPECT_FALSE(loop->state);
+    EXPECT_EQ(director->timeFrames(), bars(1));
+}
+
+TEST_F(TransportFlowTest, AnEditInTheFrameAfterABuildIsBuiltToo) {
+    place("pk_one", 0, 0);
+    playAndWait();
+    place("pk_two", 3, 1);  // dropped while playing, as the grid does it
+    grid->PlayOrPause(false);
+    for (int i = 0; i < 100 && grid->isBuildingTimeline(); ++i) tick();
+    place("pk_two", 6, 2);
+    grid->PlayOrPause(false);
+    EXPECT_TRUE(grid->isBuildingTimeline());
+    for (int i = 0; i < 100 && grid->isBuildingTimeline(); ++i) tick();
+    EXPECT_EQ(director->timeline()->clipCount(), 3u);
+    EXPECT_TRUE(director->isPlaying());
+}
+
+TEST_F(TransportFlowTest, LoopToggleDuringAVoiceRecordingDoesNothing) {
+    place("pk_one", 0, 0);
+    playAndWait();
+    bool recording = true;
+    grid->isVoiceRecording = [&] { return recording; };
+    grid->stopVoiceRecording = [&] { recording = false; };
+    loop->selfButton->click();
+    EXPECT_EQ(director->wrapMode(), Director::WrapMode::None);
+    EXPECT_FALSE(loop->state);
+    EXPECT_FALSE(grid->isBuildingTimeline());
+    EXPECT_TRUE(director->isPlaying());
+    grid->isVoiceRecording = nullptr;
+    grid->stopVoiceRecording = nullptr;
+}
+
+TEST_F(TransportFlowTest, StopPutsMarkerReadOutAndCameraBackAtTheStart) {
+    Node* readOut = Node::createUI("IndicatorPositionTime", s.canvas);
+    auto* text = readOut->addComponent<UIText>();
+    readOut->addComponent<tl::IndicatorPositionTime>();
+    place("pk_four", 30, 3);  // 68 s
+    playAndWait();
+    tick(600);
+    EXPECT_GT(markerX(), xOfBars(4.9));
+    EXPECT_NEAR(camPos().x, markerX(), 1e-4);  // the camera follows the marker
+    EXPECT_NE(text->text, "00:00");
+
+    grid->Stop();
+    EXPECT_FALSE(director->isPlaying());
+    EXPECT_EQ(director->timeFrames(), Frames(0));
+    EXPECT_TRUE(grid->isIndicatorAtStartPos());
+    EXPECT_EQ(grid->indicatorTimePos, 0);
+    EXPECT_FLOAT_EQ(camPos().x, grid->cameraTL.x);
+    tick(3);
+    EXPECT_EQ(text->text, "00:00");
+    EXPECT_TRUE(grid->isIndicatorAtStartPos());  // the stopped handler does not seek from the start
+    EXPECT_TRUE(showsPlay());
+    // And plays from the start again.
+    playAndWait();
+    tick();
+    EXPECT_EQ(director->timeFrames(), Frames(735));
+}
+
+TEST_F(TransportFlowTest, PlayPauseButtonFollowsThePlayerEvents) {
+    place("pk_one", 0, 0);
+    pp->myButton->click();
+    for (int i = 0; i < 40 && !director->isPlaying(); ++i) tick();
+    tick();
+    EXPECT_TRUE(showsPause());
+    pp->myButton->click();
+    tick();
+    EXPECT_TRUE(showsPlay());
+    pp->myButton->click();
+    tick();
+    EXPECT_TRUE(showsPause());
+}
+
+TEST_F(TransportFlowTest, GoingToTheBackgroundPausesAndNothingResumes) {
+    place("pk_four", 0, 0);
+    playAndWait();
+    tick(10);
+    cp->trackListWasChanged(true);  // a change waiting for the next play's rebuild
+    Engine::instance().sendToBackground();
+    EXPECT_FALSE(director->isPlaying());
+    tick(30);
+    Engine::instance().returnFromBackground();
+    tick(30);
+    EXPECT_FALSE(director->isPlaying());
+    EXPECT_FALSE(grid->isBuildingTimeline());
+    EXPECT_TRUE(showsPlay());
+    // Paused (not playing) in the background: nothing to do.
+    Engine::instance().sendToBackground();
+    Engine::instance().returnFromBackground();
+    EXPECT_FALSE(director->isPlaying());
+}
+
+TEST_F(TransportFlowTest, RecordingFormLeavesTheVoiceRowOutAndSpansTheGrid) {
+    grid->setPackBarLength(100);
+    Tile* voice14 = place("pk_one", 5, 14);
+    voice14->audioPattern()->patternMark = "VOICE";
+    Tile* pack14 = place("pk_two", 10, 14);
+    Tile* voice3 = place("pk_one", 7, 3);
+    voice3->audioPattern()->patternMark = "VOICE";
+    place("pk_one", 0, 0);
+    grid->setDirectorLoop(true);
+
+    auto& sched = RoutineScheduler::main();
+    const RoutineId id = sched.start(nullptr, grid->regenarateTimelineRoutine(true));
+    int frames = 0;
+    while (sched.isRunning(id) && frames < 100) {
+        EXPECT_TRUE(vz::BusyLocker::isBusy());
+        tick();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 31);
+    EXPECT_FALSE(vz::BusyLocker::isBusy());
+    const auto& t = *director->timeline();
+    ASSERT_EQ(t.clips(14).size(), 1u);
+    EXPECT_EQ(t.clips(14)[0].clip, pack14->audioPattern()->audioClip);
+    EXPECT_EQ(t.clips(14)[0].start, bars(10));
+    ASSERT_EQ(t.clips(3).size(), 1u);  // voice tiles outside the voice row are heard
+    EXPECT_EQ(t.clips(3)[0].start, bars(7));
+    EXPECT_EQ(director->durationFrames(), bars(149));  // the whole grid, though the tiles end early
+    EXPECT_EQ(director->wrapMode(), Director::WrapMode::None);
+    EXPECT_FALSE(loop->state);
+    EXPECT_TRUE(grid->preRecordLoopState);
+    EXPECT_FALSE(cp->trackListWasChanged());
+
+    // Recording to the end of the grid: the stop brings the loop setting back.
+    director->play();
+    EXPECT_EQ(tickUntilStopped(1000), 896);
+    EXPECT_NEAR(markerX(), grid->gridTR_pos.x, 1e-3);
+    EXPECT_EQ(director->wrapMode(), Director::WrapMode::Loop);
+    EXPECT_TRUE(loop->state);
+
+    // The plain form hears the voice row again and ends with its last clip.
+    EXPECT_EQ(DbFixture::framesToFinish(grid->regenarateTimelineRoutine(false)), 31);
+    EXPECT_EQ(director->timeline()->clips(14).size(), 2u);
+    EXPECT_EQ(director->durationFrames(), bars(50));  // the 4 s tile at bar 10 ends last
+}
+
+TEST_F(TransportFlowTest, InitPackRelatedThingsWaitsForThePackContent) {
+    pack.pack = nullptr;
+    const RoutineId id = RoutineScheduler::main().start(nullptr, grid->initPackRelatedThingsRoutine());
+    tick(5);
+    EXPECT_TRUE(RoutineScheduler::main().isRunning(id));
+    auto content = std::make_shared<Packs::PatternsPackSO>();
+    content->barLength = 1500;
+    pack.pack = content;
+    tick(2);  // looks, waits a frame, then sets
+    EXPECT_FALSE(RoutineScheduler::main().isRunning(id));
+    EXPECT_FLOAT_EQ(grid->totalTrackListLengthSeconds, 149 * 1.5f);
+    EXPECT_FLOAT_EQ(grid->onePercentTimeSeconds, 149 * 1.5f / 100);
+    pack.pack = nullptr;
+}
+
+TEST_F(TransportFlowTest, PlayXRebuildsAndPlaysAtTheGivenSpeed) {
+    place("pk_one", 0, 0);
+    playAndWait();
+    grid->PlayOrPause(false);
+    grid->PlayX(2);
+    EXPECT_TRUE(director->isPlaying());
+    const Frames before = director->timeFrames();
+    tick(10);
+    EXPECT_EQ(director->timeFrames(), before + Frames(2 * 10 * 735));
+    grid->PlayX(1);
+}
+
+}  // namespace
+}  // namespace editortest
