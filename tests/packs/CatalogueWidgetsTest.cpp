@@ -124,6 +124,24 @@ TEST_F(CatalogueWidgetsTest, ACardShowsItsPackAndFollowsTheSelector) {
     EXPECT_FALSE(a->button->interactable);
 }
 
+TEST_F(CatalogueWidgetsTest, OpenFirstPackAsksForTheFirstCardWithATutorialShownOrNot) {
+    so::PackInfo& plain = add("plain", "Pop");
+    so::PackInfo& tut = add("tut", "Pop");
+    tut.hasTutorial = true;
+    so::PackInfo& tut2 = add("tut2", "Pop");
+    tut2.hasTutorial = true;
+    PackInfoWidget* hidden = card(canvas);
+    hidden->setPackInfo(&tut);
+    hidden->node().setActive(false);  // parked by its row: still a card
+    card(canvas)->setPackInfo(&plain);
+    card(canvas)->setPackInfo(&tut2);
+    Node* sNode = Node::createUI("Selector", canvas);
+    auto* selector = sNode->addComponent<wdgt::PackSelector>();
+    selector->openFirstPack();
+    EXPECT_EQ(selected, (std::vector<so::PackInfo*>{&tut}));
+    EXPECT_FALSE(plain.hasTutorial);
+}
+
 TEST_F(CatalogueWidgetsTest, TheLastPackButtonShowsTheStoredPackOrTheFirstOne) {
     add("first", "Pop");
     add("second", "Rock");
