@@ -167,17 +167,12 @@ Routine TrackListEditorMB::choosePackRoutine() {
 }
 
 Routine TrackListEditorMB::initPackRelatedThingsRoutine() {
-    // Stands in for the transport's step: the grid's length follows the pack's bar.
-    while (!currentPack()) co_await NextFrame{};
-    if (GridList* g = grid()) g->setPackBarLength(currentPack()->barLength);
+    // The grid's own step: its length in time follows the pack's bar once the content is there.
+    if (GridList* g = grid()) co_await g->initPackRelatedThingsRoutine();
 }
 
 void TrackListEditorMB::stopPlayback() {
-    GridList* g = grid();
-    if (!g) return;
-    g->Pause();
-    if (g->myDirector) g->myDirector->stop();
-    g->moveIndicatorToTimePosition();
+    if (GridList* g = grid()) g->Stop();
 }
 
 orlenti::Vesmira::Packs::PatternsPackSO* TrackListEditorMB::currentPack() const {

@@ -230,10 +230,7 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     play->onClick.add([] {
         if (tl::TrackList::I) tl::TrackList::I->PlayOrPause(false);
     });
-    Director* director = grid->myDirector;
-    director->addHandler(Director::Event::Played, [pp](Director&) { pp->renderPauseSprite(); });
-    director->addHandler(Director::Event::Paused, [pp](Director&) { pp->renderPlaySprite(); });
-    director->addHandler(Director::Event::Stopped, [pp](Director&) { pp->renderPlaySprite(); });
+    grid->ppButton = pp;  // the grid follows the player's events with it
 
     auto* loopState = loop->node().addComponent<comp::TwoStateButtonMB>();
     loopState->imgButton = loop->targetGraphic;
@@ -241,16 +238,11 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     loopState->tint = true;
     loopState->onColor = Theme::accent;
     loopState->offColor = Theme::textDim;
-    auto setLoop = [loopState](bool on) {
-        if (on)
-            loopState->setOn();
-        else
-            loopState->setOff();
-        if (tl::TrackList::I && tl::TrackList::I->myDirector)
-            tl::TrackList::I->myDirector->setWrapMode(on ? Director::WrapMode::Loop : Director::WrapMode::None);
+    // The grid binds the loop button's clicks to toggleDirectorLoop while it is enabled.
+    grid->loopButton = loopState;
+    evc->setDirectorLoop = [](bool on) {
+        if (tl::TrackList::I) tl::TrackList::I->setDirectorLoop(on);
     };
-    loop->onClick.add([loopState, setLoop] { setLoop(!loopState->state); });
-    evc->setDirectorLoop = setLoop;
 
     clearButton->onClick.add([] {
         if (tl::TrackList::I) tl::TrackList::I->confirmClearTrackList();
