@@ -137,6 +137,9 @@ bool TrackListEditorMB::isChoosingPack() const {
 Routine TrackListEditorMB::choosePackRoutine() {
     showPackSelectorView();
     co_await NextFrame{};
+    // A swipe glide still running would finish after the stop and move the play position
+    // (and seek) on a grid that is being emptied.
+    stopCameraMoving();
     stopPlayback();
     co_await NextFrame{};
     if (cp) cp->clearTrackList(false);

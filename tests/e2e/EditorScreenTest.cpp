@@ -219,3 +219,15 @@ TEST_F(ScreensTest, APackTheServerDoesNotHaveReturnsToTheCatalogueUnlocked) {
 }
 
 }  // namespace
+
+TEST_F(EditorScreenTest, GoingBackDuringASideGlideLeavesThePlayPositionAtTheStart) {
+    flick({-0.4f * RenderSystem::screenWidth(), 0});
+    ASSERT_TRUE(editor().cameraIsMoving());
+    app->frames(20);  // the glide takes 2 s: still running
+    ASSERT_TRUE(backToCatalogue());
+    app->frames(150);  // longer than the glide would have taken
+    EXPECT_FALSE(editor().cameraIsMoving());
+    ASSERT_TRUE(openPack(0));
+    EXPECT_FLOAT_EQ(TrackList::I->indicatorTimePos, 0);
+    EXPECT_NEAR(TrackList::I->myDirector->time(), 0, 1e-6);
+}
