@@ -84,8 +84,13 @@ void buildClearPopup(GridScene& s, Node* parent) {
     Node* title = label(card, "Clear the whole composition?", 48);
     title->rect = RectTransform::at({0.5f, 1}, {0, -110}, {800, 120});
     auto* mb = root->addComponent<ClearTrackListConfirmationPopupMB>();
-    mb->cancelButton = button(card, "CancelButton", "Cancel", RectTransform::at({0.25f, 0}, {0, 110}, {340, 120}), kButton);
-    mb->confirmButton = button(card, "ConfirmButton", "Clear", RectTransform::at({0.75f, 0}, {0, 110}, {340, 120}), kDanger);
+    // Centred on the quarter points: at() puts the pivot on the anchor, which would push the
+    // two buttons into each other.
+    RectTransform cancelRect = RectTransform::at({0.25f, 0}, {0, 110}, {340, 120});
+    RectTransform confirmRect = RectTransform::at({0.75f, 0}, {0, 110}, {340, 120});
+    cancelRect.pivot = confirmRect.pivot = {0.5f, 0.5f};
+    mb->cancelButton = button(card, "CancelButton", "Cancel", cancelRect, kButton);
+    mb->confirmButton = button(card, "ConfirmButton", "Clear", confirmRect, kDanger);
     s.clearPopup = mb;
     s.clearPopupView = root->addComponent<UIPopup>("Popup", "ClearTrackListConfirmationPopup");
 }
