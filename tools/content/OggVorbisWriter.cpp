@@ -68,7 +68,7 @@ bool OggVorbisWriter::write(const std::filesystem::path& file, const StereoBuffe
     ogg_stream_packetin(&e.stream, &headerCode);
     ogg_page page;
     bool ok = true;
-    // The headers end on a page of their own, as the specification of the format wants.
+    // The headers end on a page of their own, as the Ogg format requires.
     while (ok && ogg_stream_flush(&e.stream, &page) != 0) ok = writePage(out.get(), page);
 
     const size_t chunk = 4096;
