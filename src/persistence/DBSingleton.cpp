@@ -102,8 +102,12 @@ Routine DBSingleton::prepareDBForPackRoutine(so::PackInfo& packInfo) {
     }
     for (size_t g = 0; g < packInfo.groupNames.size(); ++g) {
         const int count = g < packInfo.patternsCountInGroup.size() ? packInfo.patternsCountInGroup[g] : 0;
+        // One commit per group instead of one per row: the same rows, a frame hitch of about
+        // 1 ms instead of 1 ms per pattern. Inside someone else's transaction, join it.
+        const bool own = !dbManager.inTransaction() && dbManager.beginTransaction();
         for (int n = 0; n < count; ++n)
             dbManager.execute(orm::Pattern::INSERT_OR_IGNORE_SQL, {packInfo.packName, packInfo.groupNames[g], n});
+        if (own && !dbManager.commit()) dbManager.rollback();
         co_await NextFrame{};
     }
     co_await NextFrame{};
