@@ -69,12 +69,11 @@ bool AppLauncher::launch(const LaunchOptions& opt) {
     Time::reset();
     RenderSystem::setBackground(Theme::background);
     engine.setInputSink([](const InputEvent& e) {
-        switch (e.type) {
-            case InputEvent::Type::FingerDown: Input::fingerDown(e.finger, e.screen); break;
-            case InputEvent::Type::FingerMove: Input::fingerMove(e.finger, e.screen); break;
-            case InputEvent::Type::FingerUp: Input::fingerUp(e.finger, e.screen); break;
-            default: TextInputFocus::feed(e); break;  // text and keys: the focused text field
-        }
+        // Fingers go to the gesture layer; text and keys to the focused text field.
+        if (e.type == InputEvent::Type::Text || e.type == InputEvent::Type::Key)
+            TextInputFocus::feed(e);
+        else
+            Input::feed(e);
     });
     engine.setInputUpdate([] { Input::update(); });
     Log::info("Vesmira " + std::string(VZ_VERSION_NAME) + " starting; data in " + Paths::dataDir() +
