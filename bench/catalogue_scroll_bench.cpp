@@ -98,7 +98,8 @@ int main() {
         table->setScrollPosition(end * static_cast<float>(i) / frames);
         const auto t0 = std::chrono::steady_clock::now();
         Engine::instance().frame();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         total += ms;
         worst = std::max(worst, ms);
     }

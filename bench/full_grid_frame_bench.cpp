@@ -4,9 +4,9 @@
 // the view slowly back and forth, so the visible cells change from frame to frame. Prints
 //   bench full-grid-frame: X ms      median over 600 frames (target 8 ms on one core)
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +18,8 @@
 #include "editor/DashGridRenderer.h"
 #include "editor/GridSceneBuilder.h"
 #include "editor/TileBar.h"
-#include "editor/TrackList.h"
 #include "editor/TileLabel.h"
+#include "editor/TrackList.h"
 #include "palette/AudioPatternSO.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
@@ -50,7 +50,8 @@ std::string fontFile() {
 
 ImagePtr tileImage(int group) {
     const int w = 256, h = 128, r = 24;
-    const uint8_t base[6][3] = {{236, 96, 88}, {244, 166, 72}, {132, 104, 240}, {72, 170, 236}, {72, 220, 170}, {232, 210, 80}};
+    const uint8_t base[6][3] = {{236, 96, 88},  {244, 166, 72}, {132, 104, 240},
+                                {72, 170, 236}, {72, 220, 170}, {232, 210, 80}};
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -60,7 +61,8 @@ ImagePtr tileImage(int group) {
             const float cover = std::clamp(r - d + 0.5f, 0.f, 1.f);
             const float shade = 1.1f - 0.25f * static_cast<float>(y) / h;
             uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min(255.f, base[group % 6][c] * shade));
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>(std::min(255.f, base[group % 6][c] * shade));
             p[3] = static_cast<uint8_t>(255 * cover);
         }
     return std::make_shared<Image>(w, h, std::move(px));
@@ -151,8 +153,9 @@ int main() {
         drawnItems = std::max(drawnItems, RenderSystem::lastWorldDrawCount());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("tiles %d, at most %d cells and %d world drawables drawn per frame; p90 %.2f ms, max %.2f ms\n", tiles,
-                drawnCells, drawnItems, ms[ms.size() * 9 / 10], ms.back());
+    std::printf(
+        "tiles %d, at most %d cells and %d world drawables drawn per frame; p90 %.2f ms, max %.2f ms\n",
+        tiles, drawnCells, drawnItems, ms[ms.size() * 9 / 10], ms.back());
     std::printf("bench full-grid-frame: %.2f ms\n", ms[ms.size() / 2]);
     Input::fingerUp(0, finger);
     Scene::clear();  // the scene's images before the renderer

@@ -130,7 +130,8 @@ EditFigures measureEdits(const fs::path& dir, const std::vector<std::string>& pr
         }
         if (i % 16 == 0) frame();
     }
-    return {percentile(samples, 0.5), percentile(samples, 0.9), percentile(samples, 1.0), run.worstPrepareFrameMs};
+    return {percentile(samples, 0.5), percentile(samples, 0.9), percentile(samples, 1.0),
+            run.worstPrepareFrameMs};
 }
 
 }  // namespace
@@ -138,7 +139,9 @@ EditFigures measureEdits(const fs::path& dir, const std::vector<std::string>& pr
 int main(int argc, char** argv) {
     platform::Log::setEcho(false);
     const char* env = std::getenv("VZ_BENCH_DIR");
-    const fs::path base = fs::path(argc > 1 ? argv[1] : env ? env : fs::temp_directory_path().string()) /
+    const fs::path base = fs::path(argc > 1 ? argv[1]
+                                   : env    ? env
+                                            : fs::temp_directory_path().string()) /
                           ("vz-persistence-bench-" + std::to_string(std::random_device{}()));
     fs::create_directories(base);
 
@@ -185,8 +188,8 @@ int main(int argc, char** argv) {
         worst.push_back(worstFrame);
         restored = run.grid->snapshot().size();
     }
-    std::printf("restore-full-composition: %zu tiles, median total %.3f ms, worst frame (one row) %.3f ms\n", restored,
-                percentile(totals, 0.5), percentile(worst, 0.5));
+    std::printf("restore-full-composition: %zu tiles, median total %.3f ms, worst frame (one row) %.3f ms\n",
+                restored, percentile(totals, 0.5), percentile(worst, 0.5));
 
     std::printf("bench edit-write-through: %.3f ms\n", figures[0].median);
     std::printf("bench restore-full-composition: %.3f ms\n", percentile(totals, 0.5));

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
             opt.packsDir = value("--packs");
         } else if (a == "--size") {
             const std::string v = value("--size");
-            if (std::sscanf(v.c_str(), "%dx%d", &opt.width, &opt.height) != 2 || opt.width < 100 || opt.height < 100) {
+            if (std::sscanf(v.c_str(), "%dx%d", &opt.width, &opt.height) != 2 || opt.width < 100 ||
+                opt.height < 100) {
                 std::fprintf(stderr, "vesmira: bad --size %s\n", v.c_str());
                 return 2;
             }

@@ -52,7 +52,8 @@ float AudioPatternTilePresenter05f::getXScaleFactor(float audioClipLength) const
     const TrackList* grid = TrackList::I;
     const double b = grid ? grid->barLengthMs : 1600.0;
     const double cw = grid ? grid->cellWidth() : 1.0;
-    return static_cast<float>(static_cast<double>(vz::Util::roundAudioLength(audioClipLength)) * cw * 1000.0 / b);
+    return static_cast<float>(static_cast<double>(vz::Util::roundAudioLength(audioClipLength)) * cw * 1000.0 /
+                              b);
 }
 
 Vec2 AudioPatternTilePresenter05f::getSizeOnTrack(float custom) const {
@@ -77,7 +78,8 @@ void AudioPatternTilePresenter05f::applyBarSize(Vec2 size) {
 void AudioPatternTilePresenter05f::refresh(float custom) {
     if (tileImage) {
         tileImage->image = audioPattern_ ? audioPattern_->sprite : nullptr;
-        if (TrackList::I && audioPattern_) tileImage->color = TrackList::I->presenterTemplate.colorFor(*audioPattern_);
+        if (TrackList::I && audioPattern_)
+            tileImage->color = TrackList::I->presenterTemplate.colorFor(*audioPattern_);
     }
     const Vec2 size = getSizeOnTrack(custom);
     const float w = size.x;
@@ -86,7 +88,8 @@ void AudioPatternTilePresenter05f::refresh(float custom) {
         patternNameLabel->box.x = w;
         patternNameLabel->offset.x = w / 2;
     }
-    if (patternNumberLabel) patternNumberLabel->text = audioPattern_ ? audioPattern_->numberInGroupText() : "";
+    if (patternNumberLabel)
+        patternNumberLabel->text = audioPattern_ ? audioPattern_->numberInGroupText() : "";
     if (patternNameLabel) patternNameLabel->text = audioPattern_ ? audioPattern_->patternMark : "";
     if (patternNameLabel) patternNameLabel->setEnabled(w >= 1);
     if (isVoice()) {
@@ -160,11 +163,14 @@ void AudioPatternTilePresenter05f::OnFingerTapHandler(Finger& finger) {
         n->scale = {1, 1, n->scale.z};
         const Vec3 to{0.93f * (1 + 2 * barWidth_ * 0.0007f), 0.93f, n->scale.z};
         NodeRef ref(n);
-        press_ = Tweens::to<Vec3>([ref] { return ref ? ref->scale : Vec3{1, 1, 1}; },
-                                  [ref](Vec3 v) {
-                                      if (ref) ref->scale = v;
-                                  },
-                                  to, 0.2f)
+        press_ = Tweens::to<Vec3>(
+                     [ref] {
+                         return ref ? ref->scale : Vec3{1, 1, 1};
+                     },
+                     [ref](Vec3 v) {
+                         if (ref) ref->scale = v;
+                     },
+                     to, 0.2f)
                      .setEase(Ease::Flash)
                      .setTarget(this)
                      .setAlive([ref] { return static_cast<bool>(ref); })
@@ -203,8 +209,12 @@ Routine AudioPatternTilePresenter05f::reloadAudioClip() {
 }
 
 int AudioPatternTilePresenter05f::patternID() const { return audioPattern_ ? audioPattern_->patternID : 0; }
-std::string AudioPatternTilePresenter05f::groupName() const { return audioPattern_ ? audioPattern_->groupName : ""; }
-std::string AudioPatternTilePresenter05f::patternMark() const { return audioPattern_ ? audioPattern_->patternMark : ""; }
+std::string AudioPatternTilePresenter05f::groupName() const {
+    return audioPattern_ ? audioPattern_->groupName : "";
+}
+std::string AudioPatternTilePresenter05f::patternMark() const {
+    return audioPattern_ ? audioPattern_->patternMark : "";
+}
 std::string AudioPatternTilePresenter05f::numberInGroupText() const {
     return audioPattern_ ? audioPattern_->numberInGroupText() : "";
 }

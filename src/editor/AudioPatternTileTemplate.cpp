@@ -20,8 +20,9 @@ using namespace vz::platform;
 namespace {
 // Calm, distinct hues for groups without a colour of their own.
 const Color kGroupPalette[] = {
-    Color::rgba8(78, 142, 247), Color::rgba8(246, 166, 59), Color::rgba8(96, 196, 124), Color::rgba8(178, 110, 240),
-    Color::rgba8(62, 192, 200), Color::rgba8(236, 212, 76), Color::rgba8(240, 120, 72), Color::rgba8(130, 150, 250),
+    Color::rgba8(78, 142, 247),  Color::rgba8(246, 166, 59),  Color::rgba8(96, 196, 124),
+    Color::rgba8(178, 110, 240), Color::rgba8(62, 192, 200),  Color::rgba8(236, 212, 76),
+    Color::rgba8(240, 120, 72),  Color::rgba8(130, 150, 250),
 };
 }  // namespace
 

@@ -25,12 +25,14 @@ void ChoosePackPopup::start() {
     for (auto& info : b->packInfos) {
         auto* card = cardTemplate(container ? container : &node());
         if (!card) continue;
-        if (cardSpacing > 0) card->node().rect.anchoredPosition.x += cardSpacing * static_cast<float>(packInfoWidgets.size());
+        if (cardSpacing > 0)
+            card->node().rect.anchoredPosition.x += cardSpacing * static_cast<float>(packInfoWidgets.size());
         card->setPackInfo(info.get());
         packInfoWidgets.push_back(card);
     }
     if (scroll && cardSpacing > 0)
-        scroll->setContentSize({cardSpacing * static_cast<float>(packInfoWidgets.size()), scroll->viewportSize().y});
+        scroll->setContentSize(
+            {cardSpacing * static_cast<float>(packInfoWidgets.size()), scroll->viewportSize().y});
 }
 
 void ChoosePackPopup::turnInteractiveOff() {

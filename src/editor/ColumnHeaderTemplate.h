@@ -20,7 +20,8 @@ public:
     float fontSize = 0.22f;
 
     // A header at world position `p` under `parent`, its label reading `text`.
-    ColumnHeader* instantiate(vz::platform::Vec3 p, vz::platform::Node* parent, const std::string& text = "") const;
+    ColumnHeader* instantiate(vz::platform::Vec3 p, vz::platform::Node* parent,
+                              const std::string& text = "") const;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

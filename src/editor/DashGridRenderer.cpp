@@ -41,8 +41,10 @@ void DashGridRenderer::draw(Renderer& r, const DrawContext& ctx) {
     Rect view = ctx.camera->viewRect();
     float topPx, bottomPx;
     if (TrackList::I && TrackList::I->gridWindowPx(topPx, bottomPx)) {
-        const float yTop = ctx.camera->screenToWorld({0, topPx}).y, yBottom = ctx.camera->screenToWorld({0, bottomPx}).y;
-        view = {view.x, std::max(view.y, yBottom), view.w, std::max(0.f, std::min(view.yMax(), yTop) - std::max(view.y, yBottom))};
+        const float yTop = ctx.camera->screenToWorld({0, topPx}).y,
+                    yBottom = ctx.camera->screenToWorld({0, bottomPx}).y;
+        view = {view.x, std::max(view.y, yBottom), view.w,
+                std::max(0.f, std::min(view.yMax(), yTop) - std::max(view.y, yBottom))};
     }
     Vec3i first, last;
     if (!grid->cellsInRect(view, first, last)) return;
@@ -70,19 +72,23 @@ void DashGridRenderer::draw(Renderer& r, const DrawContext& ctx) {
             if (kind && kind->image) {
                 for (int cx = x; cx <= end; ++cx) {
                     const Vec2 p = corner(cx, y + 1);
-                    r.drawImage(*kind->image, {std::round(p.x), std::round(p.y), static_cast<float>(cellPx), cellPy}, tint);
+                    r.drawImage(*kind->image,
+                                {std::round(p.x), std::round(p.y), static_cast<float>(cellPx), cellPy}, tint);
                 }
             } else if (kind) {
                 const Vec2 top = corner(x, y + 1), bottom = corner(x, y);
                 forPowerRuns(end - x + 1, [&](int at, int n) {
                     const float px = std::round(top.x) + static_cast<float>(at * cellPx);
                     Image* line = kind->strip(PatternTile05f::Strip::Horizontal, n, cellPx);
-                    r.drawImage(*line, {px, std::round(bottom.y) - line->height(), static_cast<float>(line->width()),
-                                        static_cast<float>(line->height())},
+                    r.drawImage(*line,
+                                {px, std::round(bottom.y) - line->height(), static_cast<float>(line->width()),
+                                 static_cast<float>(line->height())},
                                 tint);
                     if (kind->fill.a > 0) {
                         Image* f = kind->strip(PatternTile05f::Strip::Fill, n, cellPx);
-                        r.drawImage(*f, {px, std::round(top.y), static_cast<float>(f->width()), static_cast<float>(f->height())},
+                        r.drawImage(*f,
+                                    {px, std::round(top.y), static_cast<float>(f->width()),
+                                     static_cast<float>(f->height())},
                                     tint);
                     }
                 });
@@ -90,8 +96,9 @@ void DashGridRenderer::draw(Renderer& r, const DrawContext& ctx) {
                 if (y == grid->rows() - 1 || kindAt(x, y + 1) != kind) {
                     forPowerRuns(end - x + 1, [&](int at, int n) {
                         Image* line = kind->strip(PatternTile05f::Strip::Horizontal, n, cellPx);
-                        r.drawImage(*line, {std::round(top.x) + static_cast<float>(at * cellPx), std::round(top.y),
-                                            static_cast<float>(line->width()), static_cast<float>(line->height())},
+                        r.drawImage(*line,
+                                    {std::round(top.x) + static_cast<float>(at * cellPx), std::round(top.y),
+                                     static_cast<float>(line->width()), static_cast<float>(line->height())},
                                     tint);
                     });
                 }
@@ -110,9 +117,11 @@ void DashGridRenderer::draw(Renderer& r, const DrawContext& ctx) {
                 const Vec2 topLeft = corner(x, end + 1);
                 forPowerRuns(end - y + 1, [&](int at, int n) {
                     Image* line = kind->strip(PatternTile05f::Strip::Vertical, n, cellPyInt);
-                    r.drawImage(*line, {std::round(topLeft.x), std::round(topLeft.y) + static_cast<float>(at * cellPyInt),
-                                        static_cast<float>(line->width()), static_cast<float>(line->height())},
-                                tint);
+                    r.drawImage(
+                        *line,
+                        {std::round(topLeft.x), std::round(topLeft.y) + static_cast<float>(at * cellPyInt),
+                         static_cast<float>(line->width()), static_cast<float>(line->height())},
+                        tint);
                 });
             }
             y = end + 1;

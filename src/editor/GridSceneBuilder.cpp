@@ -46,7 +46,8 @@ Node* label(Node* parent, const std::string& text, float size) {
     return n;
 }
 
-Button* button(Node* parent, const std::string& name, const std::string& text, RectTransform rect, Color color) {
+Button* button(Node* parent, const std::string& name, const std::string& text, RectTransform rect,
+               Color color) {
     Node* n = panel(parent, name, rect, color, 22);
     label(n, text, 40);
     return n->addComponent<Button>();
@@ -58,7 +59,8 @@ void buildPatternPopup(GridScene& s, Node* parent) {
     Node* container = Node::createUI("containerRT", root);
     container->rect = RectTransform::at({0, 0}, {0, 0}, {0, 0});
     container->rect.pivot = {0.5f, 0.5f};
-    Node* visible = panel(container, "visiblePart", RectTransform::at({0.5f, 0.5f}, {0, 0}, {600, 150}), kCard, 28);
+    Node* visible =
+        panel(container, "visiblePart", RectTransform::at({0.5f, 0.5f}, {0, 0}, {600, 150}), kCard, 28);
     auto* pp = root->addComponent<PatternPopup>();
     pp->containerRT = container;
     pp->visiblePart = visible;
@@ -79,7 +81,8 @@ void buildPatternPopup(GridScene& s, Node* parent) {
 }
 
 void buildClearPopup(GridScene& s, Node* parent) {
-    Node* root = panel(parent, "ClearTrackListConfirmationPopup", RectTransform::stretch(), Color{0, 0, 0, 0.5f});
+    Node* root =
+        panel(parent, "ClearTrackListConfirmationPopup", RectTransform::stretch(), Color{0, 0, 0, 0.5f});
     Node* card = panel(root, "Card", RectTransform::at({0.5f, 0.5f}, {0, 0}, {860, 460}), kCard, 36);
     Node* title = label(card, "Clear the whole composition?", 48);
     title->rect = RectTransform::at({0.5f, 1}, {0, -110}, {800, 120});

@@ -23,7 +23,8 @@ void PatternPopup::setTarget(Vec2 fingerPos, AudioPatternTilePresenter05f* tile)
     needProperPositionCalculations = true;
 }
 
-void PatternPopup::setActions(std::function<void()> play, std::function<void()> duplicate, std::function<void()> remove) {
+void PatternPopup::setActions(std::function<void()> play, std::function<void()> duplicate,
+                              std::function<void()> remove) {
     actions_[0] = std::move(play);
     actions_[1] = std::move(duplicate);
     actions_[2] = std::move(remove);
@@ -71,7 +72,8 @@ void PatternPopup::movePopupToProperPosition() {
         AudioPatternTilePresenter05f* tile = presenter();
         TrackList* grid = TrackList::I;
         if (!tile || !tile->tileImage || !mainCamera || !visiblePart) return;
-        const float f = RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
+        const float f =
+            RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
         const Rect panel = visiblePart->worldRect();
         const float hw = f * panel.w / 2, hh = f * panel.h / 2;
         // y down: up is negative.

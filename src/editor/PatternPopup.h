@@ -39,7 +39,8 @@ public:
     // The tap that opens the popup: each showing places the popup afresh.
     void setTarget(vz::platform::Vec2 fingerPos, AudioPatternTilePresenter05f* tile);
     // The three buttons' actions, in their order.
-    void setActions(std::function<void()> play, std::function<void()> duplicate, std::function<void()> remove);
+    void setActions(std::function<void()> play, std::function<void()> duplicate,
+                    std::function<void()> remove);
 
     void PopupShowCallback();
     void PopupHideCallback();

@@ -7,8 +7,8 @@ namespace orlenti::Vesmira::comp::TrackList {
 
 class PlayPositionMarker : public vz::platform::Drawable {
 public:
-    float bottomY = 0;    // world y of the grid's bottom edge
-    float topY = 15;      // world y of the grid's top edge
+    float bottomY = 0;  // world y of the grid's bottom edge
+    float topY = 15;    // world y of the grid's top edge
     float thickness = 0.04f;
 
     vz::platform::Rect worldBounds() const override;

@@ -13,7 +13,7 @@ namespace vz::comp {
 
 class ScrollUpButton : public platform::Component {
 public:
-    platform::Button* button = nullptr;   // null: the Button on the node
+    platform::Button* button = nullptr;    // null: the Button on the node
     platform::Node* controlsRT = nullptr;  // the controls panel it sits on
     platform::Node* rt = nullptr;          // its own placement (taken when created)
 

@@ -29,7 +29,8 @@ void TileBar::draw(Renderer& r, const DrawContext& ctx) {
     b = {b.x + mx, b.y + my, b.w - 2 * mx, b.h - 2 * my};
     const Rect px = ctx.worldToScreen(b);
     float top, bottom;
-    if (TrackList::I && TrackList::I->gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top)) return;
+    if (TrackList::I && TrackList::I->gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top))
+        return;
     Color c = color;
     c.a *= node().worldAlpha();
     const float ppu = ctx.camera->pixelsPerUnit();
@@ -49,10 +50,13 @@ void TileBar::draw(Renderer& r, const DrawContext& ctx) {
         drawPieces(r, p, x0, y0, w, h, ctx.camera->screenWidth(), white);
         return;
     }
-    const int radius = std::min({static_cast<int>(std::lround(cornerRadius * ppu * node().worldScale().y)), w / 2, h / 2});
-    const uint32_t rgba = (uint32_t{byte(c.r)} << 24) | (uint32_t{byte(c.g)} << 16) | (uint32_t{byte(c.b)} << 8) | byte(c.a);
+    const int radius =
+        std::min({static_cast<int>(std::lround(cornerRadius * ppu * node().worldScale().y)), w / 2, h / 2});
+    const uint32_t rgba =
+        (uint32_t{byte(c.r)} << 24) | (uint32_t{byte(c.g)} << 16) | (uint32_t{byte(c.b)} << 8) | byte(c.a);
     if (!TrackList::I) {
-        r.fillRoundedRect({x0, y0, static_cast<float>(w), static_cast<float>(h)}, static_cast<float>(radius), c);
+        r.fillRoundedRect({x0, y0, static_cast<float>(w), static_cast<float>(h)}, static_cast<float>(radius),
+                          c);
         return;
     }
     const TileBarPieces::Pieces& p = TrackList::I->barPieces.piecesFor(rgba, h, radius);
@@ -62,7 +66,8 @@ void TileBar::draw(Renderer& r, const DrawContext& ctx) {
     }
     // Opaque: caps copied, the body and its band plain fills, the fastest things to draw.
     r.drawImage(*p.left, {x0, y0, static_cast<float>(p.left->width()), static_cast<float>(h)}, white);
-    r.drawImage(*p.right, {x0 + w - p.right->width(), y0, static_cast<float>(p.right->width()), static_cast<float>(h)},
+    r.drawImage(*p.right,
+                {x0 + w - p.right->width(), y0, static_cast<float>(p.right->width()), static_cast<float>(h)},
                 white);
     const float midL = x0 + p.left->width(), midR = x0 + w - p.right->width();
     const float screenW = static_cast<float>(ctx.camera->screenWidth());
@@ -73,12 +78,13 @@ void TileBar::draw(Renderer& r, const DrawContext& ctx) {
                TileBarPieces::bandColor(c));
 }
 
-void TileBar::drawPieces(Renderer& r, const TileBarPieces::Pieces& p, float x0, float y0, int w, int h, int screenWidth,
-                         Color tint) {
+void TileBar::drawPieces(Renderer& r, const TileBarPieces::Pieces& p, float x0, float y0, int w, int h,
+                         int screenWidth, Color tint) {
     const float lw = static_cast<float>(std::min(p.left->width(), w / 2));
     const float rw = static_cast<float>(std::min(p.right->width(), w / 2));
     r.drawImage(*p.left, {x0, y0, static_cast<float>(p.left->width()), static_cast<float>(h)}, tint);
-    r.drawImage(*p.right, {x0 + w - rw, y0, static_cast<float>(p.right->width()), static_cast<float>(h)}, tint);
+    r.drawImage(*p.right, {x0 + w - rw, y0, static_cast<float>(p.right->width()), static_cast<float>(h)},
+                tint);
     // Middle pieces, only where the screen shows them; the last one is clipped.
     const float midL = x0 + lw, midR = x0 + w - rw;
     if (midR <= midL) return;
@@ -86,7 +92,8 @@ void TileBar::drawPieces(Renderer& r, const TileBarPieces::Pieces& p, float x0, 
     const float from = midL + std::max(0.f, std::floor((0 - midL) / piece)) * piece;
     const float to = std::min(midR, static_cast<float>(screenWidth));
     r.pushClip({midL, y0, midR - midL, static_cast<float>(h)});
-    for (float x = from; x < to; x += piece) r.drawImage(*p.middle, {x, y0, piece, static_cast<float>(h)}, tint);
+    for (float x = from; x < to; x += piece)
+        r.drawImage(*p.middle, {x, y0, piece, static_cast<float>(h)}, tint);
     r.popClip();
 }
 

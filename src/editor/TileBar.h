@@ -26,8 +26,8 @@ public:
     void draw(vz::platform::Renderer& r, const vz::platform::DrawContext& ctx) override;
 
 private:
-    static void drawPieces(vz::platform::Renderer& r, const TileBarPieces::Pieces& p, float x0, float y0, int w, int h,
-                           int screenWidth, vz::platform::Color tint);
+    static void drawPieces(vz::platform::Renderer& r, const TileBarPieces::Pieces& p, float x0, float y0,
+                           int w, int h, int screenWidth, vz::platform::Color tint);
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

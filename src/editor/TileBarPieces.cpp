@@ -18,8 +18,8 @@ constexpr float kBandLight = 0.18f;
 // Pixels of a bar piece `w` wide out of a bar `barW` wide starting at `x0` of it: rounded
 // corners (anti-aliased) of `radius`, a light band near the top edge.
 ImagePtr renderPiece(uint32_t rgba, int x0, int w, int barW, int h, int radius) {
-    const float r = ((rgba >> 24) & 0xff) / 255.f, g = ((rgba >> 16) & 0xff) / 255.f, b = ((rgba >> 8) & 0xff) / 255.f,
-                a = (rgba & 0xff) / 255.f;
+    const float r = ((rgba >> 24) & 0xff) / 255.f, g = ((rgba >> 16) & 0xff) / 255.f,
+                b = ((rgba >> 8) & 0xff) / 255.f, a = (rgba & 0xff) / 255.f;
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     const int top = TileBarPieces::bandTop(h), bottom = top + TileBarPieces::bandHeight(h);
     for (int y = 0; y < h; ++y) {
@@ -58,9 +58,13 @@ ImagePtr resample(const Image& src, float sx0, float sx1, int w, int h) {
             const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, sw - 1);
             const float tx = fx - x0;
             for (int c = 0; c < 4; ++c) {
-                auto at = [&](int xx, int yy) { return static_cast<float>(in[(static_cast<size_t>(yy) * sw + xx) * 4 + c]); };
-                const float v = (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) + (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
-                px[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>(std::clamp(v + 0.5f, 0.f, 255.f));
+                auto at = [&](int xx, int yy) {
+                    return static_cast<float>(in[(static_cast<size_t>(yy) * sw + xx) * 4 + c]);
+                };
+                const float v = (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) +
+                                (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
+                px[(static_cast<size_t>(y) * w + x) * 4 + c] =
+                    static_cast<uint8_t>(std::clamp(v + 0.5f, 0.f, 255.f));
             }
         }
     }
@@ -68,7 +72,8 @@ ImagePtr resample(const Image& src, float sx0, float sx1, int w, int h) {
 }
 }  // namespace
 
-const TileBarPieces::Pieces& TileBarPieces::piecesForImage(const ImagePtr& image, int h, int left, int right) {
+const TileBarPieces::Pieces& TileBarPieces::piecesForImage(const ImagePtr& image, int h, int left,
+                                                           int right) {
     const auto key = std::make_tuple(image.get(), h, left, right);
     auto it = images_.find(key);
     // The same address may belong to a newer image: the entry must still see its own.
@@ -83,8 +88,10 @@ const TileBarPieces::Pieces& TileBarPieces::piecesForImage(const ImagePtr& image
     ImagePieces e;
     e.source = image;
     e.pieces.left = resample(*image, 0, static_cast<float>(std::max(left, 1)), lw, h);
-    e.pieces.middle = resample(*image, static_cast<float>(left), static_cast<float>(sw - right), MIDDLE_WIDTH, h);
-    e.pieces.right = resample(*image, static_cast<float>(sw - std::max(right, 1)), static_cast<float>(sw), rw, h);
+    e.pieces.middle =
+        resample(*image, static_cast<float>(left), static_cast<float>(sw - right), MIDDLE_WIDTH, h);
+    e.pieces.right =
+        resample(*image, static_cast<float>(sw - std::max(right, 1)), static_cast<float>(sw), rw, h);
     return (images_[key] = std::move(e)).pieces;
 }
 
@@ -107,6 +114,5 @@ int TileBarPieces::bandHeight(int h) { return std::max(1, h * 6 / 100); }
 Color TileBarPieces::bandColor(Color c) {
     return {c.r + (1 - c.r) * kBandLight, c.g + (1 - c.g) * kBandLight, c.b + (1 - c.b) * kBandLight, c.a};
 }
-
 
 }  // namespace orlenti::Vesmira::comp::TrackList

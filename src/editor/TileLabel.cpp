@@ -18,11 +18,11 @@ Rect TileLabel::worldBounds() const {
 void TileLabel::draw(Renderer& r, const DrawContext& ctx) {
     const Rect px = ctx.worldToScreen(worldBounds());
     float top, bottom;
-    if (TrackList::I && TrackList::I->gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top)) return;
+    if (TrackList::I && TrackList::I->gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top))
+        return;
     Color c = color;
     c.a *= node().worldAlpha();
-    r.drawText(text, px, fontSize * node().worldScale().y * ctx.camera->pixelsPerUnit(), c,
-               align, bold);
+    r.drawText(text, px, fontSize * node().worldScale().y * ctx.camera->pixelsPerUnit(), c, align, bold);
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

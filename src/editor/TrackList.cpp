@@ -83,7 +83,8 @@ void TrackList::awake() {
     I = this;
     if (!mcTransform && mainCamera) mcTransform = &mainCamera->node();
     if (!tlDragCamera && mcTransform) tlDragCamera = mcTransform->getComponent<TLDragCamera>();
-    if (!tlDragCameraSelectable && mcTransform) tlDragCameraSelectable = mcTransform->getComponent<Selectable>();
+    if (!tlDragCameraSelectable && mcTransform)
+        tlDragCameraSelectable = mcTransform->getComponent<Selectable>();
     if (!iTransform && tlDragCamera) iTransform = tlDragCamera->indicatorTransform;
     voiceDashTile.fill = {1, 0.55f, 0.62f, 0.05f};
     voiceDashTile.dash = {1, 0.55f, 0.62f, 0.22f};
@@ -236,7 +237,9 @@ Vec3i TrackList::getGridPosByScreenPosition(Vec2 screenPosition) const {
     return dashGrid->worldToCell(worldOfScreen(screenPosition));
 }
 
-Vec3i TrackList::getGridPosByFinger(const Finger& finger) const { return getGridPosByScreenPosition(finger.screenPosition); }
+Vec3i TrackList::getGridPosByFinger(const Finger& finger) const {
+    return getGridPosByScreenPosition(finger.screenPosition);
+}
 
 int TrackList::tileLengthInCells(const AudioPatternTilePresenter05f& presenter) const {
     const double d = presenter.loopLengthSeconds() > 0 ? presenter.loopLengthSeconds() : 1.0;
@@ -276,7 +279,8 @@ bool TrackList::gridWindowPx(float& top, float& bottom) const {
 }
 
 AudioPatternTilePresenter05f* TrackList::newPresenterAt(Vec3 p) const {
-    return presenterTemplate.instantiate(p, dashGrid ? &dashGrid->node() : &const_cast<TrackList*>(this)->node());
+    return presenterTemplate.instantiate(
+        p, dashGrid ? &dashGrid->node() : &const_cast<TrackList*>(this)->node());
 }
 
 // ---------------------------------------------------------------------------------- editing
@@ -348,9 +352,11 @@ void TrackList::beginDragLogic(Finger& finger, AudioPatternTilePresenter05f* pre
 }
 
 AudioPatternTilePresenter05f* TrackList::CreateNewPatternInTrackList(const Packs::AudioPatternSOPtr& pattern,
-                                                                   const std::string& numberText,
-                                                                   const std::string& markText, Finger& finger) {
-    const float len = pattern && pattern->audioClip ? static_cast<float>(pattern->audioClip->lengthSeconds()) : 1.f;
+                                                                     const std::string& numberText,
+                                                                     const std::string& markText,
+                                                                     Finger& finger) {
+    const float len =
+        pattern && pattern->audioClip ? static_cast<float>(pattern->audioClip->lengthSeconds()) : 1.f;
     const float d = vz::Util::roundAudioLength(len);
     const float w = d * 1000.f / static_cast<float>(barLengthMs) * 0.25f;
     const Vec3 under = worldOfScreen(finger.screenPosition);
@@ -397,7 +403,8 @@ void TrackList::showPatternPopup(Finger& finger, AudioPatternTilePresenter05f* p
         return;
     }
     patternPopup->setTarget(finger.screenPosition, presenter);
-    patternPopup->setActions([this] { playPattern(); }, [this] { duplicatePattern(); }, [this] { removePattern(); });
+    patternPopup->setActions([this] { playPattern(); }, [this] { duplicatePattern(); },
+                             [this] { removePattern(); });
     popup->show();
 }
 
@@ -472,7 +479,8 @@ void TrackList::removeVoicePresenterAtColIfAny(int col) {
 bool TrackList::createCurrentVoiceRecordPresenterAtCol(int col, const std::string& fileName) {
     removeVoicePresenterAtColIfAny(col);
     auto* cp = persistor();
-    vz::comp::PatternTile* tile = cp ? cp->createNewVoicePresenterAtPos({col, kVoiceRow, 0}, fileName) : nullptr;
+    vz::comp::PatternTile* tile =
+        cp ? cp->createNewVoicePresenterAtPos({col, kVoiceRow, 0}, fileName) : nullptr;
     currentVoiceRecordPresenterNode = tile ? &tile->node() : nullptr;
     return tile != nullptr;
 }
@@ -498,7 +506,8 @@ void TrackList::refreshCurrentVoicePatternSizeToIndicatorPos() {
     if (!tile) return;
     const float t = indicatorTimePos;
     const float b = static_cast<float>(barLengthMs) / 1000.f;
-    tile->refresh(std::clamp(t - b * static_cast<float>(tile->gridPos().x), 0.001f, totalTrackListLengthSeconds));
+    tile->refresh(
+        std::clamp(t - b * static_cast<float>(tile->gridPos().x), 0.001f, totalTrackListLengthSeconds));
     const int c = static_cast<int>(std::floor(t / b));
     curIndicatorCol = c;
     if (c == prevIndicatorCol) return;
@@ -512,11 +521,13 @@ void TrackList::refreshCurrentVoicePatternSizeToIndicatorPos() {
 
 void TrackList::commitReadyToReviewCounter(int patternsCount, bool forceOverwrite) {
     maxPatternsCountInCompositionAtThisPackVisit =
-        forceOverwrite ? patternsCount : std::max(maxPatternsCountInCompositionAtThisPackVisit, patternsCount);
+        forceOverwrite ? patternsCount
+                       : std::max(maxPatternsCountInCompositionAtThisPackVisit, patternsCount);
 }
 
 bool TrackList::userIsAbleToReview() const {
-    return maxPatternsCountInCompositionAtThisPackVisit >= Constants::MIN_PATTERNS_COUNT_IN_COMPISITION_TO_ACCESS_REVIEW;
+    return maxPatternsCountInCompositionAtThisPackVisit >=
+           Constants::MIN_PATTERNS_COUNT_IN_COMPISITION_TO_ACCESS_REVIEW;
 }
 
 // ---------------------------------------------------------------------------------- camera
@@ -674,7 +685,8 @@ int TrackList::getIndicatorNearestCol() const {
 }
 
 int TrackList::getIndicatorToRightSideCol() const {
-    return static_cast<int>(std::nearbyint(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0) + 0.49999));
+    return static_cast<int>(
+        std::nearbyint(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0) + 0.49999));
 }
 
 bool TrackList::isIndicatorAtStartPos() const {
@@ -835,7 +847,8 @@ void TrackList::createColumnHeaders() {
         const Vec3 c = dashGrid->getCellCenterWorld({i, trackMaxRow, 0});
         char label[16];
         std::snprintf(label, sizeof label, "%02d", i + 1);
-        ColumnHeader* header = columnHeaderTemplate.instantiate({c.x, y + camDy, 1}, columnHeadersContainer, label);
+        ColumnHeader* header =
+            columnHeaderTemplate.instantiate({c.x, y + camDy, 1}, columnHeadersContainer, label);
         header->node().setName("ColumnHeader " + std::string(label));
         headerDeltaY = header->backgroundHeight() / 2;
         header->node().position.y -= headerDeltaY;
@@ -861,7 +874,8 @@ vz::so::PackInfo* TrackList::currentPackInfo() {
     return TrackListEditorMB::I ? TrackListEditorMB::I->currentPackInfo() : nullptr;
 }
 
-vz::comp::PatternTile* TrackList::createPackPatternTile(const std::string& groupName, int numberInGroup, int patternID) {
+vz::comp::PatternTile* TrackList::createPackPatternTile(const std::string& groupName, int numberInGroup,
+                                                        int patternID) {
     if (!createPatternSO) {
         Log::error("TrackList: no pack content to make pattern tiles from");
         return nullptr;
@@ -874,7 +888,8 @@ vz::comp::PatternTile* TrackList::createPackPatternTile(const std::string& group
     return tile;
 }
 
-vz::comp::PatternTile* TrackList::createVoicePatternTile(const std::string& fileName, int numberInGroup, int patternID) {
+vz::comp::PatternTile* TrackList::createVoicePatternTile(const std::string& fileName, int numberInGroup,
+                                                         int patternID) {
     auto pattern = std::make_shared<Packs::AudioPatternSO>();
     if (auto* editor = TrackListEditorMB::I) pattern->sprite = editor->voicePatternSprite;
     pattern->patternMark = Constants::TAG_VOICE;

@@ -152,7 +152,8 @@ public:
 
     // --- Editing ---------------------------------------------------------------------------
     bool canDrop(AudioPatternTilePresenter05f* presenter, vz::platform::Vec3i pos);
-    void dropPatternLogic(AudioPatternTilePresenter05f* presenter, vz::platform::Vec3i gridPos, bool changeDB);
+    void dropPatternLogic(AudioPatternTilePresenter05f* presenter, vz::platform::Vec3i gridPos,
+                          bool changeDB);
     void returnPatternLogic(AudioPatternTilePresenter05f* presenter);
     void tryDropPatternLogic(vz::platform::Finger& finger, AudioPatternTilePresenter05f* presenter);
     void beginDragLogic(vz::platform::Finger& finger, AudioPatternTilePresenter05f* presenter);
@@ -258,8 +259,10 @@ public:
 
     // --- Persistor side (CompositionGrid) -----------------------------------------------------
     vz::so::PackInfo* currentPackInfo() override;
-    vz::comp::PatternTile* createPackPatternTile(const std::string& groupName, int numberInGroup, int patternID) override;
-    vz::comp::PatternTile* createVoicePatternTile(const std::string& fileName, int numberInGroup, int patternID) override;
+    vz::comp::PatternTile* createPackPatternTile(const std::string& groupName, int numberInGroup,
+                                                 int patternID) override;
+    vz::comp::PatternTile* createVoicePatternTile(const std::string& fileName, int numberInGroup,
+                                                  int patternID) override;
     void dropPatternLogic(vz::comp::PatternTile* tile, vz::platform::Vec3i gridPos, bool changeDB) override;
 
     // The editor screen's persistor, or null.

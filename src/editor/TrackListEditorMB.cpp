@@ -77,9 +77,11 @@ void TrackListEditorMB::onEnable() {
     bind(packSelectorButton, packTabId_, [this] { selectPackSelector(); });
     bind(myTracksButton, myTracksTabId_, [this] { selectMyTracks(); });
     bind(moreButton, moreTabId_, [this] { selectMore(); });
-    if (scrollUpButton && scrollUpButton->button) scrollUpId_ = scrollUpButton->button->onClick.add([this] { ScrollUp(); });
+    if (scrollUpButton && scrollUpButton->button)
+        scrollUpId_ = scrollUpButton->button->onClick.add([this] { ScrollUp(); });
     selectPackId_ = Signals::get<SelectPack>().add([this](so::PackInfo* p) { onSelectPackHandler(p); });
-    swipeId_ = Input::onFingerSwipe().add([this](Finger& f, SwipeDirection d) { onSwipe(f, static_cast<int>(d)); });
+    swipeId_ =
+        Input::onFingerSwipe().add([this](Finger& f, SwipeDirection d) { onSwipe(f, static_cast<int>(d)); });
 }
 
 void TrackListEditorMB::onDisable() {
@@ -126,7 +128,8 @@ void TrackListEditorMB::choosePack(bool trackBehaviour) {
         BusyLocker::unlockScreenBusy();
     }
     chooseRoutine_ = startRoutine(choosePackRoutine());
-    if (trackBehaviour && grid() && grid()->maxPatternsCountInCompositionAtThisPackVisit >= 10 && showRateUsIfNeed)
+    if (trackBehaviour && grid() && grid()->maxPatternsCountInCompositionAtThisPackVisit >= 10 &&
+        showRateUsIfNeed)
         showRateUsIfNeed();
 }
 
@@ -221,7 +224,9 @@ void TrackListEditorMB::packFailCallback() {
     choosePack(false);
 }
 
-bool TrackListEditorMB::packSelectorViewIsBusy() const { return packSelectorView && packSelectorView->isAnimating(); }
+bool TrackListEditorMB::packSelectorViewIsBusy() const {
+    return packSelectorView && packSelectorView->isAnimating();
+}
 
 // ------------------------------------------------------------------------------------ views and tabs
 
@@ -296,11 +301,20 @@ void TrackListEditorMB::onSwipe(Finger& f, int direction) {
     if (f.startedOverGui || BusyLocker::isBusy()) return;
     if (!tracklistEditorView || !tracklistEditorView->isVisible()) return;
     switch (static_cast<SwipeDirection>(direction)) {
-    case SwipeDirection::Up: SwipeUp(); break;
-    case SwipeDirection::Down: SwipeDown(); break;
-    case SwipeDirection::Left: SwipeLeft(); break;
-    case SwipeDirection::Right: SwipeRight(); break;
-    default: break;
+        case SwipeDirection::Up:
+            SwipeUp();
+            break;
+        case SwipeDirection::Down:
+            SwipeDown();
+            break;
+        case SwipeDirection::Left:
+            SwipeLeft();
+            break;
+        case SwipeDirection::Right:
+            SwipeRight();
+            break;
+        default:
+            break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/TwoStateButtonMB.h"
 #include "palette/AudioPatternSO.h"
 #include "palette/PatternsPackSO.h"
 #include "platform/core/Math.h"
@@ -18,7 +19,6 @@
 #include "platform/scene/Component.h"
 #include "platform/signals/Signal.h"
 #include "platform/tween/Tween.h"
-#include "editor/TwoStateButtonMB.h"
 
 namespace vz::so {
 class PackBox;

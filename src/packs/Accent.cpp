@@ -21,7 +21,9 @@ void Accent::show() {
     };
     _sequence = Tweens::sequence();
     _sequence.append(Tweens::to<float>(get, set, 0.3f, 0.9f)).append(Tweens::to<float>(get, set, 0.f, 0.7f));
-    _sequence.setEase(Ease::Linear).setDelay(0.3f).setLoops(-1, LoopType::Restart).setAlive([ref] { return static_cast<bool>(ref); });
+    _sequence.setEase(Ease::Linear).setDelay(0.3f).setLoops(-1, LoopType::Restart).setAlive([ref] {
+        return static_cast<bool>(ref);
+    });
 }
 
 void Accent::hide() {

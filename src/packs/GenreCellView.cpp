@@ -20,10 +20,9 @@ void GenreCellView::setData(GenreData* data, wdgt::PackSelector* selector) {
     if (!detailScroller) return;
     if (!registered_ && cardCellTemplate) {
         registered_ = true;
-        detailScroller->registerTemplate(PACK_INFO_CELL_IDENTIFIER,
-                                         [this](platform::Node* parent) -> platform::TableViewCell* {
-                                             return cardCellTemplate(parent);
-                                         });
+        detailScroller->registerTemplate(
+            PACK_INFO_CELL_IDENTIFIER,
+            [this](platform::Node* parent) -> platform::TableViewCell* { return cardCellTemplate(parent); });
     }
     detailScroller->setDataSource(this);
     // A recycled row showing another genre starts at its first card.

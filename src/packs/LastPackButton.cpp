@@ -14,7 +14,9 @@ namespace vz {
 using platform::Prefs;
 
 void LastPackButton::start() {
-    so::PackBox* box = packBox ? packBox : comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->packBox : nullptr;
+    so::PackBox* box = packBox                      ? packBox
+                       : comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->packBox
+                                                    : nullptr;
     if (!box || box->packInfos.empty()) return;
     const std::string name =
         Prefs::hasKey(LAST_PACK_KEY) ? Prefs::getString(LAST_PACK_KEY) : box->packInfos.front()->packName;

@@ -25,10 +25,9 @@ void PackGenresController::start() { startRoutine(startRoutine_()); }
 platform::Routine PackGenresController::startRoutine_() {
     if (genresScroller) {
         if (rowTemplate)
-            genresScroller->registerTemplate(GENRE_CELL_IDENTIFIER,
-                                             [this](platform::Node* parent) -> platform::TableViewCell* {
-                                                 return rowTemplate(parent);
-                                             });
+            genresScroller->registerTemplate(
+                GENRE_CELL_IDENTIFIER,
+                [this](platform::Node* parent) -> platform::TableViewCell* { return rowTemplate(parent); });
         genresScroller->setDataSource(this);
     }
     while (!dbReady()) co_await platform::NextFrame{};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editor/TrackListEditorMB.h"
+#include "packs/PackBox.h"
 #include "packs/PackGenresController.h"
 #include "packs/PackInfoWidget.h"
 #include "palette/PackInfo.h"
@@ -14,8 +16,6 @@
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/TableView.h"
-#include "editor/TrackListEditorMB.h"
-#include "packs/PackBox.h"
 #include "shell/App.h"
 #include "shell/AppSignals.h"
 #include "shell/Constants.h"
@@ -46,7 +46,8 @@ void PackSelector::start() { startRoutine(startRoutine_()); }
 
 platform::Routine PackSelector::startRoutine_() {
     co_await platform::NextFrame{};
-    if (!groupByGenres && container && cardTemplate && comp::TrackListEditorMB::I && comp::TrackListEditorMB::I->packBox) {
+    if (!groupByGenres && container && cardTemplate && comp::TrackListEditorMB::I &&
+        comp::TrackListEditorMB::I->packBox) {
         // Authored order, not sorted.
         for (auto& info : comp::TrackListEditorMB::I->packBox->packInfos)
             if (PackInfoWidget* card = cardTemplate(container)) card->setPackInfo(info.get());
@@ -91,7 +92,8 @@ void PackSelector::layout() {
 
 void PackSelector::playPreview(PackInfoWidget* piw) {
     if (!piw) return;
-    if (!previewAS || !previewAS->isPlaying() || piw->packName() != currentPlayingPreviewForPack.value_or("")) {
+    if (!previewAS || !previewAS->isPlaying() ||
+        piw->packName() != currentPlayingPreviewForPack.value_or("")) {
         startPreview(piw);
         return;
     }

@@ -27,10 +27,9 @@ platform::Routine GroupsTVController::reinitRoutine() {
     co_await platform::WaitFrames{5};
     if (!tableView) co_return;
     if (cellTemplate)
-        tableView->registerTemplate(GroupTVCell::GROUP_TV_CELL_IDENTIFIER,
-                                    [this](platform::Node* parent) -> platform::TableViewCell* {
-                                        return cellTemplate(parent);
-                                    });
+        tableView->registerTemplate(
+            GroupTVCell::GROUP_TV_CELL_IDENTIFIER,
+            [this](platform::Node* parent) -> platform::TableViewCell* { return cellTemplate(parent); });
     tableView->setDelegate(this);
     tableView->setDataSource(this);
     co_await platform::NextFrame{};
@@ -45,7 +44,8 @@ int GroupsTVController::numberOfRowsForTableView(platform::TableView&) {
 float GroupsTVController::sizeForRowInTableView(platform::TableView&, int) { return ROW_SIZE; }
 
 platform::TableViewCell* GroupsTVController::cellForRowInTableView(platform::TableView& tv, int row) {
-    auto* cell = dynamic_cast<GroupTVCell*>(tv.reusableCellForIdentifier(GroupTVCell::GROUP_TV_CELL_IDENTIFIER));
+    auto* cell =
+        dynamic_cast<GroupTVCell*>(tv.reusableCellForIdentifier(GroupTVCell::GROUP_TV_CELL_IDENTIFIER));
     if (!cell) return nullptr;
     cell->node().setName("Cell " + std::to_string(row));
     cell->setPatternsGroupSO(currentPack()->groups[static_cast<size_t>(row)]);
@@ -67,7 +67,8 @@ void GroupsTVController::setSelectedGroupsTVCell(GroupTVCell* cell) {
         if (patternsTVController->tableView) patternsTVController->tableView->reloadData();
     }
     if (auto* editor = comp::TrackListEditorMB::I)
-        if (auto* o = dynamic_cast<orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator*>(editor->oneShotPlayingIndicator))
+        if (auto* o = dynamic_cast<orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator*>(
+                editor->oneShotPlayingIndicator))
             o->stop();
     if (auto* grid = orlenti::Vesmira::comp::TrackList::TrackList::I) grid->forceEnablingPatternsScroller();
 }

@@ -49,7 +49,8 @@ void PatternTVCell::onHold(Finger& finger) {
     if (!selectable->isSelectedBy(finger) || !_audioPatternSO) return;
     auto* grid = orlenti::Vesmira::comp::TrackList::TrackList::I;
     if (!grid) return;
-    grid->CreateNewPatternInTrackList(_audioPatternSO, numberText ? numberText->text : _audioPatternSO->numberInGroupText(),
+    grid->CreateNewPatternInTrackList(_audioPatternSO,
+                                      numberText ? numberText->text : _audioPatternSO->numberInGroupText(),
                                       markText ? markText->text : _audioPatternSO->patternMark, finger);
 }
 
@@ -69,7 +70,8 @@ void PatternTVCell::PlayStopPattern() {
                  });
     auto* editor = comp::TrackListEditorMB::I;
     if (!editor) return;
-    if (auto* o = dynamic_cast<orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator*>(editor->oneShotPlayingIndicator))
+    if (auto* o = dynamic_cast<orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator*>(
+            editor->oneShotPlayingIndicator))
         o->Play(this);
 }
 

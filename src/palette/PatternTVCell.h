@@ -19,7 +19,8 @@ class UIText;
 
 namespace vz {
 
-class PatternTVCell : public platform::TableViewCell, public orlenti::Vesmira::comp::TrackList::OneShotPreviewCell {
+class PatternTVCell : public platform::TableViewCell,
+                      public orlenti::Vesmira::comp::TrackList::OneShotPreviewCell {
 public:
     static constexpr const char* PATTERN_TV_CELL_IDENTIFIER = "PatternTVCell";
 
@@ -30,7 +31,9 @@ public:
     // The cell's touch selection (null: the Selectable on the node).
     platform::Selectable* selectable = nullptr;
 
-    const orlenti::Vesmira::Packs::AudioPatternSOPtr& audioPatternSO() const override { return _audioPatternSO; }
+    const orlenti::Vesmira::Packs::AudioPatternSOPtr& audioPatternSO() const override {
+        return _audioPatternSO;
+    }
     void setAudioPatternSO(orlenti::Vesmira::Packs::AudioPatternSOPtr pattern);
 
     // Press animation, then the one-shot preview of this cell (or its stop).

@@ -30,7 +30,8 @@ void PatternsTVController::onDestroy() {
 void PatternsTVController::start() { startRoutine(startRoutine_()); }
 
 Routine PatternsTVController::startRoutine_() {
-    while (!comp::TrackListEditorMB::I || !comp::TrackListEditorMB::I->currentPack()) co_await WaitSeconds{0.1};
+    while (!comp::TrackListEditorMB::I || !comp::TrackListEditorMB::I->currentPack())
+        co_await WaitSeconds{0.1};
     if (!tableView) co_return;
     if (cellTemplate)
         tableView->registerTemplate(PatternTVCell::PATTERN_TV_CELL_IDENTIFIER,
@@ -87,7 +88,8 @@ float PatternsTVController::sizeForRowInTableView(TableView&, int row) {
 }
 
 TableViewCell* PatternsTVController::cellForRowInTableView(TableView& tv, int row) {
-    auto* cell = dynamic_cast<PatternTVCell*>(tv.reusableCellForIdentifier(PatternTVCell::PATTERN_TV_CELL_IDENTIFIER));
+    auto* cell =
+        dynamic_cast<PatternTVCell*>(tv.reusableCellForIdentifier(PatternTVCell::PATTERN_TV_CELL_IDENTIFIER));
     if (!cell) return nullptr;
     cell->node().setName("Cell " + std::to_string(row));
     cell->setAudioPatternSO(_currentPatternsGroup->patterns[static_cast<size_t>(row)]);

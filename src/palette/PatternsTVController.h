@@ -36,7 +36,9 @@ public:
     CellFactory cellTemplate;
     platform::ScrollRect* myScrollRect = nullptr;
 
-    const orlenti::Vesmira::Packs::PatternsGroupSOPtr& currentPatternsGroup() const { return _currentPatternsGroup; }
+    const orlenti::Vesmira::Packs::PatternsGroupSOPtr& currentPatternsGroup() const {
+        return _currentPatternsGroup;
+    }
     // Shows `group` (its patterns made on first use) from the start of the list.
     void setCurrentPatternsGroup(orlenti::Vesmira::Packs::PatternsGroupSOPtr group);
     int packBarLengthInMilliseconds() const;

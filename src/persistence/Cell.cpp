@@ -7,8 +7,9 @@
 namespace vz::orm {
 
 const std::vector<DbColumn<Cell>>& Cell::columns() {
-    static const std::vector<DbColumn<Cell>> c{
-        column<&Cell::trackID>("trackID"), column<&Cell::patternID>("patternID"), column<&Cell::colNumber>("colNumber")};
+    static const std::vector<DbColumn<Cell>> c{column<&Cell::trackID>("trackID"),
+                                               column<&Cell::patternID>("patternID"),
+                                               column<&Cell::colNumber>("colNumber")};
     return c;
 }
 
@@ -16,7 +17,9 @@ int Cell::insertCell(int trackID, int patternID, int colNumber) {
     return DBSingleton::db().execute(INSERT_SQL, {trackID, patternID, colNumber});
 }
 
-int Cell::deleteCell(int trackID, int colNumber) { return DBSingleton::db().execute(DELETE_SQL, {trackID, colNumber}); }
+int Cell::deleteCell(int trackID, int colNumber) {
+    return DBSingleton::db().execute(DELETE_SQL, {trackID, colNumber});
+}
 
 std::optional<Cell> Cell::getCell(int trackID, int colNumber) {
     return DBSingleton::db().queryFirstRecord<Cell>(SELECT_CELL_BY_TRACK_AND_COL_SQL, {trackID, colNumber});

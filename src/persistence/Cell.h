@@ -20,13 +20,17 @@ struct Cell {
     static const std::vector<DbColumn<Cell>>& columns();
 
     static constexpr const char* CREATE_SQL =
-        "\nCREATE TABLE IF NOT EXISTS Cell(\ntrackID integer,\npatternID integer,\ncolNumber integer,\nFOREIGN KEY "
-        "(trackID) REFERENCES Track(ID) ON DELETE CASCADE,\nFOREIGN KEY (patternID) REFERENCES Pattern(ID) ON DELETE "
+        "\nCREATE TABLE IF NOT EXISTS Cell(\ntrackID integer,\npatternID integer,\ncolNumber "
+        "integer,\nFOREIGN KEY "
+        "(trackID) REFERENCES Track(ID) ON DELETE CASCADE,\nFOREIGN KEY (patternID) REFERENCES Pattern(ID) "
+        "ON DELETE "
         "CASCADE \n); \n";
-    static constexpr const char* CREATE_IDX1_SQL = "\nCREATE INDEX IF NOT EXISTS idx__Cell_trackID on Cell(trackID);";
+    static constexpr const char* CREATE_IDX1_SQL =
+        "\nCREATE INDEX IF NOT EXISTS idx__Cell_trackID on Cell(trackID);";
     static constexpr const char* CREATE_IDX2_SQL =
         "\nCREATE INDEX IF NOT EXISTS idx__Cell_patternID on Cell(patternID);\n";
-    static constexpr const char* INSERT_SQL = "\nINSERT INTO Cell(trackID, patternID, colNumber) VALUES(?, ?, ?);\n";
+    static constexpr const char* INSERT_SQL =
+        "\nINSERT INTO Cell(trackID, patternID, colNumber) VALUES(?, ?, ?);\n";
     static constexpr const char* DELETE_SQL = "\nDELETE FROM Cell WHERE trackID=? AND colNumber=? ;\n";
     static constexpr const char* SELECT_CELLS_IN_TRACK_SQL = "\nSELECT * FROM Cell WHERE trackID=?\n";
     static constexpr const char* SELECT_CELL_BY_TRACK_AND_COL_SQL =

@@ -6,8 +6,9 @@
 namespace vz::orm {
 
 const std::vector<DbColumn<Composition>>& Composition::columns() {
-    static const std::vector<DbColumn<Composition>> c{
-        column<&Composition::ID>("ID", true), column<&Composition::name>("name"), column<&Composition::packName>("packName")};
+    static const std::vector<DbColumn<Composition>> c{column<&Composition::ID>("ID", true),
+                                                      column<&Composition::name>("name"),
+                                                      column<&Composition::packName>("packName")};
     return c;
 }
 
@@ -17,7 +18,9 @@ std::optional<Composition> Composition::getComposition(const std::string& name, 
     return db.queryFirstRecord<Composition>(SELECT_COMPOSITION_SQL, {name, packName});
 }
 
-int Composition::clearComposition() const { return DBSingleton::db().execute(DELETE_CELLS_FROM_COMPOSITION, {ID}); }
+int Composition::clearComposition() const {
+    return DBSingleton::db().execute(DELETE_CELLS_FROM_COMPOSITION, {ID});
+}
 
 std::vector<Group> Composition::getGroups() const {
     return DBSingleton::db().queryRecords<Group>(SELECT_GROUPNAMES_FROM_COMPOSITION, {ID});

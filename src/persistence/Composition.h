@@ -19,7 +19,8 @@ struct Composition {
     static const std::vector<DbColumn<Composition>>& columns();
 
     static constexpr const char* CREATE_SQL =
-        "\nCREATE TABLE IF NOT EXISTS Composition(\nID INTEGER PRIMARY KEY ASC,\nname VARCHAR,\npackName VARCHAR,\nUNIQUE "
+        "\nCREATE TABLE IF NOT EXISTS Composition(\nID INTEGER PRIMARY KEY ASC,\nname VARCHAR,\npackName "
+        "VARCHAR,\nUNIQUE "
         "(name, packName)\n);\n";
     static constexpr const char* CREATE_IDX_SQL =
         "\nCREATE INDEX IF NOT EXISTS idx__Composition_packName on Composition(packName);\n";
@@ -28,7 +29,8 @@ struct Composition {
     static constexpr const char* SELECT_COMPOSITION_SQL =
         "\nSELECT\nID,\nname,\npackName\nFROM Composition \nwhere\nname=? AND packName=?;\n";
     static constexpr const char* SELECT_GROUPNAMES_FROM_COMPOSITION =
-        "\nselect\ndistinct(groupName)\nfrom\nComposition cmp\njoin Track t on t.compositionID = cmp.ID\njoin Cell c on "
+        "\nselect\ndistinct(groupName)\nfrom\nComposition cmp\njoin Track t on t.compositionID = "
+        "cmp.ID\njoin Cell c on "
         "c.trackID = t.ID\njoin Pattern p on p.ID = c.patternID \nwhere cmp.ID = ?\n";
     static constexpr const char* DELETE_CELLS_FROM_COMPOSITION =
         "\nDELETE FROM Cell\nWHERE trackID IN (SELECT ID FROM Track WHERE compositionID=?);\n";

@@ -25,10 +25,12 @@ public:
     // A new tile from the grid's template carrying pattern (groupName, numberInGroup) of the open
     // pack, its descriptor made by the pack without a database lookup and given `patternID`.
     // Null when the pattern is not in the pack.
-    virtual PatternTile* createPackPatternTile(const std::string& groupName, int numberInGroup, int patternID) = 0;
+    virtual PatternTile* createPackPatternTile(const std::string& groupName, int numberInGroup,
+                                               int patternID) = 0;
     // A new tile from the grid's template carrying a voice descriptor: the voice tile image,
     // pack name and mark "VOICE", group name `fileName`, `numberInGroup`, `patternID`.
-    virtual PatternTile* createVoicePatternTile(const std::string& fileName, int numberInGroup, int patternID) = 0;
+    virtual PatternTile* createVoicePatternTile(const std::string& fileName, int numberInGroup,
+                                                int patternID) = 0;
     // Places a tile at a cell; registers it with the persistor through setPresenterAtGridPos.
     virtual void dropPatternLogic(PatternTile* tile, platform::Vec3i gridPos, bool changeDB) = 0;
     // Destroys every tile object under the grid that the persistor does not hold.

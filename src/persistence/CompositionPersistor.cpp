@@ -24,7 +24,9 @@ namespace {
 std::string at(Vec3i p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 }  // namespace
 
-so::PackInfo* CompositionPersistor::currentPackInfo() const { return grid ? grid->currentPackInfo() : nullptr; }
+so::PackInfo* CompositionPersistor::currentPackInfo() const {
+    return grid ? grid->currentPackInfo() : nullptr;
+}
 
 std::optional<orm::Composition> CompositionPersistor::getCurrentComposition() {
     so::PackInfo* pack = currentPackInfo();
@@ -73,7 +75,8 @@ Routine CompositionPersistor::prepareTracksProcess() {
 }
 
 std::string CompositionPersistor::tileName(int row, int col, const PatternTile& tile) {
-    return "rT" + std::to_string(row) + "C" + std::to_string(col) + "_" + tile.patternMark() + tile.numberInGroupText();
+    return "rT" + std::to_string(row) + "C" + std::to_string(col) + "_" + tile.patternMark() +
+           tile.numberInGroupText();
 }
 
 Routine CompositionPersistor::restoreTrackPresenters(orm::Track track, int row) {
@@ -99,7 +102,8 @@ Routine CompositionPersistor::restoreTrackPresenters(orm::Track track, int row) 
             if (tile && voiceFilePath(pattern->groupName)) co_await tile->reloadAudioClip();
         }
         if (!tile) {
-            Log::error("CompositionPersistor: no tile for pattern " + std::to_string(pattern->ID) + " at " + at(pos));
+            Log::error("CompositionPersistor: no tile for pattern " + std::to_string(pattern->ID) + " at " +
+                       at(pos));
             continue;
         }
         tile->node().setName(tileName(track.rowNumber, cell.colNumber, *tile));
@@ -142,12 +146,14 @@ void CompositionPersistor::pullPresenterAtGridPos(Vec3i gridPos) {
         return;
     }
     presenters[static_cast<size_t>(gridPos.x)][static_cast<size_t>(gridPos.y)] = Slot{};
-    if (const auto trackID = trackIdOfRow(gridPos.y, "deleting a cell")) orm::Cell::deleteCell(*trackID, gridPos.x);
+    if (const auto trackID = trackIdOfRow(gridPos.y, "deleting a cell"))
+        orm::Cell::deleteCell(*trackID, gridPos.x);
 }
 
 std::optional<std::string> CompositionPersistor::voiceFilePath(const std::string& fileName) {
     if (!Paths::isPlainFileName(fileName)) {
-        Log::error("Refusing voice recording name \"" + fileName + "\": not a plain file name; treated as missing");
+        Log::error("Refusing voice recording name \"" + fileName +
+                   "\": not a plain file name; treated as missing");
         return std::nullopt;
     }
     return Paths::join(Paths::dataDir(), fileName);
@@ -208,7 +214,8 @@ PatternTile* CompositionPersistor::createNewVoicePresenterAtPos(Vec3i gridPos, c
     if (!voiceFilePath(fileName)) return nullptr;
     const auto trackID = trackIdOfRow(gridPos.y, "creating a voice tile");
     if (!trackID) return nullptr;
-    if (!orm::Pattern::insertCellWithNewVoicePattern(composition.ID, *trackID, gridPos.x, fileName)) return nullptr;
+    if (!orm::Pattern::insertCellWithNewVoicePattern(composition.ID, *trackID, gridPos.x, fileName))
+        return nullptr;
     const auto cell = orm::Cell::getCell(*trackID, gridPos.x);
     const auto pattern = cell ? cell->getPattern() : std::nullopt;
     if (!pattern) {
@@ -227,7 +234,9 @@ PatternTile* CompositionPersistor::createNewVoicePresenterAtPos(Vec3i gridPos, c
     return tile;
 }
 
-std::vector<orm::Group> CompositionPersistor::getGroupsInComposition() const { return composition.getGroups(); }
+std::vector<orm::Group> CompositionPersistor::getGroupsInComposition() const {
+    return composition.getGroups();
+}
 
 void CompositionPersistor::trackListWasChanged(bool value) {
     _trackListWasChanged = value;

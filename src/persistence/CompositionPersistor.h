@@ -66,7 +66,9 @@ public:
 
     // The tile registered at a cell, or null (also outside the grid).
     PatternTile* getPresenterAtGridXY(int x, int y) const;
-    PatternTile* getPresenterAtGridPos(platform::Vec3i gridPos) const { return getPresenterAtGridXY(gridPos.x, gridPos.y); }
+    PatternTile* getPresenterAtGridPos(platform::Vec3i gridPos) const {
+        return getPresenterAtGridXY(gridPos.x, gridPos.y);
+    }
 
     // Registers `presenter` at the cell; with `changeDB` also stores its Cell row. Then sets the
     // change flag. Called by the grid's drop logic.

@@ -14,7 +14,8 @@ struct ContentUpdate {
 
     static constexpr const char* CREATE_SQL =
         "\nCREATE TABLE IF NOT EXISTS ContentUpdate(\nversionName VARCHAR,\nUNIQUE (versionName)\n)\n";
-    static constexpr const char* INSERT_OR_IGNORE_SQL = "\nINSERT OR IGNORE INTO ContentUpdate(versionName) VALUES(?);\n";
+    static constexpr const char* INSERT_OR_IGNORE_SQL =
+        "\nINSERT OR IGNORE INTO ContentUpdate(versionName) VALUES(?);\n";
     static constexpr const char* SELECT_CONTENT_EXIST_SQL =
         "\nSELECT\ncount(versionName)\nFROM ContentUpdate \nwhere\nversionName=?\n";
 

@@ -64,10 +64,10 @@ Routine DBSingleton::initDBRoutine() {
     }
     co_await NextFrame{};
     static const char* const schema[] = {
-        orm::Composition::CREATE_SQL, orm::Composition::CREATE_IDX_SQL, orm::Exportition::CREATE_SQL,
-        orm::Track::CREATE_SQL,       orm::Track::CREATE_IDX_SQL,       orm::Cell::CREATE_SQL,
-        orm::Cell::CREATE_IDX1_SQL,   orm::Cell::CREATE_IDX2_SQL,       orm::Pattern::CREATE_SQL,
-        orm::Pattern::CREATE_IDX1_SQL, orm::Pattern::CREATE_IDX2_SQL,   orm::Pattern::CREATE_IDX3_SQL,
+        orm::Composition::CREATE_SQL,   orm::Composition::CREATE_IDX_SQL, orm::Exportition::CREATE_SQL,
+        orm::Track::CREATE_SQL,         orm::Track::CREATE_IDX_SQL,       orm::Cell::CREATE_SQL,
+        orm::Cell::CREATE_IDX1_SQL,     orm::Cell::CREATE_IDX2_SQL,       orm::Pattern::CREATE_SQL,
+        orm::Pattern::CREATE_IDX1_SQL,  orm::Pattern::CREATE_IDX2_SQL,    orm::Pattern::CREATE_IDX3_SQL,
         orm::ContentUpdate::CREATE_SQL,
     };
     for (const char* statement : schema) {
@@ -106,7 +106,8 @@ Routine DBSingleton::prepareDBForPackRoutine(so::PackInfo& packInfo) {
         // 1 ms instead of 1 ms per pattern. Inside someone else's transaction, join it.
         const bool own = !dbManager.inTransaction() && dbManager.beginTransaction();
         for (int n = 0; n < count; ++n)
-            dbManager.execute(orm::Pattern::INSERT_OR_IGNORE_SQL, {packInfo.packName, packInfo.groupNames[g], n});
+            dbManager.execute(orm::Pattern::INSERT_OR_IGNORE_SQL,
+                              {packInfo.packName, packInfo.groupNames[g], n});
         if (own && !dbManager.commit()) dbManager.rollback();
         co_await NextFrame{};
     }

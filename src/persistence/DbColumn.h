@@ -28,7 +28,8 @@ struct DbMemberTraits<F R::*> {
 
 // The column `name` held in field `Member` (an int, double or std::string member).
 template <auto Member>
-DbColumn<typename DbMemberTraits<decltype(Member)>::Record> column(const char* name, bool primaryKey = false) {
+DbColumn<typename DbMemberTraits<decltype(Member)>::Record> column(const char* name,
+                                                                   bool primaryKey = false) {
     using R = typename DbMemberTraits<decltype(Member)>::Record;
     using F = typename DbMemberTraits<decltype(Member)>::Field;
     static_assert(std::is_same_v<F, int> || std::is_same_v<F, double> || std::is_same_v<F, std::string>,
@@ -48,14 +49,14 @@ DbColumn<typename DbMemberTraits<decltype(Member)>::Record> column(const char* n
 // A type whose rows can be read by column name.
 template <class R>
 concept DbRecord = requires {
-    { R::columns().size() };
-    { R::columns().front().name };
+    {R::columns().size()};
+    {R::columns().front().name};
 };
 
 // A record stored in a table with an integer primary key: it can be deleted by that key.
 template <class R>
 concept DbKeyedRecord = DbRecord<R> && requires {
-    { R::TABLE_NAME };
+    {R::TABLE_NAME};
 };
 
 }  // namespace vz::orm

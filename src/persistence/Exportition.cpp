@@ -9,19 +9,18 @@ namespace vz::orm {
 using vz::platform::Log;
 
 const std::vector<DbColumn<Exportition>>& Exportition::columns() {
-    static const std::vector<DbColumn<Exportition>> c{column<&Exportition::ID>("ID", true),
-                                                      column<&Exportition::compositionID>("compositionID"),
-                                                      column<&Exportition::packName>("packName"),
-                                                      column<&Exportition::displayName>("displayName"),
-                                                      column<&Exportition::fileName>("fileName"),
-                                                      column<&Exportition::clipLength>("clipLength")};
+    static const std::vector<DbColumn<Exportition>> c{
+        column<&Exportition::ID>("ID", true),       column<&Exportition::compositionID>("compositionID"),
+        column<&Exportition::packName>("packName"), column<&Exportition::displayName>("displayName"),
+        column<&Exportition::fileName>("fileName"), column<&Exportition::clipLength>("clipLength")};
     return c;
 }
 
 std::optional<Exportition> Exportition::create(const Composition& composition, const std::string& displayName,
                                                const std::string& fileName) {
     auto& db = DBSingleton::db();
-    if (db.execute(INSERT_NEW_EXPORTITION_SQL, {composition.ID, composition.packName, displayName, fileName}) != 1) {
+    if (db.execute(INSERT_NEW_EXPORTITION_SQL,
+                   {composition.ID, composition.packName, displayName, fileName}) != 1) {
         Log::error("Can't create exportition for " + composition.name);
         return std::nullopt;
     }
@@ -31,7 +30,8 @@ std::optional<Exportition> Exportition::create(const Composition& composition, c
 }
 
 int Exportition::update() const {
-    return DBSingleton::db().execute(UPDATE_SQL, {compositionID, packName, displayName, fileName, clipLength, ID});
+    return DBSingleton::db().execute(UPDATE_SQL,
+                                     {compositionID, packName, displayName, fileName, clipLength, ID});
 }
 
 int Exportition::remove() const { return DBSingleton::db().execute(DELETE_SQL, {ID}); }
@@ -40,6 +40,8 @@ int Exportition::nextID(const std::string& packName) {
     return DBSingleton::I->getIntByQuery(SELECT_MAX_ID_IN_PACK_SQL, {packName}) + 1;
 }
 
-std::vector<Exportition> Exportition::getAll() { return DBSingleton::db().queryRecords<Exportition>(SELECT_ALL_SQL); }
+std::vector<Exportition> Exportition::getAll() {
+    return DBSingleton::db().queryRecords<Exportition>(SELECT_ALL_SQL);
+}
 
 }  // namespace vz::orm

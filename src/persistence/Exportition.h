@@ -22,14 +22,16 @@ struct Exportition {
     static const std::vector<DbColumn<Exportition>>& columns();
 
     static constexpr const char* CREATE_SQL =
-        "\nCREATE TABLE IF NOT EXISTS Exportition(\nID INTEGER PRIMARY KEY ASC,\ncompositionID INTEGER,\npackName "
+        "\nCREATE TABLE IF NOT EXISTS Exportition(\nID INTEGER PRIMARY KEY ASC,\ncompositionID "
+        "INTEGER,\npackName "
         "VARCHAR,\ndisplayName VARCHAR,\nfileName VARCHAR,\nclipLength REAL,\nUNIQUE (fileName)\n);\n";
     static constexpr const char* INSERT_NEW_EXPORTITION_SQL =
         "\nINSERT INTO Exportition(compositionID, packName, displayName, fileName) VALUES(?, ?, ?, ?);\n";
     static constexpr const char* SELECT_LAST_INSERTED_SQL =
         "select * from Exportition where ROWID = last_insert_rowid();";
     static constexpr const char* UPDATE_SQL =
-        "\nupdate Exportition\nset\ncompositionID = ?,\npackName = ?,\ndisplayName = ?,\nfileName = ?,\nclipLength = "
+        "\nupdate Exportition\nset\ncompositionID = ?,\npackName = ?,\ndisplayName = ?,\nfileName = "
+        "?,\nclipLength = "
         "?\nwhere ID = ?\n";
     static constexpr const char* DELETE_SQL = "delete from Exportition where ID = ?";
     static constexpr const char* SELECT_MAX_ID_IN_PACK_SQL =

@@ -9,10 +9,9 @@ namespace vz::orm {
 using vz::platform::Log;
 
 const std::vector<DbColumn<Pattern>>& Pattern::columns() {
-    static const std::vector<DbColumn<Pattern>> c{column<&Pattern::ID>("ID", true),
-                                                  column<&Pattern::packName>("packName"),
-                                                  column<&Pattern::groupName>("groupName"),
-                                                  column<&Pattern::numberInGroup>("numberInGroup")};
+    static const std::vector<DbColumn<Pattern>> c{
+        column<&Pattern::ID>("ID", true), column<&Pattern::packName>("packName"),
+        column<&Pattern::groupName>("groupName"), column<&Pattern::numberInGroup>("numberInGroup")};
     return c;
 }
 

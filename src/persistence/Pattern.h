@@ -35,15 +35,18 @@ struct Pattern {
         "\nINSERT INTO Pattern(packName, groupName, numberInGroup) VALUES('VOICE', ?, ?);\n";
     static constexpr const char* GET_MAX_VOICE_PATTERN_NUMBER_IN_COMPOSITION_SQL =
         "\nselect\nCOALESCE(MAX(p.numberInGroup), -1)\nfrom Composition c\n\tjoin Track t on c.ID = "
-        "t.compositionID\n\tjoin cell on cell.trackID = t.ID\n\tjoin Pattern p on cell.patternID = p.ID and p.packName "
+        "t.compositionID\n\tjoin cell on cell.trackID = t.ID\n\tjoin Pattern p on cell.patternID = p.ID and "
+        "p.packName "
         "= 'VOICE'\nwhere c.ID = ?\n";
     static constexpr const char* SELECT_PATTERN_BY_ALL_PARAMS_SQL =
-        "\nSELECT \nID, packName, groupName, numberInGroup\nFROM Pattern WHERE\npackName=? AND groupName=? AND "
+        "\nSELECT \nID, packName, groupName, numberInGroup\nFROM Pattern WHERE\npackName=? AND groupName=? "
+        "AND "
         "numberInGroup=?;\n";
     static constexpr const char* SELECT_PATTERN_BY_ID_SQL =
         "\nSELECT \nID, packName, groupName, numberInGroup\nFROM Pattern WHERE\nID=?;\n";
     static constexpr const char* SELECT_PATTERN_BY_FILE_NAME_SQL = "select * from Pattern where groupName=?;";
-    static constexpr const char* SELECT_PATTERNS_COUNT_IN_PACK = "SELECT COUNT(1) FROM Pattern WHERE packName = ?";
+    static constexpr const char* SELECT_PATTERNS_COUNT_IN_PACK =
+        "SELECT COUNT(1) FROM Pattern WHERE packName = ?";
 
     static std::optional<Pattern> getPattern(const std::string& packName, const std::string& groupName,
                                              int numberInGroup);

@@ -78,8 +78,8 @@ sqlite3_stmt* SQLiteConnection::prepared(std::string_view sql) {
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()) + 1, SQLITE_PREPARE_PERSISTENT, &stmt,
-                                &tail);
+    int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()) + 1, SQLITE_PREPARE_PERSISTENT,
+                                &stmt, &tail);
     if (rc != SQLITE_OK) {
         fail(sql, sqlite3_errmsg(db_));
         return nullptr;
@@ -110,7 +110,8 @@ int SQLiteConnection::run(std::string_view sql, const DbArgs& args, Table* out, 
 
     const int params = sqlite3_bind_parameter_count(stmt);
     if (params != static_cast<int>(args.size())) {
-        fail(sql, "statement takes " + std::to_string(params) + " arguments, got " + std::to_string(args.size()));
+        fail(sql,
+             "statement takes " + std::to_string(params) + " arguments, got " + std::to_string(args.size()));
         return -1;
     }
     for (int i = 0; i < params; ++i) {
@@ -157,9 +158,15 @@ int SQLiteConnection::run(std::string_view sql, const DbArgs& args, Table* out, 
         row.reserve(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER: row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(stmt, c))); break;
-                case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(stmt, c)); break;
-                case SQLITE_NULL: row.emplace_back(); break;
+                case SQLITE_INTEGER:
+                    row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(stmt, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    row.emplace_back(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_NULL:
+                    row.emplace_back();
+                    break;
                 default: {
                     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
                     const int n = sqlite3_column_bytes(stmt, c);

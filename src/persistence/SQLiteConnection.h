@@ -106,7 +106,8 @@ std::vector<int> SQLiteConnection::columnMap(const std::vector<std::string>& nam
             if (a.size() != b.size()) continue;
             bool same = true;
             for (size_t k = 0; k < a.size() && same; ++k)
-                same = std::tolower(static_cast<unsigned char>(a[k])) == std::tolower(static_cast<unsigned char>(b[k]));
+                same = std::tolower(static_cast<unsigned char>(a[k])) ==
+                       std::tolower(static_cast<unsigned char>(b[k]));
             if (same) {
                 map[i] = static_cast<int>(c);
                 break;

@@ -5,8 +5,9 @@
 namespace vz::orm {
 
 const std::vector<DbColumn<Track>>& Track::columns() {
-    static const std::vector<DbColumn<Track>> c{
-        column<&Track::ID>("ID", true), column<&Track::compositionID>("compositionID"), column<&Track::rowNumber>("rowNumber")};
+    static const std::vector<DbColumn<Track>> c{column<&Track::ID>("ID", true),
+                                                column<&Track::compositionID>("compositionID"),
+                                                column<&Track::rowNumber>("rowNumber")};
     return c;
 }
 

@@ -18,7 +18,8 @@ struct Track {
 
     static constexpr const char* CREATE_SQL =
         "\nCREATE TABLE IF NOT EXISTS Track(\nID INTEGER PRIMARY KEY ASC,\ncompositionID INTEGER,\nrowNumber "
-        "INTEGER,\nUNIQUE (compositionID, rowNumber),\nFOREIGN KEY (compositionID) REFERENCES Composition(ID) ON DELETE "
+        "INTEGER,\nUNIQUE (compositionID, rowNumber),\nFOREIGN KEY (compositionID) REFERENCES "
+        "Composition(ID) ON DELETE "
         "CASCADE \n); \n";
     static constexpr const char* CREATE_IDX_SQL =
         "\nCREATE INDEX IF NOT EXISTS idx__Track_compositionID on Track(compositionID);\n";
@@ -26,7 +27,8 @@ struct Track {
         "\nINSERT OR IGNORE INTO Track(compositionID, rowNumber) VALUES(?, ?);\n";
     static constexpr const char* SELECT_TRACK_SQL =
         "\nSELECT\nID,\ncompositionID,\nrowNumber\nFROM Track \nwhere\ncompositionID=? AND rowNumber=?;\n";
-    static constexpr const char* SELECT_TRACKS_OF_COMPOSITION_SQL = "select * from Track where compositionID = ?";
+    static constexpr const char* SELECT_TRACKS_OF_COMPOSITION_SQL =
+        "select * from Track where compositionID = ?";
 
     // The track (compositionID, rowNumber), created on first request. Absent only when the
     // database fails (logged).

@@ -8,12 +8,12 @@
 #include "platform/core/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/l10n/Localization.h"
+#include "platform/loop/Time.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/TextInputFocus.h"
-#include "platform/loop/Time.h"
 #include "scenes/LoaderScene.h"
 #include "scenes/Theme.h"
 #include "shell/Constants.h"
@@ -55,7 +55,8 @@ bool AppLauncher::launch(const LaunchOptions& opt) {
     const std::string lang = Localization::systemLanguage();
     Localization::load(l10n, std::filesystem::exists(Paths::join(l10n, lang + ".json")) ? lang : "en");
     const std::string fonts = Paths::join(Paths::assetsDir(), "fonts");
-    std::string regular = Paths::join(fonts, "Inter-Regular.otf"), bold = Paths::join(fonts, "Inter-SemiBold.otf");
+    std::string regular = Paths::join(fonts, "Inter-Regular.otf"),
+                bold = Paths::join(fonts, "Inter-SemiBold.otf");
     if (!std::filesystem::exists(regular)) regular = Paths::join(fonts, "DejaVuSans.ttf");
     if (!std::filesystem::exists(bold)) bold = Paths::join(fonts, "DejaVuSans-Bold.ttf");
     Renderer::setFontFiles(regular, bold);

@@ -34,7 +34,8 @@ ImagePtr Art::gradient(int w, int h, uint32_t top, uint32_t bottom) {
         uint8_t c[4];
         for (int k = 0; k < 4; ++k) {
             const int sh = 24 - 8 * k;
-            const float a = static_cast<float>((top >> sh) & 0xFF), b = static_cast<float>((bottom >> sh) & 0xFF);
+            const float a = static_cast<float>((top >> sh) & 0xFF),
+                        b = static_cast<float>((bottom >> sh) & 0xFF);
             c[k] = static_cast<uint8_t>(a + (b - a) * t + 0.5f);
         }
         for (int x = 0; x < w; ++x) std::copy(c, c + 4, &px[(static_cast<size_t>(y) * w + x) * 4]);

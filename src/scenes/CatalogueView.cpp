@@ -44,8 +44,8 @@ Node* image(Node* parent, const std::string& name, RectTransform r, ImagePtr img
     return Widgets::image(parent, name, r, std::move(img), c);
 }
 
-Label* label(Node* parent, const std::string& name, RectTransform r, const std::string& text, float size, Color c,
-             bool bold = false, TextAlign align = TextAlign::Left, int lines = 1) {
+Label* label(Node* parent, const std::string& name, RectTransform r, const std::string& text, float size,
+             Color c, bool bold = false, TextAlign align = TextAlign::Left, int lines = 1) {
     return Widgets::text(parent, name, r, text, size, c, bold, align, lines);
 }
 
@@ -76,22 +76,24 @@ void coverStrips(Node* page, so::PackBox* box) {
         strip->rect = RectTransform::at({0, 1}, {540, -(24 + s * step)}, {n * step, size});
         strip->rect.pivot = {0.5f, 1};
         for (int i = 0; i < n; ++i)
-            image(strip, "Cover", Layout::topLeft(i * step, 0, size, size), covers[(i + s * 3) % covers.size()]);
+            image(strip, "Cover", Layout::topLeft(i * step, 0, size, size),
+                  covers[(i + s * 3) % covers.size()]);
         strips[s] = strip;
     }
     auto* mover = band->addComponent<CoversMover>();
     mover->packs1 = strips[0];
     mover->packs2 = strips[1];
     // The strips fade into the page towards the title.
-    image(page, "StripsFade", Layout::topBand(0, kHeaderHeight), Art::gradient(4, 64, 0x11121A55, 0x11121AFF));
+    image(page, "StripsFade", Layout::topBand(0, kHeaderHeight),
+          Art::gradient(4, 64, 0x11121A55, 0x11121AFF));
 }
 
 Node* header(Node* page) {
     Node* h = Node::createUI("Header", page);
     h->rect = Layout::topBand(0, kHeaderHeight);
     label(h, "Title", Layout::bottomLeft(kSideMargin, 96, 900, 100), "Vesmira", 84, Theme::text, true);
-    label(h, "Subtitle", Layout::bottomLeft(kSideMargin, 40, 960, 56), "Pick a sound pack and start a beat", 38,
-          Theme::textDim);
+    label(h, "Subtitle", Layout::bottomLeft(kSideMargin, 40, 960, 56), "Pick a sound pack and start a beat",
+          38, Theme::textDim);
     return h;
 }
 
@@ -133,9 +135,10 @@ Node* footer(Node* main, CatalogueRefs& refs) {
         hit->color = {0, 0, 0, 0};  // the whole tab takes the touch
         auto* b = t->addComponent<Button>();
         b->pressedScale = 1;
-        Node* icon = image(t, "Icon", Layout::topLeft(148, 34, 64, 64), Icons::get(tabs[i].icon), Theme::textDim);
-        Label* cap = label(t, "Caption", Layout::topLeft(0, 108, 360, 44), tabs[i].caption, 30, Theme::textDim, true,
-                           TextAlign::Center);
+        Node* icon =
+            image(t, "Icon", Layout::topLeft(148, 34, 64, 64), Icons::get(tabs[i].icon), Theme::textDim);
+        Label* cap = label(t, "Caption", Layout::topLeft(0, 108, 360, 44), tabs[i].caption, 30,
+                           Theme::textDim, true, TextAlign::Center);
         auto* ts = t->addComponent<comp::TwoStateButtonMB>();
         ts->imgButton = icon->getComponent<UIImage>();
         ts->selfButton = b;
@@ -153,14 +156,16 @@ Node* footer(Node* main, CatalogueRefs& refs) {
 GenreCellView* genreRow(Node* parent) {
     Node* r = Node::createUI("GenreCell", parent);
     auto* cell = r->addComponent<GenreCellView>();
-    cell->genreLabel = label(r, "Genre", Layout::topLeft(kSideMargin, 24, 800, 64), "", 48, Theme::text, true);
+    cell->genreLabel =
+        label(r, "Genre", Layout::topLeft(kSideMargin, 24, 800, 64), "", 48, Theme::text, true);
     Node* hint = Node::createUI("EmptyHint", r);
     hint->rect = Layout::topBand(110, 120, kSideMargin, kSideMargin);
     auto* hintBg = hint->addComponent<UIImage>();
     hintBg->color = Theme::panel;
     hintBg->cornerRadius = 28;
     hintBg->raycastTarget = false;
-    label(hint, "Text", RectTransform::stretch(36, 0, 36, 0), "More packs are on the way", 34, Theme::textDim);
+    label(hint, "Text", RectTransform::stretch(36, 0, 36, 0), "More packs are on the way", 34,
+          Theme::textDim);
     cell->emptyHint = hint;
     Node* strip = Node::createUI("Cards", r);
     strip->rect = Layout::topBand(104, kRowHeight - 104);
@@ -191,9 +196,12 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     Node* coverBg = Widgets::panel(card, "CoverFrame", Theme::panelLight, 24);
     coverBg->rect = Layout::topLeft(0, 0, width, width);
     coverBg->getComponent<UIImage>()->raycastTarget = false;
-    w->coverImage = image(card, "Cover", Layout::topLeft(0, 0, width, width), nullptr)->getComponent<UIImage>();
-    w->titleLabel = label(card, "Title", Layout::topLeft(4, width + 18, width - 8, 52), "", 38, Theme::text, true);
-    w->genreLabel = label(card, "GenreText", Layout::topLeft(4, width + 72, width - 8, 44), "", 30, Theme::textDim);
+    w->coverImage =
+        image(card, "Cover", Layout::topLeft(0, 0, width, width), nullptr)->getComponent<UIImage>();
+    w->titleLabel =
+        label(card, "Title", Layout::topLeft(4, width + 18, width - 8, 52), "", 38, Theme::text, true);
+    w->genreLabel =
+        label(card, "GenreText", Layout::topLeft(4, width + 72, width - 8, 44), "", 30, Theme::textDim);
 
     Node* badge = Widgets::panel(card, "HitBadge", Theme::hit, 22);
     badge->rect = Layout::topRight(0, width + 72, 112, 46);
@@ -207,15 +215,17 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     w->previewPackButton = preview->addComponent<Button>();
     w->playSprite = Icons::get("play");
     w->stopSprite = Icons::get("stop");
-    w->visibleButtonImage = image(preview, "Icon", Layout::centre(3, 0, 56, 56), w->playSprite)->getComponent<UIImage>();
+    w->visibleButtonImage =
+        image(preview, "Icon", Layout::centre(3, 0, 56, 56), w->playSprite)->getComponent<UIImage>();
 
     Node* soon = Widgets::panel(card, "ComingSoon", Theme::veil, 24);
     soon->rect = Layout::topLeft(0, 0, width, width);
     soon->getComponent<UIImage>()->raycastTarget = false;
     image(soon, "Lock", Layout::centre(0, 60, 72, 72), Icons::get("lock"), Theme::text);
-    label(soon, "Text", Layout::centre(0, -20, width - 40, 56), "Coming soon", 40, Theme::text, true, TextAlign::Center);
-    w->availableSinceLabel =
-        label(soon, "AvailableSince", Layout::centre(0, -76, width - 40, 48), "", 30, Theme::textDim, false, TextAlign::Center);
+    label(soon, "Text", Layout::centre(0, -20, width - 40, 56), "Coming soon", 40, Theme::text, true,
+          TextAlign::Center);
+    w->availableSinceLabel = label(soon, "AvailableSince", Layout::centre(0, -76, width - 40, 48), "", 30,
+                                   Theme::textDim, false, TextAlign::Center);
     w->comingSoonImage = soon;
     soon->setActive(false);
     return w;
@@ -259,8 +269,8 @@ CatalogueRefs CatalogueView::build(Node* views, so::PackBox* box) {
     refs.myTracksView = page(pages, "MyTracksView");
     Node* mt = &refs.myTracksView->node();
     label(mt, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "My tracks", 72, Theme::text, true);
-    label(mt, "Empty", Layout::centre(0, 80, 900, 60), "Your exported tracks will appear here", 38, Theme::textDim, false,
-          TextAlign::Center);
+    label(mt, "Empty", Layout::centre(0, 80, 900, 60), "Your exported tracks will appear here", 38,
+          Theme::textDim, false, TextAlign::Center);
     label(mt, "Hint", Layout::centre(0, 10, 900, 56), "Build a beat, then export it from the editor", 32,
           Theme::textDim, false, TextAlign::Center)
         ->color.a = 0.7f;
@@ -272,8 +282,9 @@ CatalogueRefs CatalogueView::build(Node* views, so::PackBox* box) {
     label(about, "Name", Layout::topLeft(48, 44, 800, 64), "Vesmira", 52, Theme::text, true);
     label(about, "Version", Layout::topLeft(48, 116, 800, 48), std::string("Version ") + VZ_VERSION_NAME, 34,
           Theme::textDim);
-    label(about, "Blurb", Layout::topLeft(48, 176, 860, 96), "Loop-based beat maker. Every edit is kept as you go.",
-          32, Theme::textDim, false, TextAlign::Left, 2);
+    label(about, "Blurb", Layout::topLeft(48, 176, 860, 96),
+          "Loop-based beat maker. Every edit is kept as you go.", 32, Theme::textDim, false, TextAlign::Left,
+          2);
 
     footer(main, refs);
     return refs;

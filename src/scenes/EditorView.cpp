@@ -53,14 +53,15 @@ Label* text(Node* parent, const std::string& name, RectTransform r, const std::s
 }
 
 // A round button with an icon; the icon is the button's image (swapped by two-state looks).
-Button* roundButton(Node* parent, const std::string& name, RectTransform r, const char* file, Color bg, Color fg,
-                    float iconSize) {
+Button* roundButton(Node* parent, const std::string& name, RectTransform r, const char* file, Color bg,
+                    Color fg, float iconSize) {
     Node* n = Widgets::panel(parent, name, bg, r.sizeDelta.x / 2);
     n->rect = r;
     auto* b = n->addComponent<Button>();
     b->pressedScale = 0.92f;
     b->disabledAlpha = 0.35f;
-    b->targetGraphic = icon(n, "Icon", Layout::centre(0, 0, iconSize, iconSize), file, fg)->getComponent<UIImage>();
+    b->targetGraphic =
+        icon(n, "Icon", Layout::centre(0, 0, iconSize, iconSize), file, fg)->getComponent<UIImage>();
     return b;
 }
 
@@ -95,7 +96,8 @@ PatternTVCell* patternCell(Node* parent) {
     img->rect = RectTransform::stretch(5, 8, 5, 8);
     img->getComponent<UIImage>()->raycastTarget = false;
     cell->mainImage = img->getComponent<UIImage>();
-    cell->numberText = text(img, "Number", Layout::topLeft(10, 8, 60, 52), "", 40, Theme::text, true, TextAlign::Left);
+    cell->numberText =
+        text(img, "Number", Layout::topLeft(10, 8, 60, 52), "", 40, Theme::text, true, TextAlign::Left);
     cell->markText = text(img, "Mark", Layout::bottomLeft(10, 12, 60, 36), "", 26, Color{1, 1, 1, 0.8f}, true,
                           TextAlign::Left);
     Node* play = icon(img, "PlayMark", Layout::topRight(6, 12, 22, 22), "play", Color{1, 1, 1, 0.7f});
@@ -167,12 +169,12 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     TableView* patternsList = strip(bottom, "PatternsTV", 18 + kGroupRow + 14, kPatternRow);
     Node* transport = Node::createUI("Transport", bottom);
     transport->rect = Layout::bottomBand(30, 210);
-    Button* mic = roundButton(transport, "MicButton", Layout::centre(-300, 0, 140, 140), "mic", Theme::panelLight,
-                              Theme::text, 64);
-    Button* play = roundButton(transport, "PlayPauseButton", Layout::centre(0, 0, 190, 190), "play", Theme::accent,
-                               Theme::text, 92);
-    Button* loop = roundButton(transport, "LoopButton", Layout::centre(300, 0, 140, 140), "loop", Theme::panelLight,
-                               Theme::textDim, 66);
+    Button* mic = roundButton(transport, "MicButton", Layout::centre(-300, 0, 140, 140), "mic",
+                              Theme::panelLight, Theme::text, 64);
+    Button* play = roundButton(transport, "PlayPauseButton", Layout::centre(0, 0, 190, 190), "play",
+                               Theme::accent, Theme::text, 92);
+    Button* loop = roundButton(transport, "LoopButton", Layout::centre(300, 0, 140, 140), "loop",
+                               Theme::panelLight, Theme::textDim, 66);
 
     Node* up = Widgets::panel(ev, "ScrollUpButton", Theme::panelLight, 55);
     up->rect = Layout::bottomRight(40, kBottomPanel, 110, 110);
@@ -202,7 +204,8 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     tl::TrackList* grid = gs.trackList;
     grid->myDirector = audio.createDirector("grid");
     for (int r = 0; r < 15; ++r) grid->audioSources.push_back(audio.createSource("row " + std::to_string(r)));
-    grid->createPatternSO = [](const std::string& group, int n) -> orlenti::Vesmira::Packs::AudioPatternSOPtr {
+    grid->createPatternSO = [](const std::string& group,
+                               int n) -> orlenti::Vesmira::Packs::AudioPatternSOPtr {
         auto* e = comp::TrackListEditorMB::I;
         return e && e->currentPackInfo() ? e->currentPackInfo()->createPatternSO(group, n, false) : nullptr;
     };

@@ -3,7 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "editor/TrackListEditorMB.h"
 #include "onboarding/AnalyticsManager.h"
+#include "packs/PackBox.h"
 #include "persistence/DBSingleton.h"
 #include "platform/render/Camera.h"
 #include "platform/render/UIImage.h"
@@ -14,8 +16,6 @@
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/AppLauncher.h"
-#include "editor/TrackListEditorMB.h"
-#include "packs/PackBox.h"
 #include "scenes/CatalogueView.h"
 #include "scenes/ChoosePackPopupView.h"
 #include "scenes/DownloadPackDialogView.h"
@@ -75,8 +75,9 @@ void buildOverlays() {
     g_refs.popups = Node::createUI("Popups", g_refs.canvas);
     g_refs.popups->rect = RectTransform::stretch();
 
-    Node* noNet = Widgets::dialog(g_refs.popups, "NoInternetDialog", "No connection",
-                                  "The sound pack could not be loaded.\nCheck your connection and try again.");
+    Node* noNet =
+        Widgets::dialog(g_refs.popups, "NoInternetDialog", "No connection",
+                        "The sound pack could not be loaded.\nCheck your connection and try again.");
     Node* ok = Widgets::button(noNet, "OkButton", "OK", Theme::accent);
     ok->rect = RectTransform::at({0.5f, 0}, {0, 90}, {360, 120});
     ok->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup("NoInternetDialog"); });
@@ -114,8 +115,8 @@ void buildOverlays() {
 // The editor, the catalogue and the popups of both, wired to the editor screen.
 void buildScreens() {
     std::unique_ptr<so::PackBox> box = so::PackBox::load(AppLauncher::packsDir());
-    EditorRefs ed = EditorView::build(g_refs.root->find("MainCamera"), g_refs.world, g_refs.canvas, g_refs.views,
-                                      g_refs.popups);
+    EditorRefs ed = EditorView::build(g_refs.root->find("MainCamera"), g_refs.world, g_refs.canvas,
+                                      g_refs.views, g_refs.popups);
     CatalogueRefs cat = CatalogueView::build(g_refs.views, box.get());
     ChoosePackPopupView::build(g_refs.popups);
     comp::TrackListEditorMB* e = ed.editor;

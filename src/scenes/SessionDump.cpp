@@ -3,9 +3,9 @@
 #include <fstream>
 #include <map>
 
+#include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Time.h"
-#include "platform/audio/AudioEngine.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/PopupManager.h"
@@ -22,7 +22,9 @@ std::map<std::string, std::function<nlohmann::json()>>& sections() {
 }
 }  // namespace
 
-void SessionDump::addSection(const std::string& key, std::function<nlohmann::json()> fn) { sections()[key] = std::move(fn); }
+void SessionDump::addSection(const std::string& key, std::function<nlohmann::json()> fn) {
+    sections()[key] = std::move(fn);
+}
 
 nlohmann::json SessionDump::build() {
     nlohmann::json j;
@@ -32,9 +34,12 @@ nlohmann::json SessionDump::build() {
     j["busy"] = BusyLocker::lockOperations;
     nlohmann::json prefs = nlohmann::json::object();
     for (auto& [k, v] : Prefs::all()) {
-        if (auto* i = std::get_if<int>(&v)) prefs[k] = *i;
-        else if (auto* f = std::get_if<float>(&v)) prefs[k] = *f;
-        else prefs[k] = std::get<std::string>(v);
+        if (auto* i = std::get_if<int>(&v))
+            prefs[k] = *i;
+        else if (auto* f = std::get_if<float>(&v))
+            prefs[k] = *f;
+        else
+            prefs[k] = std::get<std::string>(v);
     }
     j["prefs"] = prefs;
     j["audio"] = {{"rms", Engine::instance().audio().lastSecondRms()}};

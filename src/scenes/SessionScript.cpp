@@ -84,7 +84,8 @@ bool takeTarget(const std::vector<std::string>& args, size_t& i, std::vector<std
         return true;
     }
     const auto comma = a.find(',');
-    if (comma == std::string::npos || !isNumber(a.substr(0, comma)) || !isNumber(a.substr(comma + 1))) return false;
+    if (comma == std::string::npos || !isNumber(a.substr(0, comma)) || !isNumber(a.substr(comma + 1)))
+        return false;
     target = {a};
     ++i;
     return true;
@@ -104,7 +105,9 @@ int framesFor(double seconds) { return std::max(0, static_cast<int>(std::lround(
 
 }  // namespace
 
-void SessionScript::setCellResolver(std::function<std::optional<Vec2>(int, int)> fn) { g_cellResolver = std::move(fn); }
+void SessionScript::setCellResolver(std::function<std::optional<Vec2>(int, int)> fn) {
+    g_cellResolver = std::move(fn);
+}
 
 bool SessionScript::parse(const std::string& text, std::string& error) {
     commands_.clear();
@@ -140,7 +143,8 @@ bool SessionScript::parse(const std::string& text, std::string& error) {
         } else if (c.verb == "tap") {
             if (!takeTarget(a, i, t) || i != a.size()) return fail("expected: tap TARGET");
         } else if (c.verb == "hold") {
-            if (!takeTarget(a, i, t) || i + 1 != a.size() || !isNumber(a[i])) return fail("expected: hold TARGET SECONDS");
+            if (!takeTarget(a, i, t) || i + 1 != a.size() || !isNumber(a[i]))
+                return fail("expected: hold TARGET SECONDS");
         } else if (c.verb == "drag") {
             std::vector<std::string> t2;
             if (!takeTarget(a, i, t) || !takeTarget(a, i, t2) || i + 1 != a.size() || !isNumber(a[i]))
@@ -230,7 +234,8 @@ int SessionScript::run(const std::string& dumpPath, const std::string& snapshots
         } else if (c.verb == "down" || c.verb == "move") {
             auto p = resolve(targetAt(a, i), why);
             if (!p) return fail(why);
-            finger(c.verb == "down" ? InputEvent::Type::FingerDown : InputEvent::Type::FingerMove, optionalFinger(a, i), *p);
+            finger(c.verb == "down" ? InputEvent::Type::FingerDown : InputEvent::Type::FingerMove,
+                   optionalFinger(a, i), *p);
             frames(1);
         } else if (c.verb == "up") {
             const int f = optionalFinger(a, 0);
@@ -269,7 +274,8 @@ int SessionScript::run(const std::string& dumpPath, const std::string& snapshots
             finger(InputEvent::Type::FingerUp, 0, *p2);
             frames(1);
         } else if (c.verb == "swipe") {
-            const float s = RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
+            const float s =
+                RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
             const Vec2 from{RenderSystem::screenWidth() / 2.f, RenderSystem::screenHeight() / 2.f};
             Vec2 d{};
             if (a[0] == "up") d = {0, -600 * s};
@@ -300,7 +306,8 @@ int SessionScript::run(const std::string& dumpPath, const std::string& snapshots
             const std::string name = a[0][0] == '"' ? a[0].substr(1) : a[0];
             std::error_code ec;
             std::filesystem::create_directories(snapshotsDir, ec);
-            if (!engine.savePng(Paths::join(snapshotsDir, name + ".png"))) return fail("cannot write snapshot " + name);
+            if (!engine.savePng(Paths::join(snapshotsDir, name + ".png")))
+                return fail("cannot write snapshot " + name);
         } else if (c.verb == "dump") {
             if (!dumpPath.empty()) SessionDump::write(dumpPath);
         }

@@ -32,7 +32,8 @@ Node* Widgets::panel(Node* parent, const std::string& name, Color color, float c
     return n;
 }
 
-Node* Widgets::image(Node* parent, const std::string& name, const RectTransform& r, ImagePtr img, Color color) {
+Node* Widgets::image(Node* parent, const std::string& name, const RectTransform& r, ImagePtr img,
+                     Color color) {
     Node* n = Node::createUI(name, parent);
     n->rect = r;
     auto* i = n->addComponent<UIImage>();
@@ -65,7 +66,8 @@ Node* Widgets::spinner(Node* parent, const std::string& name, int sizePx) {
     return n;
 }
 
-Node* Widgets::button(Node* parent, const std::string& name, const std::string& text, Color color, float fontSize) {
+Node* Widgets::button(Node* parent, const std::string& name, const std::string& text, Color color,
+                      float fontSize) {
     Node* n = panel(parent, name, color, 36);
     n->addComponent<Button>();
     Node* l = label(n, "Label", text, fontSize, Theme::text, true);
@@ -73,8 +75,8 @@ Node* Widgets::button(Node* parent, const std::string& name, const std::string& 
     return n;
 }
 
-Node* Widgets::dialog(Node* canvas, const std::string& name, const std::string& title, const std::string& text,
-                      float cardHeight) {
+Node* Widgets::dialog(Node* canvas, const std::string& name, const std::string& title,
+                      const std::string& text, float cardHeight) {
     Node* root = panel(canvas, name, Theme::scrim);  // the scrim takes every touch behind the card
     root->rect = RectTransform::stretch();
     Node* card = panel(root, "Card", Theme::panelLight, 48);

@@ -17,16 +17,18 @@ namespace vz::scenes {
 
 class Widgets {
 public:
-    static platform::Node* label(platform::Node* parent, const std::string& name, const std::string& text, float size,
-                                 platform::Color color, bool bold = false);
+    static platform::Node* label(platform::Node* parent, const std::string& name, const std::string& text,
+                                 float size, platform::Color color, bool bold = false);
     static platform::Node* panel(platform::Node* parent, const std::string& name, platform::Color color,
                                  float cornerRadius = 0);
     // An image that lets touches through (icons, covers, decorations), placed at `r`.
-    static platform::Node* image(platform::Node* parent, const std::string& name, const platform::RectTransform& r,
-                                 platform::ImagePtr img, platform::Color color = {1, 1, 1, 1});
+    static platform::Node* image(platform::Node* parent, const std::string& name,
+                                 const platform::RectTransform& r, platform::ImagePtr img,
+                                 platform::Color color = {1, 1, 1, 1});
     // A label fitted to its box (wrapped onto `lines` lines, an ellipsis past them), placed at `r`.
-    static platform::Label* text(platform::Node* parent, const std::string& name, const platform::RectTransform& r,
-                                 const std::string& text, float size, platform::Color color, bool bold = false,
+    static platform::Label* text(platform::Node* parent, const std::string& name,
+                                 const platform::RectTransform& r, const std::string& text, float size,
+                                 platform::Color color, bool bold = false,
                                  platform::TextAlign align = platform::TextAlign::Left, int lines = 1);
     static platform::Node* spinner(platform::Node* parent, const std::string& name, int sizePx);
     // A rounded button with a centred label; returns its node (Button component on it).

@@ -92,7 +92,8 @@ std::string App::getStoreURL() const { return config ? config->storeUrl : std::s
 bool App::isInternetAvailable() const {
     // A content server on this machine needs no network.
     const std::string& url = Constants::REMOTE_URL_PREFIX;
-    if (url.find("://127.0.0.1") != std::string::npos || url.find("://localhost") != std::string::npos) return true;
+    if (url.find("://127.0.0.1") != std::string::npos || url.find("://localhost") != std::string::npos)
+        return true;
     return platform::NetworkReachability::isNetworkAvailable();
 }
 

@@ -24,11 +24,13 @@ AppConfig AppConfig::load(const std::string& path) {
         platform::Log::error("configuration " + path + " is not valid JSON; using defaults");
         return c;
     }
-    if (j.contains("remoteUrlPrefix") && j["remoteUrlPrefix"].is_string()) c.remoteUrlPrefix = j["remoteUrlPrefix"];
+    if (j.contains("remoteUrlPrefix") && j["remoteUrlPrefix"].is_string())
+        c.remoteUrlPrefix = j["remoteUrlPrefix"];
     if (j.contains("storeUrl") && j["storeUrl"].is_string()) c.storeUrl = j["storeUrl"];
     if (j.contains("runtimeConfig") && j["runtimeConfig"].is_object()) {
         auto& r = j["runtimeConfig"];
-        if (r.contains("analyticsKey") && r["analyticsKey"].is_string()) c.runtimeConfig.analyticsKey = r["analyticsKey"];
+        if (r.contains("analyticsKey") && r["analyticsKey"].is_string())
+            c.runtimeConfig.analyticsKey = r["analyticsKey"];
     }
     return c;
 }

@@ -56,8 +56,8 @@ std::string Util::firstExistingFolder(const std::vector<std::string>& candidates
 
 std::string Util::GetAndroidInternalFilesDir() {
 #ifdef __ANDROID__
-    return firstExistingFolder(
-        {"/storage/emulated/0", "/sdcard", "/mnt/sdcard", "/storage/sdcard0", "/storage/sdcard1", "/storage"});
+    return firstExistingFolder({"/storage/emulated/0", "/sdcard", "/mnt/sdcard", "/storage/sdcard0",
+                                "/storage/sdcard1", "/storage"});
 #else
     return "";
 #endif
@@ -158,7 +158,8 @@ bool Util::updateIsAvailable() {
     if (stored.empty()) return false;
     long long remote = 0, running = 0;
     // A version text with other characters cannot be compared: no update is proposed.
-    if (!versionNumber(stored, remote) || !versionNumber(orm::ContentUpdate::appVersionName(), running)) return false;
+    if (!versionNumber(stored, remote) || !versionNumber(orm::ContentUpdate::appVersionName(), running))
+        return false;
     return running < remote;
 }
 

@@ -42,7 +42,8 @@ public:
     static bool shouldCheckUpdates();
     static platform::Routine CheckUpdateRoutine(std::string remote_url);
     static platform::Routine CheckContentUpdateRoutine(std::string remote_url, std::string platformName);
-    static platform::Routine CheckNewVersionAvailabilityRoutine(std::string remote_url, std::string platformName);
+    static platform::Routine CheckNewVersionAvailabilityRoutine(std::string remote_url,
+                                                                std::string platformName);
     static bool updateIsAvailable();
     static bool shouldShowUpdateProposal();
     static void incrementUpdateProposals();

@@ -198,10 +198,12 @@ TEST_F(ScreensTest, APackTheServerDoesNotHaveReturnsToTheCatalogueUnlocked) {
     app->frames(2);
     tap("GenreCell 2/PackInfoCell 1");
     EXPECT_EQ(editor().currentPackInfo(), pack("zz_missing"));
-    ASSERT_TRUE(app->until([] {
-        auto p = PopupManager::visiblePopups();
-        return std::find(p.begin(), p.end(), "NoInternetDialog") != p.end();
-    }, 3000));
+    ASSERT_TRUE(app->until(
+        [] {
+            auto p = PopupManager::visiblePopups();
+            return std::find(p.begin(), p.end(), "NoInternetDialog") != p.end();
+        },
+        3000));
     ASSERT_TRUE(app->until([] { return editor().isChoosingPack() && !BusyLocker::isBusy(); }, 600));
     app->frames(10);
     EXPECT_EQ(editor().currentPackInfo(), nullptr);

@@ -16,11 +16,13 @@ struct SessionRun {
 };
 
 // Runs the real binary headless with a script; stdout+stderr captured.
-SessionRun runSession(const vz::test::TempDir& dir, const std::string& script, const std::string& extra = "") {
+SessionRun runSession(const vz::test::TempDir& dir, const std::string& script,
+                      const std::string& extra = "") {
     const std::string scriptPath = dir.str() + "/session.txt";
     std::ofstream(scriptPath) << script;
-    const std::string cmd = std::string(VZ_BINARY_DIR) + "/vesmira --headless --script " + scriptPath + " --data-dir " +
-                            dir.str() + "/data --dump " + dir.str() + "/dump.json --snapshots " + dir.str() +
+    const std::string cmd = std::string(VZ_BINARY_DIR) + "/vesmira --headless --script " + scriptPath +
+                            " --data-dir " + dir.str() + "/data --dump " + dir.str() +
+                            "/dump.json --snapshots " + dir.str() +
                             "/snaps --content-url http://127.0.0.1:9/remote/ " + extra + " 2>&1";
     SessionRun r;
     FILE* p = popen(cmd.c_str(), "r");
@@ -47,7 +49,8 @@ TEST(HeadlessSession, ScriptRunsTheAppAndWritesDumpAndSnapshot) {
     auto dump = readJson(dir.str() + "/dump.json");
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_EQ(dump["frame"], 50);
-    for (const char* key : {"views", "popups", "busy", "prefs", "log"}) EXPECT_TRUE(dump.contains(key)) << key;
+    for (const char* key : {"views", "popups", "busy", "prefs", "log"})
+        EXPECT_TRUE(dump.contains(key)) << key;
     EXPECT_EQ(dump["prefs"]["WDWS"], 1);
     EXPECT_EQ(dump["busy"], 0);
     std::ifstream png(dir.str() + "/snaps/first.png", std::ios::binary);
@@ -84,6 +87,7 @@ TEST(HeadlessSession, HelpAndVersion) {
         char buf[256] = {};
         ASSERT_TRUE(p && fgets(buf, sizeof buf, p));
         EXPECT_EQ(WEXITSTATUS(pclose(p)), 0);
-        EXPECT_NE(std::string(buf).find(std::string(arg) == "--help" ? "Usage" : VZ_VERSION_NAME), std::string::npos);
+        EXPECT_NE(std::string(buf).find(std::string(arg) == "--help" ? "Usage" : VZ_VERSION_NAME),
+                  std::string::npos);
     }
 }

@@ -14,8 +14,8 @@
 #include "editor/TrackList.h"
 #include "editor/TrackListEditorMB.h"
 #include "packs/AppContentCatalogue.h"
-#include "packs/PackGenresController.h"
 #include "packs/PackBox.h"
+#include "packs/PackGenresController.h"
 #include "packs/PackInfoWidget.h"
 #include "packs/PackSelector.h"
 #include "palette/GroupTVCell.h"
@@ -30,10 +30,10 @@
 #include "platform/net/TestHttpServer.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/UIImage.h"
+#include "platform/render/UIText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/TableView.h"
-#include "platform/render/UIText.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/SessionScript.h"
 #include "shell/App.h"
@@ -155,7 +155,8 @@ protected:
     }
     bool backToCatalogue() {
         tap("PackButton");
-        return app->until([] { return editor().isChoosingPack() && !editor().packSelectorViewIsBusy(); }, 600);
+        return app->until([] { return editor().isChoosingPack() && !editor().packSelectorViewIsBusy(); },
+                          600);
     }
     static so::PackInfo* pack(const std::string& name) { return editor().packBox->findByPackName(name); }
     static PackInfoWidget* card(int j) {

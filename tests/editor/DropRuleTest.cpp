@@ -1,5 +1,4 @@
 #include "EditorFixture.h"
-
 #include "shell/AppSignals.h"
 
 namespace editortest {

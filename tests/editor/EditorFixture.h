@@ -6,22 +6,19 @@
 
 #include <chrono>
 #include <map>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/AudioPatternTilePresenter05f.h"
-#include "editor/GridSceneBuilder.h"
 #include "editor/ClearTrackListConfirmationPopupMB.h"
+#include "editor/GridSceneBuilder.h"
 #include "editor/PatternPopup.h"
 #include "editor/PatternsScroller.h"
-#include "platform/ui/UIPopup.h"
-#include "editor/TileBar.h"
-#include "platform/input/Selectable.h"
-#include "editor/TileLabel.h"
-#include "platform/grid/BoxCollider2D.h"
 #include "editor/TLDragCamera.h"
+#include "editor/TileBar.h"
+#include "editor/TileLabel.h"
 #include "editor/TrackList.h"
 #include "editor/TrackListEditorMB.h"
 #include "palette/AudioPatternSO.h"
@@ -31,11 +28,14 @@
 #include "persistence/DbFixture.h"
 #include "persistence/Pattern.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/grid/BoxCollider2D.h"
 #include "platform/grid/CellGrid.h"
 #include "platform/input/Input.h"
+#include "platform/input/Selectable.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/UIPopup.h"
 
 namespace editortest {
 
@@ -171,7 +171,9 @@ struct EditorFixture : DbFixture {
     }
     float markerX() { return s.indicator->worldPosition().x; }
     Vec2 screenOf(Vec2 world) { return cam().worldToScreen(world); }
-    Vec2 screenOfCell(int col, int row) { return screenOf(grid->dashGrid->getCellCenterWorld({col, row, 0}).xy()); }
+    Vec2 screenOfCell(int col, int row) {
+        return screenOf(grid->dashGrid->getCellCenterWorld({col, row, 0}).xy());
+    }
     // Shows cell (col, row) near the middle of the view.
     void look(int col, int row) {
         const Vec3 c = grid->dashGrid->getCellCenterWorld({col, row, 0});

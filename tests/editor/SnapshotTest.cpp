@@ -1,9 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/core/Paths.h"
-
 #include "EditorFixture.h"
+#include "platform/core/Paths.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Engine.h"
@@ -17,8 +16,9 @@ struct SnapshotTest : EditorFixture {
     void SetUp() override {
         EditorFixture::SetUp();
         const std::string fonts = std::string(VZ_BINARY_DIR) + "/assets/fonts/";
-        const std::string font = std::filesystem::exists(fonts + "Inter-Regular.otf") ? fonts + "Inter-Regular.otf"
-                                                                                         : fonts + "DejaVuSans.ttf";
+        const std::string font = std::filesystem::exists(fonts + "Inter-Regular.otf")
+                                     ? fonts + "Inter-Regular.otf"
+                                     : fonts + "DejaVuSans.ttf";
         Renderer::setFontFiles(font, font);
         EngineConfig cfg;
         cfg.headless = true;
@@ -33,7 +33,8 @@ struct SnapshotTest : EditorFixture {
         EditorFixture::TearDown();
     }
     static Color pixel(const Image& img, Vec2 p) {
-        const auto* px = &img.pixels()[(static_cast<size_t>(p.y) * img.width() + static_cast<size_t>(p.x)) * 4];
+        const auto* px =
+            &img.pixels()[(static_cast<size_t>(p.y) * img.width() + static_cast<size_t>(p.x)) * 4];
         return Color::rgba8(px[0], px[1], px[2], px[3]);
     }
     static bool near(Color a, Color b, float tol = 0.03f) {
@@ -87,7 +88,9 @@ TEST_F(SnapshotTest, TilesOnTheGridLookRight) {
     // The play position marker crosses an empty cell.
     {
         const Color m = pixel(*img, screenOf({2.5f, 9.5f}));
-        EXPECT_TRUE(near(m, Color::rgba8(255, 214, 102), 0.08f)) << m.r << " " << m.g << " " << m.b << " at " << screenOf({2.5f, 9.5f}).x << "," << screenOf({2.5f, 9.5f}).y;
+        EXPECT_TRUE(near(m, Color::rgba8(255, 214, 102), 0.08f))
+            << m.r << " " << m.g << " " << m.b << " at " << screenOf({2.5f, 9.5f}).x << ","
+            << screenOf({2.5f, 9.5f}).y;
     }
     // The top bar covers the top of the screen.
     EXPECT_TRUE(near(pixel(*img, {540, 100}), Color::rgba8(24, 26, 34)));

@@ -23,7 +23,8 @@ TEST_F(TileTest, WidthsForTwoSecondBars) {
     ASSERT_EQ(grid->barLengthMs, 2000);
     struct Case {
         float seconds, width;
-    } cases[] = {{8.0f, 4}, {6.4f, 3.5f}, {7.3f, 4}, {6.0f, 3}, {0.5f, 1}, {300.f, 148}, {2.0f, 1}, {4.0f, 2}};
+    } cases[] = {{8.0f, 4}, {6.4f, 3.5f}, {7.3f, 4}, {6.0f, 3},
+                 {0.5f, 1}, {300.f, 148}, {2.0f, 1}, {4.0f, 2}};
     Tile* t = grid->presenterTemplate.instantiate({0, 0, 0}, &grid->node());
     for (auto c : cases) {
         t->setAudioPattern(loopOf(*this, c.seconds));

@@ -33,9 +33,9 @@ struct VoiceRowTest : EditorFixture {
 
 TEST_F(VoiceRowTest, RecordingAtTwentyOverwritesTheVoiceRowAsItPasses) {
     Tile* old = voiceTile("old.wav", 19, 3);  // covers 19..21
-    Tile* before = place("pk_one", 17, 14);  // ends before 20: stays
-    Tile* later = place("pk_one", 25, 14);   // removed when the play position enters 25
-    Tile* below = place("pk_one", 22, 13);   // another row: stays
+    Tile* before = place("pk_one", 17, 14);   // ends before 20: stays
+    Tile* later = place("pk_one", 25, 14);    // removed when the play position enters 25
+    Tile* below = place("pk_one", 22, 13);    // another row: stays
     EXPECT_EQ(voicePatterns(), 1);
     ASSERT_EQ(grid->getPresenterIntersectedByCellAt({20, 14, 0}), old);
 

@@ -248,7 +248,10 @@ TEST_F(CatalogueWidgetsTest, CoverStripsDriftThroughTheirCycleAndStartOver) {
     struct Step {
         float seconds;
         float x1, x2;
-    } steps[] = {{30, 500, W - 400}, {51, W - 500, 400}, {30, W / 2, W / 2}, {15, (500 + W / 2) / 2, (W - 400 + W / 2) / 2}};
+    } steps[] = {{30, 500, W - 400},
+                 {51, W - 500, 400},
+                 {30, W / 2, W / 2},
+                 {15, (500 + W / 2) / 2, (W - 400 + W / 2) / 2}};
     for (const Step& s : steps) {
         Tweens::update(s.seconds, s.seconds);
         EXPECT_NEAR(s1->rect.anchoredPosition.x, s.x1, 1.01f) << s.seconds;

@@ -37,10 +37,19 @@ so::PackInfo pack(const std::string& name, std::vector<std::string> groups, std:
 }  // namespace
 
 TEST_F(DbStart, SchemaComesOneStatementPerFrameUnderTheBusyLockInFixedOrder) {
-    const std::vector<std::string> order = {
-        "Composition", "idx__Composition_packName", "Exportition", "Track", "idx__Track_compositionID", "Cell",
-        "idx__Cell_trackID", "idx__Cell_patternID", "Pattern", "idx__Pattern_packName", "idx__Pattern_groupName",
-        "idx__Pattern_numberInGroup", "ContentUpdate"};
+    const std::vector<std::string> order = {"Composition",
+                                            "idx__Composition_packName",
+                                            "Exportition",
+                                            "Track",
+                                            "idx__Track_compositionID",
+                                            "Cell",
+                                            "idx__Cell_trackID",
+                                            "idx__Cell_patternID",
+                                            "Pattern",
+                                            "idx__Pattern_packName",
+                                            "idx__Pattern_groupName",
+                                            "idx__Pattern_numberInGroup",
+                                            "ContentUpdate"};
     createDb();
     EXPECT_EQ(DBSingleton::I, dbs);
     EXPECT_FALSE(dbs->dbManager.isOpen());  // inactive until start-up
@@ -114,7 +123,8 @@ TEST_F(DbStart, PackPreparationEntersOneGroupPerFrameAndSkipsWhenReady) {
     // Voice patterns do not count towards a pack.
     const auto c = orm::Composition::getComposition("__CURRENT__", "pk");
     const auto t = orm::Track::getTrack(c->ID, 14);
-    ASSERT_TRUE(orm::Pattern::insertCellWithNewVoicePattern(c->ID, t->ID, 3, "20240131174502_microphone.wav"));
+    ASSERT_TRUE(
+        orm::Pattern::insertCellWithNewVoicePattern(c->ID, t->ID, 3, "20240131174502_microphone.wav"));
     EXPECT_TRUE(dbs->isDBReadyForPackInfo(p));
 }
 

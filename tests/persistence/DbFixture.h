@@ -7,13 +7,13 @@
 
 #include "TempDir.h"
 #include "persistence/DBSingleton.h"
-#include "shell/BusyLocker.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "shell/BusyLocker.h"
 
 struct DbFixture : ::testing::Test {
     TempDir dir;
@@ -61,7 +61,9 @@ struct DbFixture : ::testing::Test {
         dbs = nullptr;
     }
 
-    int count(const std::string& sql, const vz::orm::DbArgs& args = {}) { return dbs->getIntByQuery(sql, args); }
+    int count(const std::string& sql, const vz::orm::DbArgs& args = {}) {
+        return dbs->getIntByQuery(sql, args);
+    }
 
     // Runs a routine on the main scheduler and returns the frames it took to finish.
     static int framesToFinish(vz::platform::Routine r, int limit = 100) {

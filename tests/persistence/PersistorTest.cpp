@@ -65,7 +65,9 @@ struct Persistor : DbFixture {
         frame();
     }
 
-    int pid(const std::string& group, int n) { return orm::Pattern::getPattern(grid->pack->packName, group, n)->ID; }
+    int pid(const std::string& group, int n) {
+        return orm::Pattern::getPattern(grid->pack->packName, group, n)->ID;
+    }
     // A user drop of a palette pattern at (x, y).
     TestTile* drop(const std::string& group, int n, int x, int y) {
         TestTile* t = grid->packTile(group, n, pid(group, n));
@@ -95,7 +97,8 @@ struct Persistor : DbFixture {
 
 TEST_F(Persistor, FirstOpeningCreatesTheCompositionAndAllFifteenTracksRowByRow) {
     EXPECT_EQ(open(pk), 16);  // 15 rows one frame apart, then one frame
-    EXPECT_EQ(count("SELECT COUNT(1) FROM Composition WHERE name = '__CURRENT__' AND packName = ?", {"pk"}), 1);
+    EXPECT_EQ(count("SELECT COUNT(1) FROM Composition WHERE name = '__CURRENT__' AND packName = ?", {"pk"}),
+              1);
     ASSERT_EQ(cp->tracks.size(), 15u);
     for (int r = 0; r < 15; ++r) {
         EXPECT_EQ(cp->tracks[r].rowNumber, r);
@@ -187,13 +190,15 @@ TEST_F(Persistor, ReopeningAPackRestoresEveryTileWhereItWasVoiceTilesAfterTheirR
 TEST_F(Persistor, AVoiceRecordingUsedTwiceLosesItsFileAndPatternOnlyWithItsLastCell) {
     open(pk);
     const std::string file = voiceFile("20240131174502_microphone.wav");
-    auto* first = static_cast<TestTile*>(cp->createNewVoicePresenterAtPos({20, 14, 0}, "20240131174502_microphone.wav"));
+    auto* first = static_cast<TestTile*>(
+        cp->createNewVoicePresenterAtPos({20, 14, 0}, "20240131174502_microphone.wav"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->node().name(), "rT14C20_VOICE1");
     EXPECT_EQ(cp->getPresenterAtGridXY(20, 14), first);
     const int patternID = first->id;
     // The grid duplicates a tile by dropping a copy of its descriptor.
-    TestTile* copy = static_cast<TestTile*>(grid->createVoicePatternTile(first->group, first->number, patternID));
+    TestTile* copy =
+        static_cast<TestTile*>(grid->createVoicePatternTile(first->group, first->number, patternID));
     grid->dropPatternLogic(copy, {40, 14, 0}, true);
     EXPECT_EQ(orm::Cell::getCellsByPatternID(patternID).size(), 2u);
 
@@ -215,7 +220,8 @@ TEST_F(Persistor, ClearAllRemovesEveryTileTheCellsAndTheVoiceRecordings) {
     const std::string file = voiceFile("v_microphone.wav");
     auto* voice = static_cast<TestTile*>(cp->createNewVoicePresenterAtPos({12, 14, 0}, "v_microphone.wav"));
     ASSERT_NE(voice, nullptr);
-    grid->dropPatternLogic(grid->createVoicePatternTile(voice->group, voice->number, voice->id), {30, 14, 0}, true);
+    grid->dropPatternLogic(grid->createVoicePatternTile(voice->group, voice->number, voice->id), {30, 14, 0},
+                           true);
     grid->packTile("pk_keys", 0, pid("pk_keys", 0));  // a copy that was never dropped
     const int packPatterns = count("SELECT COUNT(1) FROM Pattern WHERE packName = 'pk'");
     cp->trackListWasChanged(false);
@@ -268,8 +274,9 @@ TEST_F(Persistor, VoiceNamesThatAreNotPlainFileNamesNeverBecomePaths) {
 
     // Values already stored (an older or damaged file) are refused when restored and removed.
     for (size_t i = 0; i < bad.size(); ++i) {
-        dbs->dbManager.execute("INSERT INTO Pattern(packName, groupName, numberInGroup) VALUES('VOICE', ?, ?)",
-                               {bad[i], static_cast<int>(i)});
+        dbs->dbManager.execute(
+            "INSERT INTO Pattern(packName, groupName, numberInGroup) VALUES('VOICE', ?, ?)",
+            {bad[i], static_cast<int>(i)});
         const int id = orm::Pattern::getPattern("VOICE", bad[i], static_cast<int>(i))->ID;
         orm::Cell::insertCell(cp->tracks[14].ID, id, static_cast<int>(10 * i));
     }

@@ -13,8 +13,8 @@
 
 #include "DbFixture.h"
 #include "TestGrid.h"
-#include "persistence/ContentUpdate.h"
 #include "persistence/CompositionPersistor.h"
+#include "persistence/ContentUpdate.h"
 #include "persistence/Exportition.h"
 #include "persistence/Pattern.h"
 #include "shell/BusyLocker.h"
@@ -67,7 +67,8 @@ struct EditScript {
         if (roll == 2) {
             int highest = -1;
             for (auto& [pos, key] : model)
-                if (key.rfind("VOICE:", 0) == 0) highest = std::max(highest, std::stoi(key.substr(key.rfind('/') + 1)));
+                if (key.rfind("VOICE:", 0) == 0)
+                    highest = std::max(highest, std::stoi(key.substr(key.rfind('/') + 1)));
             return {Edit::Voice, freeCell(14), "v" + std::to_string(step) + "_microphone.wav", highest + 1};
         }
         const int g = pick(3);

@@ -20,8 +20,9 @@ struct Item {
 
     static constexpr const char* TABLE_NAME = "Item";
     static const std::vector<DbColumn<Item>>& columns() {
-        static const std::vector<DbColumn<Item>> c{column<&Item::ID>("ID", true), column<&Item::label>("label"),
-                                                   column<&Item::weight>("weight"), column<&Item::extra>("extra")};
+        static const std::vector<DbColumn<Item>> c{
+            column<&Item::ID>("ID", true), column<&Item::label>("label"), column<&Item::weight>("weight"),
+            column<&Item::extra>("extra")};
         return c;
     }
 };
@@ -32,9 +33,10 @@ struct Connection : ::testing::Test {
     void SetUp() override {
         Log::setEcho(false);
         ASSERT_TRUE(db.open(dir.file("t.db")));
-        ASSERT_EQ(db.execute("CREATE TABLE Item(ID INTEGER PRIMARY KEY ASC, label VARCHAR UNIQUE, weight REAL, "
-                             "note VARCHAR)"),
-                  0);
+        ASSERT_EQ(
+            db.execute("CREATE TABLE Item(ID INTEGER PRIMARY KEY ASC, label VARCHAR UNIQUE, weight REAL, "
+                       "note VARCHAR)"),
+            0);
     }
     void TearDown() override { Log::setEcho(true); }
     int add(const std::string& label, const DbValue& weight) {

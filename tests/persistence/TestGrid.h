@@ -65,13 +65,15 @@ struct TestGrid : vz::comp::CompositionGrid {
     }
 
     vz::so::PackInfo* currentPackInfo() override { return pack; }
-    vz::comp::PatternTile* createPackPatternTile(const std::string& group, int number, int patternID) override {
+    vz::comp::PatternTile* createPackPatternTile(const std::string& group, int number,
+                                                 int patternID) override {
         for (size_t g = 0; pack && g < pack->groupNames.size(); ++g)
             if (pack->groupNames[g] == group && number >= 0 && number < pack->patternsCountInGroup[g])
                 return packTile(group, number, patternID);
         return nullptr;
     }
-    vz::comp::PatternTile* createVoicePatternTile(const std::string& fileName, int number, int patternID) override {
+    vz::comp::PatternTile* createVoicePatternTile(const std::string& fileName, int number,
+                                                  int patternID) override {
         TestTile* t = newTile();
         t->group = fileName;
         t->number = number;

@@ -3,13 +3,13 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/SceneLoad.h"
+#include "platform/services/Screen.h"
 #include "platform/ui/PopupManager.h"
 #include "shell/App.h"
 #include "shell/BusyLocker.h"
 #include "shell/Preloader.h"
 #include "support/AppHarness.h"
-#include "platform/scene/SceneLoad.h"
-#include "platform/services/Screen.h"
 
 using namespace vz;
 using namespace vz::platform;
@@ -17,7 +17,8 @@ using namespace vz::platform;
 namespace {
 
 bool mainViewShown() {
-    return App::I && App::I->mainCamera && App::I->mainCamera->farClipPlane == 100 && !App::I->hider->activeSelf();
+    return App::I && App::I->mainCamera && App::I->mainCamera->farClipPlane == 100 &&
+           !App::I->hider->activeSelf();
 }
 
 // Frames from the first frame until the App component exists.

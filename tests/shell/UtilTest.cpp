@@ -19,7 +19,8 @@ using namespace vz::platform;
 TEST(Util, SanitizeFileNameReplacesOnlyForbiddenCharacters) {
     struct Case {
         std::string in, out;
-    } cases[] = {{"a/b", "a_b"}, {"My song", "My song"}, {std::string("x\0y", 3), "x_y"}, {"//", "__"}, {"", ""}};
+    } cases[] = {
+        {"a/b", "a_b"}, {"My song", "My song"}, {std::string("x\0y", 3), "x_y"}, {"//", "__"}, {"", ""}};
     for (auto& c : cases) EXPECT_EQ(Util::SanitizeFileName(c.in, "_"), c.out) << c.in;
 }
 
@@ -27,7 +28,8 @@ TEST(Util, RoundAudioLengthToThreeDecimalsHalvesToEven) {
     struct Case {
         double in, out;
     } cases[] = {{1.23456, 1.235}, {4.0, 4.0}, {0.0625, 0.062}, {0.1875, 0.188}, {1.6, 1.6}, {2.9999, 3.0}};
-    for (auto& c : cases) EXPECT_FLOAT_EQ(Util::roundAudioLength(static_cast<float>(c.in)), static_cast<float>(c.out)) << c.in;
+    for (auto& c : cases)
+        EXPECT_FLOAT_EQ(Util::roundAudioLength(static_cast<float>(c.in)), static_cast<float>(c.out)) << c.in;
 }
 
 TEST(Util, LogLinesCarryExactPrefixes) {
@@ -50,8 +52,8 @@ TEST(Util, SplitLinesAtEveryCarriageReturnAndLineFeed) {
 TEST(Util, FirstExistingFolderSkipsMissingOnes) {
     test::TempDir d("folders");
     std::filesystem::create_directories(d.path / "sdcard");
-    EXPECT_EQ(Util::firstExistingFolder({(d.path / "storage/emulated/0").string(), (d.path / "sdcard").string(),
-                                         (d.path / "mnt").string()}),
+    EXPECT_EQ(Util::firstExistingFolder({(d.path / "storage/emulated/0").string(),
+                                         (d.path / "sdcard").string(), (d.path / "mnt").string()}),
               (d.path / "sdcard").string());
     EXPECT_EQ(Util::firstExistingFolder({(d.path / "none").string()}), "");
 }
@@ -68,7 +70,8 @@ TEST(Util, VersionsCompareAsTheirDigits) {
     struct Case {
         const char* stored;
         bool available;
-    } cases[] = {{"0.1.1", true}, {"0.1.0", false}, {"", false}, {"0.0.9", false}, {"garbage", false}, {"1.0", false}};
+    } cases[] = {{"0.1.1", true},  {"0.1.0", false},   {"", false},
+                 {"0.0.9", false}, {"garbage", false}, {"1.0", false}};
     for (auto& c : cases) {
         Prefs::setString(Util::REMOTE_VER_KEY, c.stored);
         EXPECT_EQ(Util::updateIsAvailable(), c.available) << c.stored;
@@ -90,7 +93,8 @@ TEST(Util, UpdateProposalAtMostDailyAndThreeTimes) {
         }
     }
     Util::setClockOffsetForTests(0);
-    EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false, true, false, false, false, false, false, false, false}));
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false, true, false, false, false, false, false,
+                                        false, false}));
     EXPECT_EQ(Prefs::getInt(Util::UPDATE_PROPOSALS_COUNT_KEY), 3);
 }
 
@@ -98,7 +102,9 @@ namespace {
 struct Listener : Component {
     int got = 0;
     HandlerId id = 0;
-    void onEnable() override { id = Signals::get<DropPattern>().add([this] { ++got; }); }
+    void onEnable() override {
+        id = Signals::get<DropPattern>().add([this] { ++got; });
+    }
     void onDisable() override { Signals::get<DropPattern>().remove(id); }
 };
 }  // namespace

@@ -41,7 +41,8 @@ struct TempDir {
 class AppHarness {
 public:
     // `packsDir`: the pack catalogue (a content build's app/ folder); empty: the default.
-    explicit AppHarness(const std::string& dataDir, const std::string& contentUrl = "http://127.0.0.1:9/remote/",
+    explicit AppHarness(const std::string& dataDir,
+                        const std::string& contentUrl = "http://127.0.0.1:9/remote/",
                         const std::string& packsDir = "") {
         scenes::LaunchOptions opt;
         opt.packsDir = packsDir;

@@ -49,7 +49,8 @@ bool Paths::isPlainFileName(const std::string& name) {
 
 std::string Paths::defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return join(xdg, "vesmira");
-    if (const char* home = std::getenv("HOME"); home && *home) return join(join(home, ".local/share"), "vesmira");
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return join(join(home, ".local/share"), "vesmira");
     return "vesmira-data";
 }
 

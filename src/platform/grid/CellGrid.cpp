@@ -38,7 +38,8 @@ Vec3i CellGrid::worldToCell(Vec3 p) const {
     const Vec3 o = node().worldPosition();
     const Vec2 cs = worldCellSize();
     if (cs.x == 0 || cs.y == 0) return {};
-    return {static_cast<int>(std::floor((p.x - o.x) / cs.x)), static_cast<int>(std::floor((p.y - o.y) / cs.y)), 0};
+    return {static_cast<int>(std::floor((p.x - o.x) / cs.x)),
+            static_cast<int>(std::floor((p.y - o.y) / cs.y)), 0};
 }
 
 void CellGrid::setTile(Vec3i cell, int tile) {

@@ -18,16 +18,16 @@ public:
     Vec2 screenPosition;
     Vec2 lastScreenPosition;  // at the end of the previous frame
     Vec2 startScreenPosition;
-    float age = 0;  // unscaled seconds since it touched down
-    bool down = true;         // still touching
-    bool justDown = true;     // touched down this frame
-    bool up = false;          // lifted this frame
+    float age = 0;         // unscaled seconds since it touched down
+    bool down = true;      // still touching
+    bool justDown = true;  // touched down this frame
+    bool up = false;       // lifted this frame
     bool startedOverGui = false;
-    bool held = false;        // the hold gesture has fired
-    bool tap = false;         // tapped this frame
+    bool held = false;                            // the hold gesture has fired
+    bool tap = false;                             // tapped this frame
     SwipeDirection swipe = SwipeDirection::None;  // swiped this frame
-    float maxMoveFromStart = 0;  // farthest distance from the start so far, pixels
-    Vec2 releaseVelocity;        // pixels per second when it lifted
+    float maxMoveFromStart = 0;                   // farthest distance from the start so far, pixels
+    Vec2 releaseVelocity;                         // pixels per second when it lifted
 
     Vec2 screenDelta() const { return screenPosition - lastScreenPosition; }
     Vec2 swipeScreenDelta() const { return screenPosition - startScreenPosition; }

@@ -54,10 +54,17 @@ void Input::fingerUp(int index, Vec2 p) { state().queue.push_back({EventKind::Up
 
 void Input::feed(const InputEvent& e) {
     switch (e.type) {
-    case InputEvent::Type::FingerDown: fingerDown(e.finger, e.screen); break;
-    case InputEvent::Type::FingerMove: fingerMove(e.finger, e.screen); break;
-    case InputEvent::Type::FingerUp: fingerUp(e.finger, e.screen); break;
-    default: break;
+        case InputEvent::Type::FingerDown:
+            fingerDown(e.finger, e.screen);
+            break;
+        case InputEvent::Type::FingerMove:
+            fingerMove(e.finger, e.screen);
+            break;
+        case InputEvent::Type::FingerUp:
+            fingerUp(e.finger, e.screen);
+            break;
+        default:
+            break;
     }
 }
 
@@ -86,12 +93,30 @@ float Input::thresholdScale() {
 
 bool Input::isOverGui(Vec2 p) { return RenderSystem::raycastUI(p) != nullptr; }
 
-Signal<Finger&>& Input::onFingerDown() { static Signal<Finger&> s; return s; }
-Signal<Finger&>& Input::onFingerUpdate() { static Signal<Finger&> s; return s; }
-Signal<Finger&>& Input::onFingerHeld() { static Signal<Finger&> s; return s; }
-Signal<Finger&>& Input::onFingerTap() { static Signal<Finger&> s; return s; }
-Signal<Finger&, SwipeDirection>& Input::onFingerSwipe() { static Signal<Finger&, SwipeDirection> s; return s; }
-Signal<Finger&>& Input::onFingerUp() { static Signal<Finger&> s; return s; }
+Signal<Finger&>& Input::onFingerDown() {
+    static Signal<Finger&> s;
+    return s;
+}
+Signal<Finger&>& Input::onFingerUpdate() {
+    static Signal<Finger&> s;
+    return s;
+}
+Signal<Finger&>& Input::onFingerHeld() {
+    static Signal<Finger&> s;
+    return s;
+}
+Signal<Finger&>& Input::onFingerTap() {
+    static Signal<Finger&> s;
+    return s;
+}
+Signal<Finger&, SwipeDirection>& Input::onFingerSwipe() {
+    static Signal<Finger&, SwipeDirection> s;
+    return s;
+}
+Signal<Finger&>& Input::onFingerUp() {
+    static Signal<Finger&> s;
+    return s;
+}
 
 void Input::reset() {
     auto& s = state();
@@ -122,26 +147,26 @@ void Input::update() {
     for (const RawEvent& e : queue) {
         Finger* f = downFinger(e.index);
         switch (e.kind) {
-        case EventKind::Down: {
-            if (f) break;  // already down: a repeated press
-            auto nf = std::make_unique<Finger>();
-            nf->index = e.index;
-            nf->serial = s.nextSerial++;
-            nf->screenPosition = nf->lastScreenPosition = nf->startScreenPosition = e.pos;
-            nf->startedOverGui = isOverGui(e.pos);
-            nf->record(now, e.pos);
-            s.fingers.push_back(std::move(nf));
-            break;
-        }
-        case EventKind::Move:
-            if (f) moveTo(*f, e.pos, now);
-            break;
-        case EventKind::Up:
-            if (!f) break;
-            moveTo(*f, e.pos, now);
-            f->down = false;
-            f->up = true;
-            break;
+            case EventKind::Down: {
+                if (f) break;  // already down: a repeated press
+                auto nf = std::make_unique<Finger>();
+                nf->index = e.index;
+                nf->serial = s.nextSerial++;
+                nf->screenPosition = nf->lastScreenPosition = nf->startScreenPosition = e.pos;
+                nf->startedOverGui = isOverGui(e.pos);
+                nf->record(now, e.pos);
+                s.fingers.push_back(std::move(nf));
+                break;
+            }
+            case EventKind::Move:
+                if (f) moveTo(*f, e.pos, now);
+                break;
+            case EventKind::Up:
+                if (!f) break;
+                moveTo(*f, e.pos, now);
+                f->down = false;
+                f->up = true;
+                break;
         }
     }
 
@@ -165,7 +190,8 @@ void Input::update() {
         } else if (!f.held) {
             f.releaseVelocity = f.velocityOver(now, cfg.swipeVelocityWindow);
             const Vec2 d = f.swipeScreenDelta();
-            if (d.length() >= cfg.swipeMinDistance * k && f.releaseVelocity.length() >= cfg.swipeMinVelocity * k) {
+            if (d.length() >= cfg.swipeMinDistance * k &&
+                f.releaseVelocity.length() >= cfg.swipeMinVelocity * k) {
                 f.swipe = directionOf(d);
                 onFingerSwipe().dispatch(f, f.swipe);
             }

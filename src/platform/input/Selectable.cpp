@@ -27,7 +27,8 @@ void Selectable::deselect() {
 }
 
 bool Selectable::isSelectedBy(const Finger& finger) const {
-    return std::any_of(fingers_.begin(), fingers_.end(), [&](const FingerRef& r) { return r.serial() == finger.serial; });
+    return std::any_of(fingers_.begin(), fingers_.end(),
+                       [&](const FingerRef& r) { return r.serial() == finger.serial; });
 }
 
 std::vector<Finger*> Selectable::selectingFingers() const {

@@ -6,7 +6,9 @@
 
 namespace vz::platform {
 namespace {
-bool isRemote(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+bool isRemote(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
 }  // namespace
 
 StreamingAudioPlayer::StreamingAudioPlayer(AudioSource* output, HttpOptions options)
@@ -63,8 +65,8 @@ void StreamingAudioPlayer::update() {
     if (request_->succeeded())
         clip_->finishInput();
     else if (!clip_->isCancelled()) {
-        const std::string why = request_->error().empty() ? "HTTP " + std::to_string(request_->statusCode())
-                                                          : request_->error();
+        const std::string why =
+            request_->error().empty() ? "HTTP " + std::to_string(request_->statusCode()) : request_->error();
         clip_->failInput(why);
         Log::warning("preview stream " + url_ + " failed: " + why);
     }

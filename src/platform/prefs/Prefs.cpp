@@ -1,10 +1,11 @@
 #include "platform/prefs/Prefs.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"

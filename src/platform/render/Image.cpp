@@ -25,15 +25,16 @@ std::shared_ptr<Image> fromSurface(SDL_Surface* s) {
     if (!conv) return nullptr;
     std::vector<uint8_t> px(static_cast<size_t>(conv->w) * conv->h * 4);
     for (int y = 0; y < conv->h; ++y)
-        std::memcpy(px.data() + static_cast<size_t>(y) * conv->w * 4, static_cast<uint8_t*>(conv->pixels) + y * conv->pitch,
-                    static_cast<size_t>(conv->w) * 4);
+        std::memcpy(px.data() + static_cast<size_t>(y) * conv->w * 4,
+                    static_cast<uint8_t*>(conv->pixels) + y * conv->pitch, static_cast<size_t>(conv->w) * 4);
     auto img = std::make_shared<Image>(conv->w, conv->h, std::move(px));
     SDL_FreeSurface(conv);
     return img;
 }
 }  // namespace
 
-Image::Image(int width, int height, std::vector<uint8_t> rgba) : w_(width), h_(height), rgba_(std::move(rgba)) {}
+Image::Image(int width, int height, std::vector<uint8_t> rgba)
+    : w_(width), h_(height), rgba_(std::move(rgba)) {}
 
 Image::~Image() {
     std::lock_guard<std::mutex> lock(g_texMutex);

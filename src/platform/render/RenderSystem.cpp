@@ -24,7 +24,8 @@ struct WorldItem {
     size_t seq;
 };
 
-void collectWorld(Node& n, std::vector<WorldItem>& out, const Rect& view, float camZ, float farClip, size_t& seq) {
+void collectWorld(Node& n, std::vector<WorldItem>& out, const Rect& view, float camZ, float farClip,
+                  size_t& seq) {
     if (!n.activeInHierarchy() || n.ui) return;
     const float depth = n.worldPosition().z - camZ;
     const bool visibleDepth = depth <= farClip;

@@ -34,7 +34,8 @@ std::vector<std::string> splitLines(const std::string& s) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
-    if (!TTF_WasInit() && TTF_Init() != 0) Log::error(std::string("cannot start the font engine: ") + TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        Log::error(std::string("cannot start the font engine: ") + TTF_GetError());
     SDL_GetRendererOutputSize(sdl_, &w_, &h_);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
 }
@@ -113,7 +114,8 @@ void Renderer::fillRoundedRect(const Rect& px, float radius, Color c) {
     const float cy[4] = {t, b, b, t};
     for (int k = 0; k < 4; ++k) {
         for (int i = 0; i <= seg; ++i) {
-            const float a = static_cast<float>(M_PI) * (1.5f + 0.5f * k) + static_cast<float>(M_PI) * 0.5f * i / seg;
+            const float a =
+                static_cast<float>(M_PI) * (1.5f + 0.5f * k) + static_cast<float>(M_PI) * 0.5f * i / seg;
             // Screen y is down: angle 1.5π points up.
             v.push_back({{cx[k] + radius * std::cos(a), cy[k] + radius * std::sin(a)}, s, {0, 0}});
         }
@@ -126,14 +128,16 @@ void Renderer::fillRoundedRect(const Rect& px, float radius, Color c) {
         idx.push_back(i);
         idx.push_back(i == n ? 1 : i + 1);
     }
-    SDL_RenderGeometry(sdl_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    SDL_RenderGeometry(sdl_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                       static_cast<int>(idx.size()));
 }
 
 void Renderer::fillCircle(Vec2 c0, float radius, Color c) {
     fillRoundedRect({c0.x - radius, c0.y - radius, radius * 2, radius * 2}, radius, c);
 }
 
-void Renderer::drawImage(Image& img, const Rect& px, Color tint, float rotationDeg, SliceBorders b, float bs) {
+void Renderer::drawImage(Image& img, const Rect& px, Color tint, float rotationDeg, SliceBorders b,
+                         float bs) {
     SDL_Texture* tex = img.texture(sdl_);
     if (!tex) return;
     const SDL_Color s = toSdl(tint);
@@ -157,8 +161,8 @@ void Renderer::drawImage(Image& img, const Rect& px, Color tint, float rotationD
     const float dy[4] = {px.y, px.y + t, px.y + px.h - bo, px.y + px.h};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
-            SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]), static_cast<int>(sx[i + 1] - sx[i]),
-                         static_cast<int>(sy[j + 1] - sy[j])};
+            SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]),
+                         static_cast<int>(sx[i + 1] - sx[i]), static_cast<int>(sy[j + 1] - sy[j])};
             SDL_FRect dst{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
             if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
             SDL_RenderCopyF(sdl_, tex, &src, &dst);
@@ -213,7 +217,8 @@ Vec2 Renderer::measureText(const std::string& text, float sizePx, bool bold) {
     return {w, h};
 }
 
-void Renderer::drawText(const std::string& text, const Rect& px, float sizePx, Color c, TextAlign align, bool bold) {
+void Renderer::drawText(const std::string& text, const Rect& px, float sizePx, Color c, TextAlign align,
+                        bool bold) {
     if (text.empty() || c.a <= 0) return;
     const int size = std::max(1, static_cast<int>(std::lround(sizePx)));
     TTF_Font* f = font(size, bold);
@@ -245,8 +250,8 @@ void Renderer::pushClip(const Rect& px) {
         r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
     }
     clips_.push_back(r);
-    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), static_cast<int>(std::ceil(r.w)),
-               static_cast<int>(std::ceil(r.h))};
+    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+               static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
     SDL_RenderSetClipRect(sdl_, &c);
 }
 
@@ -257,8 +262,8 @@ void Renderer::popClip() {
         return;
     }
     const Rect& r = clips_.back();
-    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), static_cast<int>(std::ceil(r.w)),
-               static_cast<int>(std::ceil(r.h))};
+    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+               static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
     SDL_RenderSetClipRect(sdl_, &c);
 }
 

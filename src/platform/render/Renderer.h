@@ -46,11 +46,11 @@ public:
     void line(Vec2 a, Vec2 b, float thickness, Color c);
     void fillCircle(Vec2 centre, float radius, Color c);
     // Image stretched into `px` (sliced when borders are given), tinted by `tint`, rotated about its centre.
-    void drawImage(Image& img, const Rect& px, Color tint = {}, float rotationDeg = 0, SliceBorders borders = {},
-                   float borderScale = 1);
+    void drawImage(Image& img, const Rect& px, Color tint = {}, float rotationDeg = 0,
+                   SliceBorders borders = {}, float borderScale = 1);
     // Text in a box; `sizePx` is the font's pixel height. Lines split at '\n'.
-    void drawText(const std::string& text, const Rect& px, float sizePx, Color c, TextAlign align = TextAlign::Center,
-                  bool bold = false);
+    void drawText(const std::string& text, const Rect& px, float sizePx, Color c,
+                  TextAlign align = TextAlign::Center, bool bold = false);
     // Pixel width and height of `text` at `sizePx`.
     Vec2 measureText(const std::string& text, float sizePx, bool bold = false);
 

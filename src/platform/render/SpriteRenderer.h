@@ -11,8 +11,8 @@ class SpriteRenderer : public Drawable {
 public:
     ImagePtr image;
     Vec2 size{1, 1};
-    float cornerRadius = 0;   // world units, solid shapes only
-    SliceBorders borders;     // image pixels kept unscaled (sliced sprite)
+    float cornerRadius = 0;  // world units, solid shapes only
+    SliceBorders borders;    // image pixels kept unscaled (sliced sprite)
     float borderPixelsPerUnit = 100;
 
     Rect worldBounds() const override;

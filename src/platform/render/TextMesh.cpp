@@ -14,8 +14,8 @@ Rect TextMesh::worldBounds() const {
 void TextMesh::draw(Renderer& r, const DrawContext& ctx) {
     Color c = color;
     c.a *= node().worldAlpha();
-    r.drawText(text, ctx.worldToScreen(worldBounds()), fontSize * node().worldScale().y * ctx.camera->pixelsPerUnit(), c,
-               align, bold);
+    r.drawText(text, ctx.worldToScreen(worldBounds()),
+               fontSize * node().worldScale().y * ctx.camera->pixelsPerUnit(), c, align, bold);
 }
 
 }  // namespace vz::platform

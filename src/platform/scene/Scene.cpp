@@ -20,7 +20,6 @@ void visit(Node& n, const std::function<void(Node&)>& fn) {
     for (size_t i = 0; i < n.childCount(); ++i) visit(*n.child(i), fn);
 }
 
-
 }  // namespace
 
 std::vector<std::unique_ptr<Node>>& Scene::mutableRoots() {

@@ -12,7 +12,8 @@ std::vector<std::shared_ptr<SceneLoad>>& running() {
 }
 }  // namespace
 
-SceneLoad::SceneLoad(Node* root, std::vector<std::function<void()>> steps) : root_(root), steps_(std::move(steps)) {
+SceneLoad::SceneLoad(Node* root, std::vector<std::function<void()>> steps)
+    : root_(root), steps_(std::move(steps)) {
     root_->setActive(false);
 }
 

@@ -26,7 +26,8 @@ std::string jsonEscape(const std::string& s) {
 void Analytics::initialize(const std::string& appKey, bool, bool verboseLogging, bool) {
     g_key = appKey;
     g_init = true;
-    if (verboseLogging) Log::info(std::string("analytics started") + (appKey.empty() ? " without a key" : ""));
+    if (verboseLogging)
+        Log::info(std::string("analytics started") + (appKey.empty() ? " without a key" : ""));
 }
 
 bool Analytics::initialized() { return g_init; }

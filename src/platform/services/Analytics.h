@@ -8,7 +8,8 @@ namespace vz::platform {
 
 class Analytics {
 public:
-    static void initialize(const std::string& appKey, bool crashReporting, bool verboseLogging, bool inAppMessaging);
+    static void initialize(const std::string& appKey, bool crashReporting, bool verboseLogging,
+                           bool inAppMessaging);
     static bool initialized();
     static void send(const std::string& eventName);
     // Events sent this run, in order.

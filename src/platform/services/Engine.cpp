@@ -10,9 +10,9 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneLoad.h"
-#include "platform/tween/Tweens.h"
 #include "platform/services/headless/HeadlessBackend.h"
 #include "platform/services/sdl/SdlBackend.h"
+#include "platform/tween/Tweens.h"
 
 namespace vz::platform {
 

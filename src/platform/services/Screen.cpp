@@ -18,7 +18,8 @@ void Screen::keepAwake() {
 bool Screen::keptAwake() { return g_awake; }
 
 Rect Screen::safeArea() {
-    return {0, 0, static_cast<float>(RenderSystem::screenWidth()), static_cast<float>(RenderSystem::screenHeight())};
+    return {0, 0, static_cast<float>(RenderSystem::screenWidth()),
+            static_cast<float>(RenderSystem::screenHeight())};
 }
 int Screen::width() { return RenderSystem::screenWidth(); }
 int Screen::height() { return RenderSystem::screenHeight(); }

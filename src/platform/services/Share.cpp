@@ -19,13 +19,15 @@ void Share::shareFile(const std::string& path, const std::string& mimeType) {
     Log::info("share " + path + " as " + mimeType);
     if (headlessSession()) return;
     const std::string dir = std::filesystem::path(path).parent_path().string();
-    if (SDL_OpenURL(("file://" + dir).c_str()) != 0) Log::warning(std::string("cannot open the file manager: ") + SDL_GetError());
+    if (SDL_OpenURL(("file://" + dir).c_str()) != 0)
+        Log::warning(std::string("cannot open the file manager: ") + SDL_GetError());
 }
 
 void Share::openUrl(const std::string& url) {
     Log::info("open " + url);
     if (headlessSession()) return;
-    if (SDL_OpenURL(url.c_str()) != 0) Log::warning(std::string("cannot open ") + url + ": " + SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0)
+        Log::warning(std::string("cannot open ") + url + ": " + SDL_GetError());
 }
 
 const std::vector<std::string>& Share::sharedFiles() { return g_shared; }

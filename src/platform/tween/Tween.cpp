@@ -5,7 +5,9 @@
 namespace vz::platform {
 
 #define VZ_TWEEN_SET(stmt) \
-    if (core_) { stmt; }   \
+    if (core_) {           \
+        stmt;              \
+    }                      \
     return *this
 
 Tween& Tween::setEase(Ease ease) { VZ_TWEEN_SET(core_->ease = ease); }
@@ -19,7 +21,9 @@ Tween& Tween::setTarget(const void* target) { VZ_TWEEN_SET(core_->target = targe
 Tween& Tween::setAlive(std::function<bool()> alive) { VZ_TWEEN_SET(core_->alive = std::move(alive)); }
 Tween& Tween::onStart(std::function<void()> fn) { VZ_TWEEN_SET(core_->onStart = std::move(fn)); }
 Tween& Tween::onUpdate(std::function<void()> fn) { VZ_TWEEN_SET(core_->onUpdate = std::move(fn)); }
-Tween& Tween::onStepComplete(std::function<void()> fn) { VZ_TWEEN_SET(core_->onStepComplete = std::move(fn)); }
+Tween& Tween::onStepComplete(std::function<void()> fn) {
+    VZ_TWEEN_SET(core_->onStepComplete = std::move(fn));
+}
 Tween& Tween::onComplete(std::function<void()> fn) { VZ_TWEEN_SET(core_->onComplete = std::move(fn)); }
 Tween& Tween::onKill(std::function<void()> fn) { VZ_TWEEN_SET(core_->onKill = std::move(fn)); }
 

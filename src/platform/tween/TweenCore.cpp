@@ -74,7 +74,8 @@ void TweenCore::completeNow() {
             startup();
             if (onStart) onStart();
         }
-        const int loop = duration > 0 ? static_cast<int>(std::floor(std::max(0.0, position - delay) / duration)) : 0;
+        const int loop =
+            duration > 0 ? static_cast<int>(std::floor(std::max(0.0, position - delay) / duration)) : 0;
         const bool backwards = loopType == LoopType::Yoyo && (loop % 2) == 1;
         apply(loop, Easing::evaluate(ease, backwards ? 0.f : 1.f));
         if (onUpdate) onUpdate();

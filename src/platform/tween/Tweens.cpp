@@ -41,7 +41,8 @@ void Tweens::add(std::shared_ptr<TweenCore> core) {
         list().push_back(std::move(core));
 }
 
-Tween Tweens::fadeAlpha(std::function<Color()> get, std::function<void(Color)> set, float alpha, float duration) {
+Tween Tweens::fadeAlpha(std::function<Color()> get, std::function<void(Color)> set, float alpha,
+                        float duration) {
     auto getAlpha = [get] { return get().a; };
     auto setAlpha = [get, set](float a) { set(get().withAlpha(a)); };
     return to<float>(getAlpha, setAlpha, alpha, duration);

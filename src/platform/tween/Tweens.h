@@ -24,7 +24,8 @@ public:
         return Tween(core);
     }
     // Fades the alpha of a colour reached through a getter and a setter.
-    static Tween fadeAlpha(std::function<Color()> get, std::function<void(Color)> set, float alpha, float duration);
+    static Tween fadeAlpha(std::function<Color()> get, std::function<void(Color)> set, float alpha,
+                           float duration);
     static Sequence sequence();
     // Calls `fn` after `seconds` of scaled time.
     static Tween delayedCall(float seconds, std::function<void()> fn);

@@ -90,7 +90,8 @@ void Label::draw(Renderer& r, const DrawContext& ctx) {
     const Rect px = ctx.canvasToScreen(node().worldRect());
     const float sizePx = fontSize * ctx.canvasScale * node().scale.y;
     const std::string key = text + '\x1f' + std::to_string(std::lround(px.w)) + 'x' +
-                            std::to_string(std::lround(px.h)) + '@' + std::to_string(std::lround(sizePx * 10));
+                            std::to_string(std::lround(px.h)) + '@' +
+                            std::to_string(std::lround(sizePx * 10));
     if (key != cacheKey_) {
         cacheKey_ = key;
         laidOut_ = layout(r, px.w, px.h, sizePx);

@@ -43,15 +43,19 @@ std::vector<std::string> PopupManager::visibleViews() {
 }
 
 void PopupManager::showPopup(const std::string& name, bool instant) {
-    if (UIPopup* p = get(name)) p->show(instant);
-    else Log::error("no popup named " + name);
+    if (UIPopup* p = get(name))
+        p->show(instant);
+    else
+        Log::error("no popup named " + name);
 }
 void PopupManager::hidePopup(const std::string& name, bool instant) {
     if (UIPopup* p = get(name)) p->hide(instant);
 }
 void PopupManager::showView(const std::string& category, const std::string& name, bool instant) {
-    if (UIPopup* p = get(name, category)) p->show(instant);
-    else Log::error("no view named " + category + "/" + name);
+    if (UIPopup* p = get(name, category))
+        p->show(instant);
+    else
+        Log::error("no view named " + category + "/" + name);
 }
 void PopupManager::hideView(const std::string& category, const std::string& name, bool instant) {
     if (UIPopup* p = get(name, category)) p->hide(instant);

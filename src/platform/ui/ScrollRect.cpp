@@ -209,7 +209,8 @@ void ScrollRect::fingerUp(Finger& f) {
     std::erase(tracking_, f.serial);
     if (f.serial == dragSerial_) endDrag();
     // The last area to hear of the finger forgets its claim.
-    std::erase_if(claims(), [&](const Claim& c) { return c.serial == f.serial && (c.by == this || c.by == nullptr); });
+    std::erase_if(claims(),
+                  [&](const Claim& c) { return c.serial == f.serial && (c.by == this || c.by == nullptr); });
 }
 
 void ScrollRect::endDrag() {

@@ -56,7 +56,9 @@ void TableView::setDataSource(TableViewDataSource* source) {
     reloadData();
 }
 
-void TableView::registerTemplate(const std::string& id, CellFactory factory) { templates_[id] = std::move(factory); }
+void TableView::registerTemplate(const std::string& id, CellFactory factory) {
+    templates_[id] = std::move(factory);
+}
 
 TableViewCell* TableView::reusableCellForIdentifier(const std::string& id) {
     auto& pool = pools_[id];
@@ -96,7 +98,8 @@ void TableView::reloadData() {
     if (dataSource_) {
         const int n = std::max(0, dataSource_->numberOfRowsForTableView(*this));
         sizes_.reserve(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r) sizes_.push_back(std::max(0.f, dataSource_->sizeForRowInTableView(*this, r)));
+        for (int r = 0; r < n; ++r)
+            sizes_.push_back(std::max(0.f, dataSource_->sizeForRowInTableView(*this, r)));
     }
     float at = topMargin_;
     for (float s : sizes_) {
@@ -145,8 +148,12 @@ void TableView::scrollToStart() {
 float TableView::rowStart(int row) const {
     return row >= 0 && row < rowCount() ? starts_[static_cast<size_t>(row)] : 0;
 }
-float TableView::rowSize(int row) const { return row >= 0 && row < rowCount() ? sizes_[static_cast<size_t>(row)] : 0; }
-float TableView::contentLength() const { return sizes_.empty() ? topMargin_ : starts_.back() + sizes_.back(); }
+float TableView::rowSize(int row) const {
+    return row >= 0 && row < rowCount() ? sizes_[static_cast<size_t>(row)] : 0;
+}
+float TableView::contentLength() const {
+    return sizes_.empty() ? topMargin_ : starts_.back() + sizes_.back();
+}
 
 float TableView::viewLength() const {
     if (!scroll_) return 0;
@@ -192,7 +199,8 @@ void TableView::place(TableViewCell* cell, int row) {
 void TableView::fitContent() {
     if (!scroll_) return;
     const Vec2 v = scroll_->viewportSize();
-    const Vec2 want = orientation == Orientation::Vertical ? Vec2{v.x, contentLength()} : Vec2{contentLength(), v.y};
+    const Vec2 want =
+        orientation == Orientation::Vertical ? Vec2{v.x, contentLength()} : Vec2{contentLength(), v.y};
     if (!(want == scroll_->contentSize())) scroll_->setContentSize(want);
 }
 

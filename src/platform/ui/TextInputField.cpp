@@ -74,7 +74,8 @@ void TextInputField::setText(const std::string& text) {
 void TextInputField::setCaretIndex(size_t index) {
     if (index > text_.size()) index = text_.size();
     // Snap back onto the boundary the index falls in.
-    while (index > 0 && index < text_.size() && (static_cast<unsigned char>(text_[index]) & 0xC0) == 0x80) --index;
+    while (index > 0 && index < text_.size() && (static_cast<unsigned char>(text_[index]) & 0xC0) == 0x80)
+        --index;
     caret_ = index;
     blinkFrom_ = Time::unscaledTime();
     render();
@@ -159,9 +160,12 @@ void TextInputField::render() {
     if (placeholder) placeholder->setActive(text_.empty() && !isFocused());
     if (!textComponent) return;
     Renderer* r = Renderer::current();
-    const float scale = RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
+    const float scale =
+        RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
     const float sizePx = textComponent->fontSize * scale;
-    auto width = [&](const std::string& s) { return r && !s.empty() ? r->measureText(s, sizePx).x / scale : 0.f; };
+    auto width = [&](const std::string& s) {
+        return r && !s.empty() ? r->measureText(s, sizePx).x / scale : 0.f;
+    };
     const float room = std::max(1.f, node().worldRect().w - 2 * padding);
 
     // Keep the caret in view: shift the shown part so the caret fits, tail first.

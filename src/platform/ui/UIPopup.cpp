@@ -7,7 +7,8 @@
 
 namespace vz::platform {
 
-UIPopup::UIPopup(std::string category, std::string name) : category_(std::move(category)), name_(std::move(name)) {}
+UIPopup::UIPopup(std::string category, std::string name)
+    : category_(std::move(category)), name_(std::move(name)) {}
 
 UIPopup::~UIPopup() { PopupManager::remove(this); }
 
@@ -31,11 +32,16 @@ Vec2 UIPopup::slideOffset() const {
     Rect parent{0, 0, Scene::canvasSize().x, Scene::canvasSize().y};
     if (n->parent() && n->parent()->ui) parent = n->parent()->worldRect();
     switch (animation) {
-    case Animation::SlideFromBottom: return {0, -parent.h};
-    case Animation::SlideFromTop: return {0, parent.h};
-    case Animation::SlideFromRight: return {parent.w, 0};
-    case Animation::SlideFromLeft: return {-parent.w, 0};
-    default: return {};
+        case Animation::SlideFromBottom:
+            return {0, -parent.h};
+        case Animation::SlideFromTop:
+            return {0, parent.h};
+        case Animation::SlideFromRight:
+            return {parent.w, 0};
+        case Animation::SlideFromLeft:
+            return {-parent.w, 0};
+        default:
+            return {};
     }
 }
 

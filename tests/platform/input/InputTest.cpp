@@ -37,10 +37,14 @@ protected:
         cam = camNode->addComponent<Camera>();
         cam->orthographicSize = 9.6f;
         cam->setScreenSize(1080, 1920);
-        handlers.push_back(Input::onFingerTap().add([this](Finger& f) { log.push_back("tap" + std::to_string(f.index)); }));
-        handlers.push_back(Input::onFingerHeld().add([this](Finger& f) { log.push_back("held" + std::to_string(f.index)); }));
-        handlers.push_back(Input::onFingerUp().add([this](Finger& f) { log.push_back("up" + std::to_string(f.index)); }));
-        handlers.push_back(Input::onFingerSwipe().add([this](Finger&, SwipeDirection d) { swipes.push_back(d); }));
+        handlers.push_back(
+            Input::onFingerTap().add([this](Finger& f) { log.push_back("tap" + std::to_string(f.index)); }));
+        handlers.push_back(Input::onFingerHeld().add(
+            [this](Finger& f) { log.push_back("held" + std::to_string(f.index)); }));
+        handlers.push_back(
+            Input::onFingerUp().add([this](Finger& f) { log.push_back("up" + std::to_string(f.index)); }));
+        handlers.push_back(
+            Input::onFingerSwipe().add([this](Finger&, SwipeDirection d) { swipes.push_back(d); }));
     }
     void TearDown() override {
         Input::onFingerTap().removeAll();
@@ -129,14 +133,14 @@ TEST_F(InputTest, HoldFiresOnceAfterThresholdUnlessTheFingerMoved) {
 
 TEST_F(InputTest, SwipesByDistanceAndReleaseVelocity) {
     struct Case {
-        Vec2 step;      // moved per frame for 6 frames
-        int restFrames; // frames still before lifting
+        Vec2 step;       // moved per frame for 6 frames
+        int restFrames;  // frames still before lifting
         SwipeDirection expected;
     } cases[] = {
-        {{0, -40}, 0, SwipeDirection::Up},      {{0, 40}, 0, SwipeDirection::Down},
-        {{-40, 5}, 0, SwipeDirection::Left},    {{40, -5}, 0, SwipeDirection::Right},
-        {{0, -40}, 10, SwipeDirection::None},   // stopped before lifting: no velocity
-        {{0, -15}, 0, SwipeDirection::None},    // too short (90 px)
+        {{0, -40}, 0, SwipeDirection::Up},    {{0, 40}, 0, SwipeDirection::Down},
+        {{-40, 5}, 0, SwipeDirection::Left},  {{40, -5}, 0, SwipeDirection::Right},
+        {{0, -40}, 10, SwipeDirection::None},  // stopped before lifting: no velocity
+        {{0, -15}, 0, SwipeDirection::None},   // too short (90 px)
     };
     for (const auto& c : cases) {
         Input::reset();

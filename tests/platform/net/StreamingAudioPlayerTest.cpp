@@ -56,8 +56,10 @@ TEST_F(StreamingAudioPlayerTest, AStreamFromTheServerIsHeardAndEndsByItself) {
     p.setUrl(server.url("remote/p_preview.mp3"));
     ASSERT_TRUE(p.play());
     EXPECT_TRUE(p.isPlaying());
-    EXPECT_TRUE(run(1, [&] { return heard; }, p));
-    EXPECT_TRUE(run(20, [&] { return !p.isPlaying(); }, p));  // two seconds of sine, then drained
+    EXPECT_TRUE(run(
+        1, [&] { return heard; }, p));
+    EXPECT_TRUE(run(
+        20, [&] { return !p.isPlaying(); }, p));  // two seconds of sine, then drained
     EXPECT_FALSE(p.hasFailed());
 }
 
@@ -66,7 +68,8 @@ TEST_F(StreamingAudioPlayerTest, AMissingFileFailsWithoutSound) {
     StreamingAudioPlayer p(out);
     p.setUrl(server.url("remote/nope_preview.mp3"));
     ASSERT_TRUE(p.play());
-    EXPECT_TRUE(run(20, [&] { return !p.isPlaying(); }, p));
+    EXPECT_TRUE(run(
+        20, [&] { return !p.isPlaying(); }, p));
     EXPECT_TRUE(p.hasFailed());
     EXPECT_FALSE(heard);
     Log::setEcho(true);
@@ -76,14 +79,17 @@ TEST_F(StreamingAudioPlayerTest, StopSilencesAtOnceAndPlayStartsAfresh) {
     StreamingAudioPlayer p(out);
     p.setUrl(server.url("remote/p_preview.mp3"));
     ASSERT_TRUE(p.play());
-    ASSERT_TRUE(run(2, [&] { return heard; }, p));
+    ASSERT_TRUE(run(
+        2, [&] { return heard; }, p));
     p.stop();
     EXPECT_FALSE(p.isPlaying());
     heard = false;
-    run(0.3, [] { return false; }, p);
+    run(
+        0.3, [] { return false; }, p);
     EXPECT_FALSE(heard);
     ASSERT_TRUE(p.play());
-    EXPECT_TRUE(run(2, [&] { return heard; }, p));
+    EXPECT_TRUE(run(
+        2, [&] { return heard; }, p));
     p.setOutput(nullptr);  // switching output stops the stream
     EXPECT_FALSE(p.isPlaying());
     EXPECT_FALSE(p.play());

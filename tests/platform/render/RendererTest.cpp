@@ -19,7 +19,9 @@ struct Canvas {
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(s);
     }
-    uint32_t at(int x, int y) const { return static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] & 0xFFFFFF; }
+    uint32_t at(int x, int y) const {
+        return static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] & 0xFFFFFF;
+    }
 };
 }  // namespace
 
@@ -30,12 +32,16 @@ TEST(Renderer, RoundedRectFillsItsBodyAndLeavesCornersOut) {
     const uint32_t red = 0xFF0000, black = 0;
     // Every corner pixel of the bounding box is outside the arcs; the centre and the
     // middle of each edge are inside.
-    for (auto [x, y] : {std::pair{20, 20}, {179, 20}, {20, 99}, {179, 99}}) EXPECT_EQ(c.at(x, y), black) << x << "," << y;
-    for (auto [x, y] : {std::pair{100, 60}, {22, 60}, {177, 60}, {100, 22}, {100, 97}}) EXPECT_EQ(c.at(x, y), red) << x << "," << y;
+    for (auto [x, y] : {std::pair{20, 20}, {179, 20}, {20, 99}, {179, 99}})
+        EXPECT_EQ(c.at(x, y), black) << x << "," << y;
+    for (auto [x, y] : {std::pair{100, 60}, {22, 60}, {177, 60}, {100, 22}, {100, 97}})
+        EXPECT_EQ(c.at(x, y), red) << x << "," << y;
     // Just inside each arc, on the diagonal.
-    for (auto [x, y] : {std::pair{30, 30}, {169, 30}, {30, 89}, {169, 89}}) EXPECT_EQ(c.at(x, y), red) << x << "," << y;
+    for (auto [x, y] : {std::pair{30, 30}, {169, 30}, {30, 89}, {169, 89}})
+        EXPECT_EQ(c.at(x, y), red) << x << "," << y;
     // Nothing spills outside the rectangle.
-    for (auto [x, y] : {std::pair{10, 60}, {190, 60}, {100, 10}, {100, 110}}) EXPECT_EQ(c.at(x, y), black) << x << "," << y;
+    for (auto [x, y] : {std::pair{10, 60}, {190, 60}, {100, 10}, {100, 110}})
+        EXPECT_EQ(c.at(x, y), black) << x << "," << y;
 }
 
 TEST(Renderer, ImagesOutliveTheRendererThatDrewThem) {

@@ -30,9 +30,9 @@ protected:
 };
 
 TEST_F(TweenTest, EasesStartAndEndWhereTheyShould) {
-    const Ease all[] = {Ease::Linear,   Ease::InSine,   Ease::OutSine,   Ease::InOutSine, Ease::InQuad,
-                        Ease::OutQuad,  Ease::InOutQuad, Ease::InCubic,  Ease::OutCubic,  Ease::InOutCubic,
-                        Ease::InQuart,  Ease::OutQuart, Ease::InOutQuart, Ease::OutBack,  Ease::OutFlash};
+    const Ease all[] = {Ease::Linear,  Ease::InSine,    Ease::OutSine,    Ease::InOutSine, Ease::InQuad,
+                        Ease::OutQuad, Ease::InOutQuad, Ease::InCubic,    Ease::OutCubic,  Ease::InOutCubic,
+                        Ease::InQuart, Ease::OutQuart,  Ease::InOutQuart, Ease::OutBack,   Ease::OutFlash};
     for (Ease e : all) {
         EXPECT_NEAR(Easing::evaluate(e, 0), 0, 1e-5) << static_cast<int>(e);
         EXPECT_NEAR(Easing::evaluate(e, 1), 1, 1e-5) << static_cast<int>(e);
@@ -55,7 +55,8 @@ TEST_F(TweenTest, EasesStartAndEndWhereTheyShould) {
 TEST_F(TweenTest, ValueTweenStepsByFrameTimeCompletesAndDies) {
     float v = 0;
     int completes = 0, kills = 0;
-    Tween t = floatTween(v, 2, 1).setEase(Ease::Linear).onComplete([&] { ++completes; }).onKill([&] { ++kills; });
+    Tween t =
+        floatTween(v, 2, 1).setEase(Ease::Linear).onComplete([&] { ++completes; }).onKill([&] { ++kills; });
     const float expected[] = {0.5f, 1.0f, 1.5f, 2.0f};
     for (float e : expected) {
         EXPECT_TRUE(t.isActive());
@@ -76,7 +77,7 @@ TEST_F(TweenTest, DelayAndStartValueReadWhenReached) {
     floatTween(v, 10, 1).setEase(Ease::Linear).setDelay(0.5f);
     frame(0.25f);
     EXPECT_EQ(v, 0);
-    v = 5;  // changed before the tween is reached: this is the start value
+    v = 5;        // changed before the tween is reached: this is the start value
     frame(0.5f);  // 0.25 s into the tween
     EXPECT_NEAR(v, 5 + 5 * 0.25f, 1e-4);
 }
@@ -110,7 +111,9 @@ TEST_F(TweenTest, LoopTypes) {
         Tweens::clear();
         float v = 0;
         int steps = 0;
-        Tween t = floatTween(v, 1, 1).setEase(Ease::Linear).setLoops(c.loops, c.type).onStepComplete([&] { ++steps; });
+        Tween t = floatTween(v, 1, 1).setEase(Ease::Linear).setLoops(c.loops, c.type).onStepComplete([&] {
+            ++steps;
+        });
         for (size_t i = 0; i < c.values.size(); ++i) {
             frame(0.5f);
             EXPECT_NEAR(v, c.values[i], 1e-5) << "type " << static_cast<int>(c.type) << " frame " << i;
@@ -230,9 +233,12 @@ TEST_F(TweenTest, FlashPressAnimationReturnsToRest) {
 
 TEST_F(TweenTest, RelativeMovesAndColourFades) {
     Vec3 pos{2, 3, 0};
-    Tweens::to<Vec3>([&] { return pos; }, [&](Vec3 v) { pos = v; }, Vec3{1, -1, 0}, 1).setRelative().setEase(Ease::Linear);
+    Tweens::to<Vec3>([&] { return pos; }, [&](Vec3 v) { pos = v; }, Vec3{1, -1, 0}, 1)
+        .setRelative()
+        .setEase(Ease::Linear);
     Color col{1, 0, 0, 1};
-    Tweens::to<Color>([&] { return col; }, [&](Color c) { col = c; }, Color{0, 0, 1, 1}, 1).setEase(Ease::Linear);
+    Tweens::to<Color>([&] { return col; }, [&](Color c) { col = c; }, Color{0, 0, 1, 1}, 1)
+        .setEase(Ease::Linear);
     Color faded{0.2f, 0.4f, 0.6f, 1};
     Tweens::fadeAlpha([&] { return faded; }, [&](Color c) { faded = c; }, 0, 1).setEase(Ease::Linear);
     frame(0.5f);
@@ -248,7 +254,9 @@ TEST_F(TweenTest, RelativeMovesAndColourFades) {
 TEST_F(TweenTest, CallbacksMayStartAndKillTweens) {
     float a = 0, b = 0;
     Tween second;
-    floatTween(a, 1, 0.5f).setEase(Ease::Linear).onComplete([&] { second = floatTween(b, 1, 0.5f).setEase(Ease::Linear); });
+    floatTween(a, 1, 0.5f).setEase(Ease::Linear).onComplete([&] {
+        second = floatTween(b, 1, 0.5f).setEase(Ease::Linear);
+    });
     Tweens::delayedCall(0.25f, [&] { a = -1; });
     frame(0.25f);
     EXPECT_EQ(a, -1);  // the delayed call ran after the tween stepped

@@ -64,7 +64,8 @@ TEST_F(PopupTest, ReversingASlideHalfWayStartsFromWhereItIs) {
 }
 
 TEST_F(PopupTest, InstantShowAndHideSkipTheAnimation) {
-    for (auto a : {UIPopup::Animation::FadeScale, UIPopup::Animation::Fade, UIPopup::Animation::SlideFromTop}) {
+    for (auto a :
+         {UIPopup::Animation::FadeScale, UIPopup::Animation::Fade, UIPopup::Animation::SlideFromTop}) {
         UIPopup* p = view(a);
         p->show(true);
         EXPECT_FALSE(p->isAnimating());

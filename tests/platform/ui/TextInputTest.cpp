@@ -15,12 +15,14 @@ TEST(Utf8Test, SanitizeKeepsValidTextAndDropsWhatCannotBeShown) {
     } cases[] = {
         {"plain", "plain"},
         {"h\xC3\xA9llo \xF0\x9F\x8E\xB5", "h\xC3\xA9llo \xF0\x9F\x8E\xB5"},  // é and a 4-byte emoji
-        {"a\xC3", "a"},                                                        // cut sequence
-        {"a\x80" "b", "ab"},                                                   // stray continuation
-        {"\xC0\xAF", ""},                                                      // overlong '/'
-        {"\xED\xA0\x80x", "x"},                                                // a surrogate
-        {"\xF4\x90\x80\x80", ""},                                              // past U+10FFFF
-        {"tab\there\nnl\x7F", "tabherenl"},                                    // controls
+        {"a\xC3", "a"},                                                      // cut sequence
+        {"a\x80"
+         "b",
+         "ab"},                              // stray continuation
+        {"\xC0\xAF", ""},                    // overlong '/'
+        {"\xED\xA0\x80x", "x"},              // a surrogate
+        {"\xF4\x90\x80\x80", ""},            // past U+10FFFF
+        {"tab\there\nnl\x7F", "tabherenl"},  // controls
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8::sanitize(c.in), c.out) << c.in;
 }
@@ -70,8 +72,8 @@ TEST_F(TextInputTest, TapFocusesTypingInsertsAtTheCaretAndBackspaceRemovesWholeC
     std::vector<std::string> changes;
     field->onValueChanged.add([&](const std::string& s) { changes.push_back(s); });
 
-    text("Caf\xC3\xA9");            // committed IME text arrives whole
-    text("\xF0\x9F\x8E\xB5");       // 🎵
+    text("Caf\xC3\xA9");       // committed IME text arrives whole
+    text("\xF0\x9F\x8E\xB5");  // 🎵
     EXPECT_EQ(field->text(), "Caf\xC3\xA9\xF0\x9F\x8E\xB5");
     key("Backspace");
     EXPECT_EQ(field->text(), "Caf\xC3\xA9");
@@ -80,16 +82,24 @@ TEST_F(TextInputTest, TapFocusesTypingInsertsAtTheCaretAndBackspaceRemovesWholeC
     key("Left");
     key("Left");
     text("\xC3\xA9");
-    EXPECT_EQ(field->text(), "C\xC3\xA9" "af");
+    EXPECT_EQ(field->text(),
+              "C\xC3\xA9"
+              "af");
     EXPECT_EQ(field->caretIndex(), 3u);
     key("Delete");
-    EXPECT_EQ(field->text(), "C\xC3\xA9" "f");
+    EXPECT_EQ(field->text(),
+              "C\xC3\xA9"
+              "f");
     key("Home");
     key("Backspace");  // nothing before the caret
-    EXPECT_EQ(field->text(), "C\xC3\xA9" "f");
+    EXPECT_EQ(field->text(),
+              "C\xC3\xA9"
+              "f");
     key("End");
     text("\xFF\xFE!");  // junk bytes are dropped, the rest kept
-    EXPECT_EQ(field->text(), "C\xC3\xA9" "f!");
+    EXPECT_EQ(field->text(),
+              "C\xC3\xA9"
+              "f!");
     EXPECT_EQ(changes.size(), 7u);
 }
 

@@ -100,7 +100,8 @@ TEST_F(WidgetsTest, ProgressBarClampsAndShowsWholePercent) {
     struct Case {
         float in, value;
         const char* text;
-    } cases[] = {{0.426f, 0.426f, "42%"}, {1.7f, 1, "100%"}, {-3, 0, "0%"}, {NAN, 0, "0%"}, {0.999f, 0.999f, "99%"}};
+    } cases[] = {
+        {0.426f, 0.426f, "42%"}, {1.7f, 1, "100%"}, {-3, 0, "0%"}, {NAN, 0, "0%"}, {0.999f, 0.999f, "99%"}};
     for (const Case& c : cases) {
         bar->setValue(c.in);
         EXPECT_FLOAT_EQ(bar->value(), c.value) << c.in;
@@ -123,8 +124,8 @@ TEST_F(WidgetsTest, ToggleFlipsOnClickAndReportsOnlyChanges) {
     frames(30);  // the knob slides over
     EXPECT_GT(knob->rect.anchoredPosition.x, offX + 50);
     EXPECT_EQ(t->track->color, t->onColor);
-    t->setIsOn(true);            // no change: not reported
-    t->setIsOn(false, false);    // not reported on request
+    t->setIsOn(true);          // no change: not reported
+    t->setIsOn(false, false);  // not reported on request
     tap({180, 140});
     EXPECT_EQ(seen, (std::vector<bool>{true, true}));
 }

@@ -24,8 +24,8 @@ bool SdlBackend::init(const EngineConfig& cfg) {
         Log::error(std::string("cannot start video: ") + SDL_GetError());
         return false;
     }
-    window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width, cfg.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
+                               cfg.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::error(std::string("cannot open a window: ") + SDL_GetError());
         return false;
@@ -84,7 +84,8 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
                 break;
             case SDL_FINGERDOWN: {
                 int idx = 1;
-                while (std::any_of(touchFingers_.begin(), touchFingers_.end(), [&](auto& p) { return p.second == idx; }))
+                while (std::any_of(touchFingers_.begin(), touchFingers_.end(),
+                                   [&](auto& p) { return p.second == idx; }))
                     ++idx;
                 touchFingers_[static_cast<int64_t>(e.tfinger.fingerId)] = idx;
                 out.push_back({InputEvent::Type::FingerDown, idx, {e.tfinger.x * w, e.tfinger.y * h}, {}});
@@ -93,13 +94,15 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
             case SDL_FINGERMOTION: {
                 auto it = touchFingers_.find(static_cast<int64_t>(e.tfinger.fingerId));
                 if (it != touchFingers_.end())
-                    out.push_back({InputEvent::Type::FingerMove, it->second, {e.tfinger.x * w, e.tfinger.y * h}, {}});
+                    out.push_back(
+                        {InputEvent::Type::FingerMove, it->second, {e.tfinger.x * w, e.tfinger.y * h}, {}});
                 break;
             }
             case SDL_FINGERUP: {
                 auto it = touchFingers_.find(static_cast<int64_t>(e.tfinger.fingerId));
                 if (it != touchFingers_.end()) {
-                    out.push_back({InputEvent::Type::FingerUp, it->second, {e.tfinger.x * w, e.tfinger.y * h}, {}});
+                    out.push_back(
+                        {InputEvent::Type::FingerUp, it->second, {e.tfinger.x * w, e.tfinger.y * h}, {}});
                     touchFingers_.erase(it);
                 }
                 break;
