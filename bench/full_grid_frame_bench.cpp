@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/AudioPatternTilePresenter05f.h"
-#include "editor/DashGridRenderer.h"
-#include "editor/GridSceneBuilder.h"
-#include "editor/TileBar.h"
-#include "editor/TileLabel.h"
-#include "editor/TrackList.h"
+#include "editor/grid/DashGridRenderer.h"
+#include "editor/grid/GridSceneBuilder.h"
+#include "editor/grid/TrackList.h"
+#include "editor/tiles/AudioPatternTilePresenter05f.h"
+#include "editor/tiles/TileBar.h"
+#include "editor/tiles/TileLabel.h"
 #include "palette/AudioPatternSO.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"

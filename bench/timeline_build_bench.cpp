@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/AudioPatternTilePresenter05f.h"
-#include "editor/GridSceneBuilder.h"
-#include "editor/TrackList.h"
+#include "editor/grid/GridSceneBuilder.h"
+#include "editor/grid/TrackList.h"
+#include "editor/tiles/AudioPatternTilePresenter05f.h"
 #include "palette/AudioPatternSO.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioEngine.h"

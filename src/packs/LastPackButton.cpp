@@ -1,6 +1,6 @@
 #include "packs/LastPackButton.h"
 
-#include "editor/TrackListEditorMB.h"
+#include "editor/screen/TrackListEditorMB.h"
 #include "packs/PackBox.h"
 #include "palette/PackInfo.h"
 #include "platform/prefs/Prefs.h"

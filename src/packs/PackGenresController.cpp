@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor/TrackListEditorMB.h"
+#include "editor/screen/TrackListEditorMB.h"
 #include "packs/GenreCellView.h"
 #include "packs/PackBox.h"
 #include "persistence/DBSingleton.h"

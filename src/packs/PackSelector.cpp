@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/TrackListEditorMB.h"
+#include "editor/screen/TrackListEditorMB.h"
 #include "packs/PackBox.h"
 #include "packs/PackGenresController.h"
 #include "packs/PackInfoWidget.h"

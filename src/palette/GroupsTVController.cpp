@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "editor/OneShotPlayingIndicator.h"
-#include "editor/TrackList.h"
-#include "editor/TrackListEditorMB.h"
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/tiles/OneShotPlayingIndicator.h"
 #include "palette/GroupTVCell.h"
 #include "palette/PatternsTVController.h"
 #include "platform/scene/Node.h"

@@ -1,8 +1,8 @@
 #include "palette/PatternTVCell.h"
 
-#include "editor/OneShotPlayingIndicator.h"
-#include "editor/TrackList.h"
-#include "editor/TrackListEditorMB.h"
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/tiles/OneShotPlayingIndicator.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Selectable.h"
 #include "platform/render/UIImage.h"

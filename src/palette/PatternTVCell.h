@@ -3,7 +3,7 @@
 // three level bars that the one-shot preview animates. A tap previews the pattern (with a short
 // press animation); a hold by the finger that selected the cell drags a new tile out onto the
 // grid. Main thread only.
-#include "editor/OneShotPreviewCell.h"
+#include "editor/tiles/OneShotPreviewCell.h"
 #include "palette/AudioPatternSO.h"
 #include "platform/signals/Signal.h"
 #include "platform/tween/Tween.h"

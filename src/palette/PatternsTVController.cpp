@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "editor/TrackList.h"
-#include "editor/TrackListEditorMB.h"
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
 #include "palette/PatternTVCell.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Input.h"

@@ -4,7 +4,7 @@
 // the pattern cell under them so that the cell's tap and hold reach it. Main thread only.
 #include <functional>
 
-#include "editor/PatternsScroller.h"
+#include "editor/grid/PatternsScroller.h"
 #include "palette/PatternsGroupSO.h"
 #include "platform/loop/Routine.h"
 #include "platform/scene/Component.h"

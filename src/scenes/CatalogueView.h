@@ -18,7 +18,7 @@ class PackGenresController;
 namespace orlenti::Vesmira::comp {
 class PackInfoWidget;
 }
-#include "editor/TwoStateButtonMB.h"
+#include "editor/screen/TwoStateButtonMB.h"
 
 namespace vz::scenes {
 

@@ -1,6 +1,6 @@
 #include "scenes/ChoosePackPopupView.h"
 
-#include "editor/ChoosePackPopup.h"
+#include "editor/screen/ChoosePackPopup.h"
 #include "packs/PackInfoWidget.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/AudioPatternTilePresenter05f.h"
-#include "editor/TrackList.h"
-#include "editor/TrackListEditorMB.h"
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/tiles/AudioPatternTilePresenter05f.h"
 #include "palette/GroupTVCell.h"
 #include "palette/GroupsTVController.h"
 #include "palette/PackInfo.h"

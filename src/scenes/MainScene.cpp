@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "editor/TrackListEditorMB.h"
+#include "editor/screen/TrackListEditorMB.h"
 #include "onboarding/AnalyticsManager.h"
 #include "packs/PackBox.h"
 #include "persistence/DBSingleton.h"

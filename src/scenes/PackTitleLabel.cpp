@@ -1,6 +1,6 @@
 #include "scenes/PackTitleLabel.h"
 
-#include "editor/TrackListEditorMB.h"
+#include "editor/screen/TrackListEditorMB.h"
 #include "palette/PackInfo.h"
 #include "platform/render/UIText.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ScreensFixture.h"
-#include "editor/OneShotPlayingIndicator.h"
-#include "editor/ScrollUpButton.h"
+#include "editor/camera/ScrollUpButton.h"
+#include "editor/tiles/OneShotPlayingIndicator.h"
 #include "palette/PatternTVCell.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "editor/AudioPatternTilePresenter05f.h"
-#include "editor/TrackList.h"
-#include "editor/TrackListEditorMB.h"
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/tiles/AudioPatternTilePresenter05f.h"
 #include "packs/AppContentCatalogue.h"
 #include "packs/PackBox.h"
 #include "packs/PackGenresController.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "AudioGridFixture.h"
-#include "editor/OneShotPlayingIndicator.h"
-#include "editor/OneShotPreviewCell.h"
+#include "editor/tiles/OneShotPlayingIndicator.h"
+#include "editor/tiles/OneShotPreviewCell.h"
 #include "platform/audio/AudioTestKit.h"
 #include "platform/core/Log.h"
 #include "platform/render/SpriteRenderer.h"

@@ -1,5 +1,5 @@
 #include "EditorFixture.h"
-#include "editor/PatternPopup.h"
+#include "editor/tiles/PatternPopup.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UIPopup.h"
 

@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "EditorFixture.h"
-#include "editor/OneShotTilePlayer.h"
+#include "editor/tiles/OneShotTilePlayer.h"
 #include "platform/core/Paths.h"
 #include "platform/input/DragFollow.h"
 

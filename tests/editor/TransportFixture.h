@@ -2,8 +2,8 @@
 // The audio grid with the transport's loop switch and play/pause button wired as the editor's
 // bottom panel wires them, and helpers that play and watch the transport frame by frame.
 #include "AudioGridFixture.h"
-#include "editor/PlayPauseButtonMB.h"
-#include "editor/TwoStateButtonMB.h"
+#include "editor/screen/TwoStateButtonMB.h"
+#include "editor/transport/PlayPauseButtonMB.h"
 #include "platform/render/UIImage.h"
 #include "platform/ui/Button.h"
 #include "shell/BusyLocker.h"

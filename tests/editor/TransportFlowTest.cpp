@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "TransportFixture.h"
-#include "editor/IndicatorPositionTime.h"
+#include "editor/transport/IndicatorPositionTime.h"
 #include "platform/audio/Timeline.h"
 #include "platform/render/UIText.h"
 #include "platform/services/Engine.h"

@@ -2,12 +2,12 @@
 #include <string>
 
 #include "AudioGridFixture.h"
-#include "editor/IndicatorPositionTime.h"
-#include "editor/PlayPauseButtonMB.h"
-#include "editor/TimeIndicator.h"
-#include "editor/TimePositionIndicator.h"
-#include "editor/TimeText.h"
-#include "editor/TwoStateButtonMB.h"
+#include "editor/screen/TwoStateButtonMB.h"
+#include "editor/transport/IndicatorPositionTime.h"
+#include "editor/transport/PlayPauseButtonMB.h"
+#include "editor/transport/TimeIndicator.h"
+#include "editor/transport/TimePositionIndicator.h"
+#include "editor/transport/TimeText.h"
 #include "platform/audio/AudioTestKit.h"
 #include "platform/audio/Timeline.h"
 #include "platform/render/UIImage.h"

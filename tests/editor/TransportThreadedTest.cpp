@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "AudioGridFixture.h"
-#include "editor/PlayPauseButtonMB.h"
+#include "editor/transport/PlayPauseButtonMB.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioTestKit.h"
 #include "platform/audio/Timeline.h"

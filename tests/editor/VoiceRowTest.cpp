@@ -32,10 +32,10 @@ struct VoiceRowTest : EditorFixture {
 };
 
 TEST_F(VoiceRowTest, RecordingAtTwentyOverwritesTheVoiceRowAsItPasses) {
-    Tile* old = voiceTile("old.wav", 19, 3);  // covers 19..21
-    Tile* before = place("pk_one", 17, 14);   // ends before 20: stays
-    Tile* later = place("pk_one", 25, 14);    // removed when the play position enters 25
-    Tile* below = place("pk_one", 22, 13);    // another row: stays
+    Tile* old = voiceTile("20240101000001_microphone.wav", 19, 3);  // covers 19..21
+    Tile* before = place("pk_one", 17, 14);                         // ends before 20: stays
+    Tile* later = place("pk_one", 25, 14);  // removed when the play position enters 25
+    Tile* below = place("pk_one", 22, 13);  // another row: stays
     EXPECT_EQ(voicePatterns(), 1);
     ASSERT_EQ(grid->getPresenterIntersectedByCellAt({20, 14, 0}), old);
 
@@ -46,7 +46,8 @@ TEST_F(VoiceRowTest, RecordingAtTwentyOverwritesTheVoiceRowAsItPasses) {
     EXPECT_NE(rec, old);
     EXPECT_EQ(grid->presenterAt({19, 14, 0}), nullptr);
     EXPECT_EQ(cellsAt(19, 14), 0);
-    EXPECT_FALSE(std::filesystem::exists(Paths::dataDir() + "/old.wav"));  // its last use
+    EXPECT_FALSE(
+        std::filesystem::exists(Paths::dataDir() + "/20240101000001_microphone.wav"));  // its last use
     EXPECT_EQ(voicePatterns(), 1);
     EXPECT_EQ(grid->presenterAt({20, 14, 0}), rec);
     EXPECT_EQ(cellsAt(20, 14), 1);

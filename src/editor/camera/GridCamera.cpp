@@ -1,0 +1,78 @@
+#include "editor/camera/GridCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/grid/ColumnHeader.h"
+#include "editor/grid/TrackList.h"
+#include "platform/core/Log.h"
+#include "platform/input/ScreenDepth.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/scene/Node.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using namespace vz::platform;
+
+Vec3 GridCamera::worldOfScreen(Vec2 screenPx) const {
+    ScreenDepth depth;
+    return depth.convert(screenPx, grid_.mainCamera);
+}
+
+Rect GridCamera::uiWorldRect(Node* uiNode) const {
+    Camera* cam = grid_.mainCamera;
+    if (!uiNode || !cam) return {};
+    const Rect c = uiNode->worldRect();  // canvas units, y up
+    const Vec2 lo = cam->screenToWorld(RenderSystem::canvasToScreen({c.xMin(), c.yMin()}));
+    const Vec2 hi = cam->screenToWorld(RenderSystem::canvasToScreen({c.xMax(), c.yMax()}));
+    return {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y)};
+}
+
+void GridCamera::computeCameraLimits() {
+    ColumnHeader* probe = grid_.columnHeaderTemplate.instantiate({0, 0, 0}, nullptr);
+    const float h = probe->backgroundHeight();
+    headerDeltaY = h;
+    probe->node().destroy();
+    Node* cam = grid_.mcTransform;
+    if (!cam) {
+        Log::error("TrackList: no camera to compute the view limits with");
+        return;
+    }
+    cam->setWorldPosition({0, 0, 0});
+    const Rect top = uiWorldRect(grid_.topButtonsUI);
+    const Rect bottom = uiWorldRect(grid_.bottomRectUI);
+    const float hw = top.w / 2;
+    const float yb = bottom.yMax();
+    const float yt = top.yMin();
+    const Vec3 bl = grid_.gridBL_pos, tr = grid_.gridTR_pos;
+    cameraBL = {bl.x + hw, bl.y - yb, bl.z - 10};
+    cameraTR = {tr.x - hw, tr.y - (yt - h), tr.z - 10};
+    cameraTL = {cameraBL.x, cameraTR.y, cameraBL.z};
+    cam->setWorldPosition(cameraTL);
+}
+
+Vec3 GridCamera::getCameraClampedPosition(Vec3 p) const {
+    return {std::clamp(p.x, cameraBL.x, std::max(cameraBL.x, cameraTR.x)),
+            std::clamp(p.y, cameraBL.y, std::max(cameraBL.y, cameraTR.y)), p.z};
+}
+
+void GridCamera::fixCameraPosition() {
+    if (Node* cam = grid_.mcTransform) cam->setWorldPosition(getCameraClampedPosition(cam->worldPosition()));
+}
+
+bool GridCamera::isCameraInBounds(Vec3 p) const {
+    const Vec3 c = getCameraClampedPosition(p);
+    const float dx = p.x - c.x, dy = p.y - c.y;
+    return dx * dx + dy * dy < 0.01f;
+}
+
+void GridCamera::moveCameraToIndicatorPosition() {
+    Node* cam = grid_.mcTransform;
+    if (!cam || !grid_.iTransform) return;
+    Vec3 p = cam->worldPosition();
+    p.x = grid_.iTransform->worldPosition().x;
+    cam->setWorldPosition(p);
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

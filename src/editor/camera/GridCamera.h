@@ -1,0 +1,43 @@
+#pragma once
+// The view limits of the grid: where the world camera may stand so that the grid fills the part
+// of the screen between the top bar (less the column headers) and the bottom panel, computed
+// once at start from the bars' places on the screen. Also the conversions between the screen,
+// the UI canvas and the world that the limits and the drop rule need. Main thread only.
+#include "platform/core/Math.h"
+
+namespace vz::platform {
+class Node;
+}
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class TrackList;
+
+class GridCamera {
+public:
+    explicit GridCamera(TrackList& grid) : grid_(grid) {}
+
+    // Bottom-left, top-right and top-left stands of the camera.
+    vz::platform::Vec3 cameraBL{}, cameraTR{}, cameraTL{};
+    // How far the column headers reach below the top bar.
+    float headerDeltaY = 0;
+
+    // Puts the camera at (0, 0, 0) to measure the bars, then at the top-left stand.
+    void computeCameraLimits();
+    vz::platform::Vec3 getCameraClampedPosition(vz::platform::Vec3 p) const;
+    void fixCameraPosition();
+    // Within about 0.1 world units of the limits.
+    bool isCameraInBounds(vz::platform::Vec3 p) const;
+    // The camera's x onto the play position marker.
+    void moveCameraToIndicatorPosition();
+
+    // The world point under a screen point (pixels).
+    vz::platform::Vec3 worldOfScreen(vz::platform::Vec2 screenPx) const;
+    // The world rectangle a UI node covers on the screen.
+    vz::platform::Rect uiWorldRect(vz::platform::Node* uiNode) const;
+
+private:
+    TrackList& grid_;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,81 @@
+#include "editor/camera/TLDragCamera.h"
+
+#include <cmath>
+
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "platform/input/Finger.h"
+#include "platform/input/Selectable.h"
+#include "platform/loop/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Node.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using namespace vz::platform;
+
+void TLDragCamera::awake() {
+    camera_ = node().getComponent<Camera>();
+    selection_ = node().getComponent<Selectable>();
+    Use.mode = FingerFilter::Mode::AllFingers;
+    Use.ignoreStartedOverGui = true;
+    Use.requiredSelectable = selection_;
+}
+
+void TLDragCamera::lateUpdate() {
+    TrackList* grid = TrackList::I;
+    if (!grid || !grid->startupDone()) return;
+    Node& cam = node();
+
+    Sensitivity = grid->isCameraInBounds(cam.worldPosition()) ? 1.f : SENSITIVITY_OUTSIDE;
+
+    // World movement of the fingers' screen centre along x only.
+    Vec3 d{};
+    const auto fingers = Use.getFingers();
+    if (!fingers.empty()) {
+        float nowX = 0, lastX = 0, y = 0;
+        for (Finger* f : fingers) {
+            nowX += f->screenPosition.x;
+            lastX += f->lastScreenPosition.x;
+            y += f->lastScreenPosition.y;
+        }
+        const float k = 1.f / static_cast<float>(fingers.size());
+        d = ScreenDepth.convertDelta({lastX * k, y * k}, {nowX * k, y * k}, camera_);
+        d.y = d.z = 0;
+    }
+
+    Vec3 step = d * -Sensitivity;
+    if (Dampening >= 0) {
+        remainingDelta = remainingDelta + step;
+        const float f = 1 - std::exp(-Dampening * Time::deltaTime());
+        step = remainingDelta * f;
+        remainingDelta = remainingDelta - step;
+    }
+    if (step.x != 0) cam.setWorldPosition(cam.worldPosition() + step);
+
+    Node* marker = indicatorTransform ? indicatorTransform : grid->iTransform;
+    if (!marker) return;
+    const float camX = cam.worldPosition().x;
+    if (selection_ && selection_->isSelected()) {
+        Vec3 m = marker->worldPosition();
+        if (!grid->isCameraInBounds(cam.worldPosition())) {
+            // Past the limits the marker runs ahead towards the grid's edge.
+            if (m.x > grid->initialIndicatorPos.x && m.x < grid->gridTR_pos.x) m.x -= 2 * d.x;
+        } else if (m.x < camX - 0.1f && m.x < 1.38f * grid->cameraBL.x) {
+            // Near the start, where the view cannot go further left, the marker moves three times
+            // as fast as the content so that it can reach and leave column 0.
+            m.x -= 3 * d.x;
+        } else {
+            m.x = camX;
+        }
+        marker->setWorldPosition(grid->getIndicatorClampedPosition(m));
+        grid->recalculateTimeFromIndicatorPosition();
+    } else if (auto* editor = vz::comp::TrackListEditorMB::I; editor && editor->cameraIsMoving()) {
+        Vec3 m = marker->worldPosition();
+        m.x = camX;
+        marker->setWorldPosition(m);
+        grid->recalculateTimeFromIndicatorPosition();
+    }
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,139 @@
+#include "editor/grid/TileDragging.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/grid/PatternsScroller.h"
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/tiles/AudioPatternTilePresenter05f.h"
+#include "editor/tiles/TileLabel.h"
+#include "onboarding/AnalyticsManager.h"
+#include "persistence/CompositionPersistor.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Log.h"
+#include "platform/grid/BoxCollider2D.h"
+#include "platform/grid/CellGrid.h"
+#include "platform/grid/CollisionWorld2D.h"
+#include "platform/input/Finger.h"
+#include "platform/input/Selectable.h"
+#include "platform/scene/Node.h"
+#include "shell/AppSignals.h"
+#include "shell/Util.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using namespace vz::platform;
+using vz::comp::TrackListEditorMB;
+
+int TileDragging::tileLengthInCells(const AudioPatternTilePresenter05f& presenter) const {
+    const double d = presenter.loopLengthSeconds() > 0 ? presenter.loopLengthSeconds() : 1.0;
+    const double bars = d * 1000.0 / grid_.barLengthMs;
+    // A loop shorter than half a bar still takes its own cell (it is drawn one cell wide).
+    return std::max(1, static_cast<int>(std::nearbyint(bars)));
+}
+
+bool TileDragging::canDrop(AudioPatternTilePresenter05f* presenter, Vec3i pos) {
+    CellGrid* cells = grid_.dashGrid;
+    if (!presenter || !cells) return false;
+    if (pos.x < 0 || pos.x > grid_.trackMaxCol || pos.y < 0 || pos.y > grid_.trackMaxRow) return false;
+    const int n = tileLengthInCells(*presenter);
+    const Vec3 a = cells->getCellCenterWorld({pos.x, pos.y, 0});
+    const Vec3 e = cells->getCellCenterWorld({pos.x + n - 1, pos.y, 0});
+    BoxCollider2D* own = presenter->patternCollider;
+    const bool wasOn = own && own->enabled();
+    if (own) own->setEnabled(false);
+    BoxCollider2D* hit = CollisionWorld2D::main().overlapArea(a.xy(), e.xy());
+    if (own) own->setEnabled(wasOn);
+    return hit == nullptr;
+}
+
+void TileDragging::dropPatternLogic(AudioPatternTilePresenter05f* presenter, Vec3i gridPos, bool changeDB) {
+    if (!presenter) return;
+    if (auto* cp = grid_.persistor()) cp->setPresenterAtGridPos(presenter, gridPos, changeDB);
+    Node& n = presenter->node();
+    if (CellGrid* cells = grid_.dashGrid) {
+        if (n.parent() != &cells->node()) n.setParent(&cells->node());
+        n.setWorldPosition(cells->getCellCenterWorld(gridPos));
+    }
+    presenter->setGridPos(gridPos);
+    presenter->setWasAlreadySuccesfullyDropped(true);
+    presenter->calculatePlayIndicatorPosition();
+    if (changeDB) Signals::get<vz::DropPattern>().dispatch();
+}
+
+void TileDragging::dropPatternLogic(vz::comp::PatternTile* tile, Vec3i gridPos, bool changeDB) {
+    auto* presenter = dynamic_cast<AudioPatternTilePresenter05f*>(tile);
+    if (!presenter) {
+        Log::error("TrackList: dropPatternLogic got a tile that is not a pattern tile");
+        return;
+    }
+    dropPatternLogic(presenter, gridPos, changeDB);
+}
+
+void TileDragging::returnPatternLogic(AudioPatternTilePresenter05f* presenter) {
+    if (!presenter) return;
+    if (presenter->wasAlreadySuccesfullyDropped())
+        dropPatternLogic(presenter, presenter->gridPos(), true);
+    else
+        presenter->node().destroy();
+}
+
+void TileDragging::tryDropPatternLogic(Finger& finger, AudioPatternTilePresenter05f* presenter) {
+    removeFromDragging();
+    vz::AnalyticsManager::LogFirstTryMovePattern();
+    if (auto* editor = TrackListEditorMB::I) editor->lastUsedAPSO = presenter->audioPattern();
+    CellGrid* cells = grid_.dashGrid;
+    const Vec3i cell = cells ? cells->worldToCell(presenter->node().worldPosition()) : Vec3i{};
+    if (!canDrop(presenter, cell)) {
+        returnPatternLogic(presenter);
+        return;
+    }
+    dropPatternLogic(presenter, cell, true);
+    vz::AnalyticsManager::LogFirstMovePattern();
+    if (grid_.isPlaying()) grid_.PlayOrPause(false);
+}
+
+void TileDragging::beginDragLogic(Finger& finger, AudioPatternTilePresenter05f* presenter) {
+    if (grid_.tlDragCameraSelectable) grid_.tlDragCameraSelectable->deselect();
+    if (presenter->wasAlreadySuccesfullyDropped())
+        if (auto* cp = grid_.persistor()) cp->pullPresenterAtGridPos(presenter->gridPos());
+    presenter->StartDragFromCode(finger);
+}
+
+AudioPatternTilePresenter05f* TileDragging::CreateNewPatternInTrackList(
+    const Packs::AudioPatternSOPtr& pattern, const std::string& numberText, const std::string& markText,
+    Finger& finger) {
+    const float len =
+        pattern && pattern->audioClip ? static_cast<float>(pattern->audioClip->lengthSeconds()) : 1.f;
+    const float d = vz::Util::roundAudioLength(len);
+    const float w = d * 1000.f / static_cast<float>(grid_.barLengthMs) * 0.25f;
+    const Vec3 under = grid_.camera().worldOfScreen(finger.screenPosition);
+    AudioPatternTilePresenter05f* tile = grid_.newPresenterAt({under.x - w, under.y + 1, under.z + 1});
+    tile->setAudioPattern(pattern);
+    if (tile->patternNumberLabel) tile->patternNumberLabel->text = numberText;
+    if (tile->patternNameLabel) tile->patternNameLabel->text = markText;
+    tile->StartDragFromCode(finger);
+    return tile;
+}
+
+void TileDragging::addToDragging() {
+    if (count_ == 0 && grid_.patternsScroller) grid_.patternsScroller->disableScrolling();
+    ++count_;
+    onDraggingCountChanged.dispatch(count_);
+}
+
+void TileDragging::removeFromDragging() {
+    const int old = count_;
+    setDraggingFromPaletteCount(old - 1);
+    if (old <= 1 && grid_.patternsScroller) grid_.patternsScroller->enableScrolling();
+    onDraggingCountChanged.dispatch(count_);
+}
+
+void TileDragging::forceEnablingPatternsScroller() {
+    setDraggingFromPaletteCount(0);
+    if (grid_.patternsScroller) grid_.patternsScroller->enableScrolling();
+    onDraggingCountChanged.dispatch(count_);
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

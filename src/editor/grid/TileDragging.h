@@ -1,0 +1,57 @@
+#pragma once
+// The drop rule and the dragging of tiles: a tile may rest where the cells its loop covers (from
+// its cell to the right, one per bar) are all inside the grid and free of other tiles. Tiles are
+// dragged out of the palette or picked up from the grid; a drop where the rule forbids it puts a
+// placed tile back and throws a new one away. While tiles come from the palette its pattern list
+// does not scroll. Main thread only.
+#include <string>
+
+#include "palette/AudioPatternSO.h"
+#include "platform/grid/Vec3i.h"
+#include "platform/signals/Signal.h"
+
+namespace vz::platform {
+class Finger;
+}
+namespace vz::comp {
+class PatternTile;
+}
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class AudioPatternTilePresenter05f;
+class TrackList;
+
+class TileDragging {
+public:
+    explicit TileDragging(TrackList& grid) : grid_(grid) {}
+
+    // Fired after each change of the drag counter (the palette and tests watch it).
+    vz::platform::Signal<int> onDraggingCountChanged;
+
+    int tileLengthInCells(const AudioPatternTilePresenter05f& presenter) const;
+    bool canDrop(AudioPatternTilePresenter05f* presenter, vz::platform::Vec3i pos);
+    void dropPatternLogic(AudioPatternTilePresenter05f* presenter, vz::platform::Vec3i gridPos,
+                          bool changeDB);
+    // The persistor's drop of a tile it made (a stored composition coming back).
+    void dropPatternLogic(vz::comp::PatternTile* tile, vz::platform::Vec3i gridPos, bool changeDB);
+    void returnPatternLogic(AudioPatternTilePresenter05f* presenter);
+    void tryDropPatternLogic(vz::platform::Finger& finger, AudioPatternTilePresenter05f* presenter);
+    void beginDragLogic(vz::platform::Finger& finger, AudioPatternTilePresenter05f* presenter);
+    AudioPatternTilePresenter05f* CreateNewPatternInTrackList(const Packs::AudioPatternSOPtr& pattern,
+                                                              const std::string& numberText,
+                                                              const std::string& markText,
+                                                              vz::platform::Finger& finger);
+
+    void addToDragging();
+    void removeFromDragging();
+    void forceEnablingPatternsScroller();
+    int draggingFromPaletteCount() const { return count_; }
+    void setDraggingFromPaletteCount(int value) { count_ = value < 0 ? 0 : value; }
+
+private:
+    TrackList& grid_;
+    int count_ = 0;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,98 @@
+#include "editor/grid/VoiceRow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/grid/TrackList.h"
+#include "editor/tiles/AudioPatternTilePresenter05f.h"
+#include "persistence/CompositionPersistor.h"
+#include "platform/grid/BoxCollider2D.h"
+#include "platform/grid/CellGrid.h"
+#include "platform/grid/CollisionWorld2D.h"
+#include "platform/input/Finger.h"
+#include "platform/input/Input.h"
+#include "shell/Constants.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using namespace vz::platform;
+
+namespace {
+constexpr int kVoiceRow = Constants::TRACK_MAX_ROW;
+
+AudioPatternTilePresenter05f* presenterOf(const Node* n) {
+    for (const Node* p = n; p; p = p->parent())
+        if (auto* t = p->getComponent<AudioPatternTilePresenter05f>()) return t;
+    return nullptr;
+}
+}  // namespace
+
+void VoiceRow::followRecording() {
+    if (!recording()) return;
+    refreshCurrentVoicePatternSizeToIndicatorPos();
+    // A recording lasts as long as the primary touch stays down.
+    Finger* primary = Input::finger(0);
+    if (primary && primary->up && stopVoiceRecording) stopVoiceRecording();
+}
+
+AudioPatternTilePresenter05f* VoiceRow::getPresenterIntersectedByCellAt(Vec3i pos) const {
+    CellGrid* cells = grid_.dashGrid;
+    if (!cells) return nullptr;
+    const Vec3 a = cells->getCellCenterWorld({pos.x, pos.y, 0});
+    const Vec3 b = cells->getCellCenterWorld({pos.x + 1, pos.y, 0});
+    BoxCollider2D* hit = CollisionWorld2D::main().overlapArea(a.xy(), b.xy());
+    return hit ? presenterOf(&hit->node()) : nullptr;
+}
+
+void VoiceRow::removeVoicePresenterAtColIfAny(int col) {
+    AudioPatternTilePresenter05f* tile = getPresenterIntersectedByCellAt({col, kVoiceRow, 0});
+    if (!tile) return;
+    auto* cp = grid_.persistor();
+    if (cp && grid_.presenterAt(tile->gridPos()) == tile)
+        cp->destroyPresenterAtGridPos(tile->gridPos(), true);
+    else
+        tile->node().destroy();  // an unplaced tile floating over the cell
+}
+
+bool VoiceRow::createCurrentVoiceRecordPresenterAtCol(int col, const std::string& fileName) {
+    removeVoicePresenterAtColIfAny(col);
+    auto* cp = grid_.persistor();
+    vz::comp::PatternTile* tile =
+        cp ? cp->createNewVoicePresenterAtPos({col, kVoiceRow, 0}, fileName) : nullptr;
+    currentVoiceRecordPresenterNode = tile ? &tile->node() : nullptr;
+    return tile != nullptr;
+}
+
+AudioPatternTilePresenter05f* VoiceRow::currentVoiceRecordPresenter() const {
+    Node* n = currentVoiceRecordPresenterNode.get();
+    return n ? n->getComponent<AudioPatternTilePresenter05f>() : nullptr;
+}
+
+Routine VoiceRow::reinitCurrentVoiceRecordPresenterRoutine() {
+    if (AudioPatternTilePresenter05f* tile = currentVoiceRecordPresenter()) co_await tile->reloadAudioClip();
+    if (auto* cp = grid_.persistor()) cp->trackListWasChanged(true);
+}
+
+void VoiceRow::cancelVoiceRecording() {
+    AudioPatternTilePresenter05f* tile = currentVoiceRecordPresenter();
+    auto* cp = grid_.persistor();
+    if (tile && cp) cp->destroyPresenterAtGridPos(tile->gridPos(), true);
+}
+
+void VoiceRow::refreshCurrentVoicePatternSizeToIndicatorPos() {
+    AudioPatternTilePresenter05f* tile = currentVoiceRecordPresenter();
+    if (!tile) return;
+    const float t = grid_.indicatorTimePos;
+    const float b = static_cast<float>(grid_.barLengthMs) / 1000.f;
+    tile->refresh(
+        std::clamp(t - b * static_cast<float>(tile->gridPos().x), 0.001f, grid_.totalTrackListLengthSeconds));
+    const int c = static_cast<int>(std::floor(t / b));
+    curIndicatorCol = c;
+    if (c == prevIndicatorCol) return;
+    prevIndicatorCol = c;
+    AudioPatternTilePresenter05f* other = grid_.presenterAt({c, kVoiceRow, 0});
+    if (other && other != tile)
+        if (auto* cp = grid_.persistor()) cp->destroyPresenterAtGridPos({c, kVoiceRow, 0}, true);
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,284 @@
+#include "editor/transport/GridTransport.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/screen/TwoStateButtonMB.h"
+#include "editor/transport/GridTimelineBuilder.h"
+#include "editor/transport/PlayPauseButtonMB.h"
+#include "persistence/CompositionPersistor.h"
+#include "platform/audio/Director.h"
+#include "platform/audio/Timeline.h"
+#include "platform/core/Log.h"
+#include "platform/input/Selectable.h"
+#include "platform/scene/Node.h"
+#include "platform/services/Engine.h"
+#include "platform/ui/Button.h"
+#include "shell/AppSignals.h"
+#include "shell/BusyLocker.h"
+#include "shell/Constants.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using namespace vz::platform;
+using vz::comp::TrackListEditorMB;
+
+namespace {
+// Holds the busy lock for a build; released also when the build's routine is stopped early.
+struct BusyHold {
+    BusyHold() { vz::BusyLocker::lockScreenBusy(); }
+    ~BusyHold() { vz::BusyLocker::unlockScreenBusy(); }
+    BusyHold(const BusyHold&) = delete;
+    BusyHold& operator=(const BusyHold&) = delete;
+};
+
+// Counts a running build on the grid; the count drops also when the routine is stopped early.
+struct BuildCount {
+    int& n;
+    explicit BuildCount(int& count) : n(count) { ++n; }
+    ~BuildCount() { --n; }
+    BuildCount(const BuildCount&) = delete;
+    BuildCount& operator=(const BuildCount&) = delete;
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------------- bindings
+
+void GridTransport::enable() {
+    // Nothing resumes when the app comes back.
+    backgroundId_ = Signals::get<AppSentToBackground>().add([this] {
+        if (isPlaying()) Pause();
+    });
+    enabled_ = true;
+    bindTransportHandlers();
+}
+
+void GridTransport::disable() {
+    Signals::get<AppSentToBackground>().remove(backgroundId_);
+    enabled_ = false;
+    unbindTransportHandlers();
+}
+
+void GridTransport::bindTransportHandlers() {
+    if (!enabled_) return;
+    Director* director = grid_.myDirector;
+    if (boundDirector_ != director) {
+        if (boundDirector_)
+            for (int id : directorHandlers_) boundDirector_->removeHandler(id);
+        directorHandlers_.clear();
+        boundDirector_ = director;
+        if (director) {
+            directorHandlers_.push_back(
+                director->addHandler(Director::Event::Stopped, [this](Director&) { MyDirectorOnStopped(); }));
+            directorHandlers_.push_back(
+                director->addHandler(Director::Event::Played, [this](Director&) { MyDirectorOnPlayed(); }));
+            directorHandlers_.push_back(
+                director->addHandler(Director::Event::Paused, [this](Director&) { MyDirectorOnPaused(); }));
+        }
+    }
+    vz::comp::TwoStateButtonMB* loop = grid_.loopButton;
+    if (boundLoopButton_ != loop) {
+        if (boundLoopButton_ && boundLoopButton_->selfButton)
+            boundLoopButton_->selfButton->onClick.remove(loopClickId_);
+        boundLoopButton_ = loop;
+        loopClickId_ = 0;
+        if (loop && loop->selfButton)
+            loopClickId_ = loop->selfButton->onClick.add([this] { toggleDirectorLoop(); });
+    }
+}
+
+void GridTransport::unbindTransportHandlers() {
+    if (boundDirector_)
+        for (int id : directorHandlers_) boundDirector_->removeHandler(id);
+    directorHandlers_.clear();
+    boundDirector_ = nullptr;
+    if (boundLoopButton_ && boundLoopButton_->selfButton)
+        boundLoopButton_->selfButton->onClick.remove(loopClickId_);
+    boundLoopButton_ = nullptr;
+    loopClickId_ = 0;
+}
+
+void GridTransport::followPlayback() {
+    grid_.moveIndicatorToTimePosition();
+    const bool dragging = grid_.tlDragCameraSelectable && grid_.tlDragCameraSelectable->isSelected();
+    const bool cameraMoving = TrackListEditorMB::I && TrackListEditorMB::I->cameraIsMoving();
+    if (dragging || cameraMoving) return;
+    grid_.moveCameraToIndicatorPosition();
+    grid_.fixCameraPosition();
+    grid_.recalculateTimeFromIndicatorPosition();
+}
+
+// ---------------------------------------------------------------------------------- transport
+
+bool GridTransport::isPlaying() const { return grid_.myDirector && grid_.myDirector->isPlaying(); }
+
+void GridTransport::PlayOrPause(bool forceRegeneration) {
+    grid_.recalculateTimeFromIndicatorPosition();
+    Director* director = grid_.myDirector;
+    if (!director) {
+        Log::error("TrackList: no timeline player");
+        return;
+    }
+    auto* cp = grid_.persistor();
+    if (!director->hasTimeline() || forceRegeneration || (cp && cp->trackListWasChanged())) {
+        // One build at a time: a request while one reads the grid is covered by it.
+        if (!isBuildingTimeline()) grid_.startRoutine(GenerateTimelineFromArrayAndPlay());
+        return;
+    }
+    if (director->isPlaying()) {
+        Pause();
+    } else {
+        director->setTimeFrames(grid_.indicatorPlayerFrames());
+        director->play();
+    }
+}
+
+Routine GridTransport::GenerateTimelineFromArrayAndPlay() {
+    const Frames t0 = grid_.indicatorPlayerFrames();
+    co_await regenarateTimelineRoutine(false);
+    if (Director* director = grid_.myDirector) {
+        // A transport that played on during the build goes on from where it is now: the new
+        // timeline takes over without a jump back.
+        if (!director->isPlaying()) director->setTimeFrames(t0);
+        director->play();
+    }
+    co_await NextFrame{};
+}
+
+Routine GridTransport::regenarateTimelineRoutine(bool prepareVoiceRecording) {
+    BusyHold busy;
+    BuildCount building(buildsRunning_);
+    GridTimelineBuilder builder(grid_.barLengthMs, prepareVoiceRecording);
+    for (int r = 0; r <= grid_.trackMaxRow; ++r) {
+        const int track = builder.addRowTrack();
+        if (Director* director = grid_.myDirector) {
+            if (static_cast<size_t>(r) < grid_.audioSources.size())
+                director->setBinding(track, grid_.audioSources[r]);
+            else
+                Log::error("TrackList: no audio output for row " + std::to_string(r));
+        }
+        co_await NextFrame{};
+        if (auto* cp = grid_.persistor()) builder.fillRow(*cp, r, track);
+        co_await NextFrame{};
+    }
+    Director* director = grid_.myDirector;
+    preRecordLoopState = grid_.loopButton ? grid_.loopButton->state
+                                          : (director && director->wrapMode() == Director::WrapMode::Loop);
+    std::shared_ptr<Timeline> timeline = builder.finish(grid_.trackMaxCol + 1);
+    if (prepareVoiceRecording) {
+        if (preRecordLoopState) setDirectorLoop(false);  // preRecordLoopState keeps the setting to return to
+    } else {
+        setDirectorLoop(preRecordLoopState);
+    }
+    if (director) director->setTimeline(timeline);
+    co_await NextFrame{};
+    if (auto* cp = grid_.persistor()) cp->trackListWasChanged(false);
+    commitReadyToReviewCounter(builder.count(), false);
+}
+
+void GridTransport::Pause() {
+    if (grid_.isVoiceRecording && grid_.isVoiceRecording() && grid_.stopVoiceRecording)
+        grid_.stopVoiceRecording();
+    Director* director = grid_.myDirector;
+    if (!director) return;
+    const bool wasPlaying = director->isPlaying();
+    director->pause();
+    // The last follow placed the marker a frame's worth before the paused position.
+    if (wasPlaying) followPlayback();
+}
+
+void GridTransport::Stop() {
+    Pause();
+    if (grid_.iTransform) grid_.iTransform->setWorldPosition(grid_.initialIndicatorPos);
+    if (grid_.myDirector) grid_.myDirector->stop();
+    grid_.moveIndicatorToTimePosition();
+    grid_.moveCameraToIndicatorPosition();
+    grid_.fixCameraPosition();
+}
+
+void GridTransport::PlayX(float speed) {
+    Director* director = grid_.myDirector;
+    if (!director) return;
+    director->rebuildGraph();
+    director->setSpeed(speed);
+    director->play();
+}
+
+void GridTransport::setDirectorLoop(bool state) {
+    if (grid_.myDirector)
+        grid_.myDirector->setWrapMode(state ? Director::WrapMode::Loop : Director::WrapMode::None);
+    vz::comp::TwoStateButtonMB* loop = grid_.loopButton;
+    if (!loop) return;
+    if (state)
+        loop->setOn();
+    else
+        loop->setOff();
+}
+
+void GridTransport::toggleDirectorLoop() {
+    if (grid_.isVoiceRecording && grid_.isVoiceRecording()) return;
+    Director* director = grid_.myDirector;
+    if (!director) return;
+    const bool on = director->wrapMode() == Director::WrapMode::None;
+    setDirectorLoop(on);
+    preRecordLoopState = on;
+    if (director->isPlaying()) PlayOrPause(true);
+}
+
+void GridTransport::MyDirectorOnStopped() {
+    Pause();
+    if (!grid_.isIndicatorAtStartPos()) seekToCol(grid_.getIndicatorToRightSideCol());
+    if (grid_.ppButton) grid_.ppButton->renderPlaySprite();
+    setDirectorLoop(preRecordLoopState);
+}
+
+void GridTransport::MyDirectorOnPlayed() {
+    if (grid_.ppButton) grid_.ppButton->renderPauseSprite();
+}
+
+void GridTransport::MyDirectorOnPaused() {
+    if (grid_.ppButton) grid_.ppButton->renderPlaySprite();
+    // A sound card may have finished one more block after the pause was asked for: an untouched
+    // marker takes the final position.
+    if (grid_.playPosition().isAtLastPlacement() && !grid_.myDirector->isPlaying())
+        grid_.moveIndicatorToTimePosition();
+}
+
+void GridTransport::seekToCol(int col) {
+    if (grid_.myDirector) grid_.myDirector->setTimeFrames(grid_.barFrames() * col);
+    grid_.moveIndicatorToTimePosition();
+    grid_.moveCameraToIndicatorPosition();
+    grid_.fixCameraPosition();
+}
+
+void GridTransport::seekToTheRightSideOfCurrentCol() { seekToCol(grid_.getIndicatorToRightSideCol()); }
+
+void GridTransport::fixCameraPositionAndSeek() {
+    const float t = grid_.indicatorTimePos;
+    grid_.fixCameraPosition();
+    if (isPlaying()) grid_.myDirector->setTime(t);
+    if (Node* marker = grid_.iTransform) {
+        const Vec3 start = grid_.initialIndicatorPos;
+        const float x = std::clamp(marker->worldPosition().x, start.x, std::max(start.x, grid_.cameraTR.x));
+        marker->setWorldPosition({x, start.y, start.z});
+    }
+    grid_.recalculateTimeFromIndicatorPosition();
+}
+
+// ---------------------------------------------------------------------------------- review counter
+
+void GridTransport::commitReadyToReviewCounter(int patternsCount, bool forceOverwrite) {
+    maxPatternsCountInCompositionAtThisPackVisit =
+        forceOverwrite ? patternsCount
+                       : std::max(maxPatternsCountInCompositionAtThisPackVisit, patternsCount);
+}
+
+bool GridTransport::userIsAbleToReview() const {
+    return maxPatternsCountInCompositionAtThisPackVisit >=
+           Constants::MIN_PATTERNS_COUNT_IN_COMPISITION_TO_ACCESS_REVIEW;
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,74 @@
+#pragma once
+// The grid's transport: play, pause, stop, loop and seek on the timeline player, the rebuilds of
+// the timeline from the persistor's tile array (over about 31 frames under the busy lock, only
+// when playing for the first time, after a grid change, or when forced), the per-frame follow of
+// the playback by the marker and the camera, and the counter of patterns played that opens the
+// review. The player's events, the loop button's clicks and the app going to the background are
+// bound while the grid is enabled, also when they are wired after that. Main thread only.
+#include <vector>
+
+#include "platform/loop/Routine.h"
+#include "platform/signals/Signal.h"
+
+namespace vz::platform {
+class Director;
+}
+namespace vz::comp {
+class TwoStateButtonMB;
+}
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class TrackList;
+
+class GridTransport {
+public:
+    explicit GridTransport(TrackList& grid) : grid_(grid) {}
+
+    // The loop setting to return to after a recording or a stop.
+    bool preRecordLoopState = false;
+    int maxPatternsCountInCompositionAtThisPackVisit = 0;
+
+    void enable();
+    void disable();
+    // (Re)binds the player's events and the loop button's click when they were wired or changed.
+    void bindTransportHandlers();
+    // Each frame while playing: the marker follows the player and the camera the marker, unless
+    // the user drags the view or the editor screen moves the camera.
+    void followPlayback();
+
+    bool isPlaying() const;
+    bool isBuildingTimeline() const { return buildsRunning_ > 0; }
+    void PlayOrPause(bool forceRegeneration);
+    vz::platform::Routine GenerateTimelineFromArrayAndPlay();
+    vz::platform::Routine regenarateTimelineRoutine(bool prepareVoiceRecording);
+    void Pause();
+    void Stop();
+    void PlayX(float speed);
+    void setDirectorLoop(bool state);
+    void toggleDirectorLoop();
+    void seekToCol(int col);
+    void seekToTheRightSideOfCurrentCol();
+    // After the view moved: the camera back within its limits, the marker within the grid, and a
+    // playing transport seeks to the time the marker stood for.
+    void fixCameraPositionAndSeek();
+    void MyDirectorOnStopped();
+    void MyDirectorOnPlayed();
+    void MyDirectorOnPaused();
+
+    void commitReadyToReviewCounter(int patternsCount, bool forceOverwrite);
+    bool userIsAbleToReview() const;
+
+private:
+    void unbindTransportHandlers();
+
+    TrackList& grid_;
+    int buildsRunning_ = 0;
+    bool enabled_ = false;
+    vz::platform::Director* boundDirector_ = nullptr;
+    std::vector<int> directorHandlers_;
+    vz::comp::TwoStateButtonMB* boundLoopButton_ = nullptr;
+    vz::platform::HandlerId loopClickId_ = 0, backgroundId_ = 0;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,134 @@
+#include "editor/transport/PlayPosition.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/transport/GridTimelineBuilder.h"
+#include "palette/PackInfo.h"
+#include "platform/audio/Director.h"
+#include "platform/grid/CellGrid.h"
+#include "platform/scene/Node.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using namespace vz::platform;
+using vz::comp::TrackListEditorMB;
+
+namespace {
+// The editor screen's current pack content, or null.
+Packs::PatternsPackSO* currentPackContent() {
+    vz::so::PackInfo* info = TrackListEditorMB::I ? TrackListEditorMB::I->currentPackInfo() : nullptr;
+    return info ? info->pack.get() : nullptr;
+}
+}  // namespace
+
+void PlayPosition::placeOrigin() {
+    const Vec3 bl = grid_.gridBL_pos, tr = grid_.gridTR_pos;
+    if (Node* marker = grid_.iTransform) {
+        const Vec3 p = marker->worldPosition();
+        initialIndicatorPos = {p.x, tr.y, p.z};
+        marker->setWorldPosition(initialIndicatorPos);
+    } else {
+        initialIndicatorPos = {bl.x, tr.y, 0};
+    }
+    initialIndicatotPosX = initialIndicatorPos.x;
+    initialIndicatotPosY = initialIndicatorPos.y;
+    initialIndicatotPosZ = initialIndicatorPos.z;
+    onePercentX = (tr.x - bl.x) / 100;
+    recalculateTimeFromIndicatorPosition();
+}
+
+void PlayPosition::setPackBarLength(int barLengthMilliseconds) {
+    barLengthMs = barLengthMilliseconds > 0 ? barLengthMilliseconds : 1600;
+    const int cols = grid_.dashGrid ? grid_.dashGrid->cols() : Constants::TRACK_COLS_COUNT;
+    totalTrackListLengthSeconds = static_cast<float>(cols) * static_cast<float>(barLengthMs) / 1000.f;
+    onePercentTimeSeconds = totalTrackListLengthSeconds / 100;
+    placed_.valid = false;  // the marker now stands for another time
+}
+
+Routine PlayPosition::initPackRelatedThingsRoutine() {
+    for (;;) {
+        const bool present = currentPackContent() != nullptr;
+        co_await NextFrame{};
+        if (!present) continue;
+        if (Packs::PatternsPackSO* pack = currentPackContent()) {
+            setPackBarLength(pack->barLength);
+            co_return;
+        }
+    }
+}
+
+float PlayPosition::getIndicatorTimeFromPos(float x) const {
+    const float w = grid_.gridTR_pos.x - grid_.gridBL_pos.x;
+    return w > 0 ? totalTrackListLengthSeconds * (x - initialIndicatorPos.x) / w : 0;
+}
+
+void PlayPosition::recalculateTimeFromIndicatorPosition() {
+    if (grid_.iTransform) indicatorTimePos = getIndicatorTimeFromPos(grid_.iTransform->worldPosition().x);
+}
+
+void PlayPosition::moveIndicatorToTimePosition() {
+    Node* marker = grid_.iTransform;
+    if (!marker) return;
+    const Frames at = grid_.myDirector ? grid_.myDirector->timeFrames() : Frames(0);
+    const double time = at.seconds();
+    const float x = initialIndicatorPos.x + onePercentX * static_cast<float>(time / onePercentTimeSeconds);
+    marker->setWorldPosition({x, initialIndicatorPos.y, initialIndicatorPos.z});
+    placed_ = {true, marker->worldPosition().x, at, totalTrackListLengthSeconds};
+    recalculateTimeFromIndicatorPosition();
+}
+
+Frames PlayPosition::barFrames() const { return GridTimelineBuilder::barFrames(barLengthMs); }
+
+Frames PlayPosition::indicatorPlayerFrames() const {
+    if (!grid_.iTransform) return Frames(0);
+    const float x = grid_.iTransform->worldPosition().x;
+    // The marker's x is the player's time rounded to a float: resuming from that rounding would
+    // repeat or skip a few samples, so an untouched marker gives back the exact frame.
+    if (placed_.valid && placed_.x == x && placed_.totalSeconds == totalTrackListLengthSeconds)
+        return placed_.frames;
+    return Frames::fromSeconds(std::max(0.f, getIndicatorTimeFromPos(x)));
+}
+
+bool PlayPosition::isAtLastPlacement() const {
+    return grid_.iTransform && placed_.valid && placed_.x == grid_.iTransform->worldPosition().x;
+}
+
+int PlayPosition::getIndicatorCol() const {
+    return static_cast<int>(std::floor(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0)));
+}
+
+int PlayPosition::getIndicatorNearestCol() const {
+    // The default rounding mode sends halves to the even neighbour.
+    return static_cast<int>(std::nearbyint(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0)));
+}
+
+int PlayPosition::getIndicatorToRightSideCol() const {
+    return static_cast<int>(
+        std::nearbyint(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0) + 0.49999));
+}
+
+bool PlayPosition::isIndicatorAtStartPos() const {
+    if (!grid_.iTransform) return true;
+    const Vec3 p = grid_.iTransform->worldPosition() - initialIndicatorPos;
+    return std::fabs(p.x) < 0.00001f && std::fabs(p.y) < 0.00001f && std::fabs(p.z) < 0.00001f;
+}
+
+Vec3 PlayPosition::getIndicatorClampedPosition(Vec3 p) const {
+    return {std::clamp(p.x, grid_.gridBL_pos.x, grid_.gridTR_pos.x), p.y, p.z};
+}
+
+void PlayPosition::fixIndicatorPosition() {
+    if (Node* marker = grid_.iTransform)
+        marker->setWorldPosition(getIndicatorClampedPosition(marker->worldPosition()));
+}
+
+bool PlayPosition::isIndicatorInBounds() const {
+    if (!grid_.iTransform) return false;
+    const float x = grid_.iTransform->worldPosition().x;
+    return x > initialIndicatorPos.x && x < grid_.gridTR_pos.x;
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList
