@@ -22,6 +22,16 @@ int Composition::clearComposition() const {
     return DBSingleton::db().execute(DELETE_CELLS_FROM_COMPOSITION, {ID});
 }
 
+std::optional<std::vector<int>> Composition::getVoicePatternIDs() const {
+    auto& db = DBSingleton::db();
+    const auto rows = db.queryRows(SELECT_VOICE_PATTERN_IDS_IN_COMPOSITION, {ID});
+    if (db.lastFailed()) return std::nullopt;
+    std::vector<int> ids;
+    for (const DbRow& r : rows)
+        if (!r.empty()) ids.push_back(r[0].asInt());
+    return ids;
+}
+
 std::vector<Group> Composition::getGroups() const {
     return DBSingleton::db().queryRecords<Group>(SELECT_GROUPNAMES_FROM_COMPOSITION, {ID});
 }

@@ -32,6 +32,9 @@ struct Composition {
         "\nselect\ndistinct(groupName)\nfrom\nComposition cmp\njoin Track t on t.compositionID = "
         "cmp.ID\njoin Cell c on "
         "c.trackID = t.ID\njoin Pattern p on p.ID = c.patternID \nwhere cmp.ID = ?\n";
+    static constexpr const char* SELECT_VOICE_PATTERN_IDS_IN_COMPOSITION =
+        "\nSELECT DISTINCT p.ID FROM Pattern p\njoin Cell c on c.patternID = p.ID\njoin Track t on t.ID = "
+        "c.trackID\nwhere t.compositionID = ? AND p.packName = 'VOICE';\n";
     static constexpr const char* DELETE_CELLS_FROM_COMPOSITION =
         "\nDELETE FROM Cell\nWHERE trackID IN (SELECT ID FROM Track WHERE compositionID=?);\n";
 
@@ -40,6 +43,8 @@ struct Composition {
     static std::optional<Composition> getComposition(const std::string& name, const std::string& packName);
     // Deletes every cell of every track of this composition; returns the rows deleted (-1 on failure).
     int clearComposition() const;
+    // IDs of the voice patterns placed anywhere in this composition; absent when the query fails.
+    std::optional<std::vector<int>> getVoicePatternIDs() const;
     // Distinct group names of the patterns placed anywhere in this composition (file names for
     // voice patterns), in the database's order.
     std::vector<Group> getGroups() const;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/Cell.h"
 #include "persistence/Composition.h"
 #include "persistence/Group.h"
 #include "persistence/Track.h"
@@ -71,21 +72,32 @@ public:
     }
 
     // Registers `presenter` at the cell; with `changeDB` also stores its Cell row. Then sets the
-    // change flag. Called by the grid's drop logic.
-    void setPresenterAtGridPos(PatternTile* presenter, platform::Vec3i gridPos, bool changeDB);
+    // change flag. Called by the grid's drop logic. False when the database refused the cell (or
+    // no composition is open): the tile is then destroyed, the user told, and the grid put back
+    // as the database has it.
+    bool setPresenterAtGridPos(PatternTile* presenter, platform::Vec3i gridPos, bool changeDB);
     // Empties the cell and deletes its stored Cell rows (a placed tile starts being dragged).
-    // The change flag is untouched.
-    void pullPresenterAtGridPos(platform::Vec3i gridPos);
+    // The change flag is untouched. False when the delete was refused: the tile stays registered
+    // where the database has it, and the user is told.
+    bool pullPresenterAtGridPos(platform::Vec3i gridPos);
     // Removes and destroys the tile at the cell. With `deleteFromDB` its stored cell goes; for a
-    // voice tile whose recording has no other cell, the recording file and its Pattern row go
-    // too. The change flag is untouched: callers set it.
-    void destroyPresenterAtGridPos(platform::Vec3i gridPos, bool deleteFromDB);
+    // voice tile whose recording has no other cell, its Pattern row goes and then its recording
+    // file. The change flag is untouched: callers set it. False when the database refused: the
+    // tile stays and the user is told.
+    bool destroyPresenterAtGridPos(platform::Vec3i gridPos, bool deleteFromDB);
     // Removes every tile. With `deleteFromDB` (clear-all) the composition's cells and its voice
-    // recordings go; without (switching packs) the database is untouched. Sets the change flag.
-    void clearTrackList(bool deleteFromDB);
+    // recordings go, in one transaction; without (switching packs) the database is untouched.
+    // Sets the change flag. False when the database refused: nothing is removed.
+    bool clearTrackList(bool deleteFromDB);
     // Stores a new voice recording `fileName` at the cell (pattern and cell in one transaction)
     // and places its tile. Null, logged, when it cannot be stored.
     PatternTile* createNewVoicePresenterAtPos(platform::Vec3i gridPos, const std::string& fileName);
+    // Makes the tiles match the stored cells of every row: tiles the database does not hold go,
+    // stored cells without a tile get one. Tiles being dragged are left alone. No write. False
+    // when there is no composition or its cells cannot be read.
+    bool putGridBackAsStored();
+    // A composition is open and edits can be stored.
+    bool hasComposition() const { return composition.ID != 0 && tracks.size() == ROWS; }
     // The distinct group names in use in the composition.
     std::vector<orm::Group> getGroupsInComposition() const;
 
@@ -96,6 +108,9 @@ public:
     // Absolute path of a voice recording inside the data directory; absent (logged) when
     // `fileName` is not a plain file name, which is then treated as a missing file.
     static std::optional<std::string> voiceFilePath(const std::string& fileName);
+    // Whether `fileName` has the form of this app's recordings: the start time's digits followed
+    // by "_microphone.wav". Only such files are ever deleted.
+    static bool isRecordingFileName(const std::string& fileName);
 
     void onDestroy() override;
 
@@ -109,10 +124,25 @@ private:
     std::optional<int> trackIdOfRow(int row, const char* what) const;
     static std::string tileName(int row, int col, const PatternTile& tile);
     void stopRestore();
+    // A tile for a stored cell of `row`, named and placed without a write; null (logged) when
+    // the cell cannot be shown. A voice tile's recording is loaded by the caller.
+    PatternTile* tileForStoredCell(const orm::Cell& cell, int row, bool& isVoice);
+    // Takes every tile off the grid without touching the database.
+    void removeAllTiles();
+    // The restore could not read the composition: no composition is current, the grid is empty
+    // and the user is told.
+    void restoreFailed();
+    // The database refused `what`: log it, tell the user, put the grid back as stored.
+    void writeRefused(const std::string& what);
+    // An edit came while no composition is open: tell the user.
+    void editWithoutComposition(const std::string& what);
+    // Deletes a recording file after its row has gone; only files of the recording's form.
+    static void deleteRecordingFile(const std::string& fileName);
 
     std::array<std::array<Slot, ROWS>, COLS> presenters{};
     bool _trackListWasChanged = true;
     platform::RoutineId restoreId_ = 0;
+    bool rowUnreadable_ = false;
 };
 
 }  // namespace vz::comp

@@ -43,17 +43,25 @@ bool SQLiteConnection::open(const std::string& path) {
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         lastFailed_ = true;
+        lastErrorCode_ = rc & 0xff;
         lastError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         Log::error("SQLite: cannot open " + path + ": " + lastError_);
         sqlite3_close(db);
         return false;
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
     db_ = db;
     path_ = path;
     lastFailed_ = false;
+    lastErrorCode_ = 0;
     lastError_.clear();
     return true;
+}
+
+void SQLiteConnection::setBusyTimeout(int milliseconds) {
+    busyTimeoutMs_ = milliseconds;
+    if (db_) sqlite3_busy_timeout(db_, milliseconds);
 }
 
 void SQLiteConnection::close() {
@@ -63,9 +71,10 @@ void SQLiteConnection::close() {
     db_ = nullptr;
 }
 
-void SQLiteConnection::fail(std::string_view sql, const std::string& what) {
+void SQLiteConnection::fail(std::string_view sql, const std::string& what, int code) {
     lastFailed_ = true;
     lastError_ = what;
+    lastErrorCode_ = code & 0xff;
     Log::error("SQLite: " + what + " in: " + oneLine(sql));
 }
 
@@ -81,7 +90,7 @@ sqlite3_stmt* SQLiteConnection::prepared(std::string_view sql) {
     int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()) + 1, SQLITE_PREPARE_PERSISTENT,
                                 &stmt, &tail);
     if (rc != SQLITE_OK) {
-        fail(sql, sqlite3_errmsg(db_));
+        fail(sql, sqlite3_errmsg(db_), rc);
         return nullptr;
     }
     if (!stmt) {
@@ -99,6 +108,7 @@ sqlite3_stmt* SQLiteConnection::prepared(std::string_view sql) {
 
 int SQLiteConnection::run(std::string_view sql, const DbArgs& args, Table* out, size_t maxRows) {
     lastFailed_ = false;
+    lastErrorCode_ = 0;
     lastError_.clear();
     if (!db_) {
         fail(sql, "database is not open");
@@ -128,7 +138,7 @@ int SQLiteConnection::run(std::string_view sql, const DbArgs& args, Table* out, 
             rc = sqlite3_bind_text(stmt, i + 1, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) {
-            fail(sql, sqlite3_errmsg(db_));
+            fail(sql, sqlite3_errmsg(db_), rc);
             return -1;
         }
     }
@@ -147,7 +157,7 @@ int SQLiteConnection::run(std::string_view sql, const DbArgs& args, Table* out, 
         int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) {
-            fail(sql, sqlite3_errmsg(db_));
+            fail(sql, sqlite3_errmsg(db_), rc);
             return -1;
         }
         if (!out || out->rows.size() >= maxRows) {

@@ -34,8 +34,14 @@ public:
     SQLiteConnection(const SQLiteConnection&) = delete;
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
+    // How long a statement waits for another connection's lock before it fails: a second
+    // process holding the write lock for a moment must not make every edit fail at once.
+    static constexpr int DEFAULT_BUSY_TIMEOUT_MS = 3000;
+
     // Opens (creating if missing) the database file at `path`. False, logged, when it cannot.
     bool open(const std::string& path);
+    // Changes the busy timeout of the open connection (and of later opens).
+    void setBusyTimeout(int milliseconds);
     // Finalizes the cached statements and closes the file. Safe when not open.
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -71,6 +77,9 @@ public:
     // Whether the last statement failed, and SQLite's message for it.
     bool lastFailed() const { return lastFailed_; }
     const std::string& lastError() const { return lastError_; }
+    // SQLite's primary result code of the last failure (SQLITE_BUSY, SQLITE_NOTADB, ...); 0
+    // after a success.
+    int lastErrorCode() const { return lastErrorCode_; }
     // Number of distinct statement texts prepared so far.
     size_t cachedStatementCount() const { return cache_.size(); }
 
@@ -83,7 +92,7 @@ private:
     // when `out` is given, and resets it. Returns the changed rows, or -1.
     int run(std::string_view sql, const DbArgs& args, Table* out, size_t maxRows = SIZE_MAX);
     sqlite3_stmt* prepared(std::string_view sql);
-    void fail(std::string_view sql, const std::string& what);
+    void fail(std::string_view sql, const std::string& what, int code = 1);
     static std::string deleteStatementFor(const char* table, const char* key);
 
     template <class R>
@@ -94,6 +103,8 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     bool lastFailed_ = false;
     std::string lastError_;
+    int lastErrorCode_ = 0;
+    int busyTimeoutMs_ = DEFAULT_BUSY_TIMEOUT_MS;
 };
 
 template <class R>

@@ -217,8 +217,9 @@ TEST_F(Persistor, ClearAllRemovesEveryTileTheCellsAndTheVoiceRecordings) {
     open(pk);
     drop("pk_drums", 1, 0, 0);
     drop("pk_bass", 0, 5, 7);
-    const std::string file = voiceFile("v_microphone.wav");
-    auto* voice = static_cast<TestTile*>(cp->createNewVoicePresenterAtPos({12, 14, 0}, "v_microphone.wav"));
+    const std::string file = voiceFile("20240101000002_microphone.wav");
+    auto* voice = static_cast<TestTile*>(
+        cp->createNewVoicePresenterAtPos({12, 14, 0}, "20240101000002_microphone.wav"));
     ASSERT_NE(voice, nullptr);
     grid->dropPatternLogic(grid->createVoicePatternTile(voice->group, voice->number, voice->id), {30, 14, 0},
                            true);

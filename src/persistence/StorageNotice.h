@@ -1,0 +1,24 @@
+#pragma once
+// What the user is told when the database refuses something: a short title and text. The
+// persistence layer dispatches it; the scene shows it in a dialog. Fetched from the hub:
+// Signals::get<vz::StorageNotice>().dispatch(title, text).
+//
+// Main thread only.
+#include <string>
+
+#include "platform/signals/Signal.h"
+
+namespace vz {
+
+struct StorageNotice : platform::Signal<std::string, std::string> {
+    // Texts shared by the persistence layer and the dialog.
+    static constexpr const char* NOT_SAVED_TITLE = "Not saved";
+    static constexpr const char* NOT_SAVED_TEXT =
+        "Your last change could not be saved. The grid shows what is stored.";
+    static constexpr const char* NOT_OPENED_TITLE = "Composition not opened";
+    static constexpr const char* NOT_OPENED_TEXT =
+        "The saved composition of this pack could not be opened, so changes cannot be saved. Open the "
+        "pack again.";
+};
+
+}  // namespace vz
