@@ -2,6 +2,9 @@
 // Output backend contract. A device pulls blocks from the Mixer on its own audio thread (SDL) or
 // on the caller's thread (headless). start/stop and the queries are for the main thread; the
 // RMS meter is updated on the audio thread and may be read from any thread.
+#include <atomic>
+#include <cstdint>
+
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/RmsMeter.h"
 
@@ -27,11 +30,27 @@ public:
     // RMS of the last second rendered, both channels together.
     float lastSecondRms() const { return meter_.rms(); }
 
+    // The audio clock that output and microphone share: seconds at which output frame `frame`
+    // (as Mixer::renderedFrames counts) was or will be handed to the device, extrapolated from
+    // the latest block. Any thread. The real device uses steadySeconds(); headless, frames are time.
+    virtual double secondsOfOutputFrame(int64_t frame) const;
+    // Frames between a frame handed over and its sound leaving the device, as it reports them.
+    virtual int outputLatencyFrames() const { return 0; }
+    // The monotonic clock real devices stamp their blocks with.
+    static double steadySeconds();
+
 protected:
-    // Audio thread: one block from the mixer, measured.
+    // Audio thread: one block from the mixer, measured and stamped on the audio clock.
     void renderBlock(Mixer& mixer, float* out, int frames);
 
     RmsMeter meter_{AudioFormat::kSampleRate};
+
+private:
+    // The latest block's first frame and its time (a seqlock: odd while being written).
+    std::atomic<uint32_t> stampVersion_{0};
+    std::atomic<int64_t> stampFrame_{0};
+    std::atomic<double> stampSeconds_{0};
+    int64_t framesRendered_ = 0;  // audio thread
 };
 
 }  // namespace vz::platform

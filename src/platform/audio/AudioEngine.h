@@ -45,8 +45,12 @@ public:
 
     // Rate of the final mix as the tap receives it.
     int outputSampleRate() const { return device_->sampleRate(); }
-    // The tap gets every mixed block on the audio thread. Replacing or clearing it returns only
-    // after a block in progress is done with the old tap, so its owner may close its file next.
+    // Taps get every mixed block on the audio thread. Several may listen at once: add and remove
+    // each by itself (add is false when Mixer::kMaxTaps already listen). Removing returns only
+    // after a block in progress is done with that tap, so its owner may close its file next.
+    bool addFinalMixTap(FinalMixTap* tap) { return mixer_->addTap(tap); }
+    void removeFinalMixTap(FinalMixTap* tap) { mixer_->removeTap(tap); }
+    // One more tap that a later set replaces and clear removes, beside the added ones.
     void setFinalMixTap(FinalMixTap* tap) { mixer_->setTap(tap); }
     void clearFinalMixTap() { mixer_->clearTap(); }
 

@@ -50,6 +50,12 @@ bool AudioSource::play() {
     return true;
 }
 
+std::optional<int64_t> AudioSource::playStartedAtOutputFrame() const {
+    const Mixer::SourceSlot& s = engine_.mixer().source(slot_);
+    if (playSeq_ == 0 || s.playedSeq.load(std::memory_order_acquire) < playSeq_) return std::nullopt;
+    return s.playedAtFrame.load(std::memory_order_relaxed);
+}
+
 void AudioSource::stop() {
     if (stream_) stream_->cancel();
     MixerCommand cmd;

@@ -8,6 +8,7 @@
 // at once from the main thread's view (play() then isPlaying() is true) and follow the mixer's
 // published progress (a clip that reached its end reads as not playing).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
@@ -45,6 +46,9 @@ public:
     void stop();
     // Playing, until stopped or until the clip or stream ran out.
     bool isPlaying() const;
+    // Output frame (as Mixer::renderedFrames counts) at which the latest play() began to sound;
+    // none until the mixer has applied it.
+    std::optional<int64_t> playStartedAtOutputFrame() const;
     // Playback position of the current play, 0 when not playing.
     Frames timeFrames() const;
     double time() const { return timeFrames().seconds(); }

@@ -81,6 +81,12 @@ bool Director::play() {
     return true;
 }
 
+std::optional<int64_t> Director::playStartedAtOutputFrame() const {
+    const Mixer::DirectorSlot& d = engine_.mixer().director(slot_);
+    if (playSeq_ == 0 || d.playedSeq.load(std::memory_order_acquire) < playSeq_) return std::nullopt;
+    return d.playedAtFrame.load(std::memory_order_relaxed);
+}
+
 void Director::pause() {
     if (state_ != State::Playing) return;
     MixerCommand cmd;

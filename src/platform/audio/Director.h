@@ -15,6 +15,7 @@
 // the main thread set a time in between. Handlers may call back into the director.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ public:
     TimeUpdate timeUpdate() const { return update_; }
     // Manual mode only: moves the time by `seconds` x speed, wrapping or ending like playback.
     void advance(double seconds);
+
+    // Output frame (counted as Mixer::renderedFrames counts) at which the latest play() began to
+    // sound; none until the mixer has applied that play.
+    std::optional<int64_t> playStartedAtOutputFrame() const;
 
     HandlerId addHandler(Event event, Handler handler);
     void removeHandler(HandlerId id);

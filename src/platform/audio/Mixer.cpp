@@ -61,11 +61,36 @@ bool Mixer::push(MixerCommand& cmd) {
     return true;
 }
 
-void Mixer::setTap(FinalMixTap* tap) {
-    // Pairs with render(): it marks itself busy, then reads the tap. With both sides sequentially
-    // consistent, either render sees the new tap or we see it busy and wait for the block.
-    tap_.store(tap, std::memory_order_seq_cst);
+bool Mixer::addTap(FinalMixTap* tap) {
+    if (!tap) return false;
+    for (auto& t : taps_)
+        if (t.load(std::memory_order_relaxed) == tap) return true;
+    for (auto& t : taps_) {
+        if (t.load(std::memory_order_relaxed) != nullptr) continue;
+        t.store(tap, std::memory_order_seq_cst);
+        return true;
+    }
+    return false;
+}
+
+void Mixer::removeTap(FinalMixTap* tap) {
+    if (!tap) return;
+    for (auto& t : taps_)
+        if (t.load(std::memory_order_relaxed) == tap) t.store(nullptr, std::memory_order_seq_cst);
+    waitForTaps();
+}
+
+void Mixer::waitForTaps() const {
+    // Pairs with render(): it marks itself busy, then reads the taps. With both sides sequentially
+    // consistent, either render sees the change or we see it busy and wait for the block.
     while (tapBusy_.load(std::memory_order_seq_cst)) std::this_thread::yield();
+}
+
+void Mixer::setTap(FinalMixTap* tap) {
+    if (setTap_ == tap) return;
+    if (setTap_) removeTap(setTap_);
+    setTap_ = tap;
+    if (tap && !addTap(tap)) setTap_ = nullptr;
 }
 
 void Mixer::drain() {
@@ -106,6 +131,8 @@ void Mixer::apply(const MixerCommand& c) {
         }
         case MixerCommand::Op::SourcePlay: {
             SourceSlot& s = source(c.slot);
+            s.playedAtFrame.store(frame_, std::memory_order_relaxed);
+            s.playedSeq.store(c.seq, std::memory_order_release);
             s.pos = 0;
             s.playSeq = c.seq;
             s.playing = s.clip != nullptr || s.stream != nullptr;
@@ -122,9 +149,13 @@ void Mixer::apply(const MixerCommand& c) {
         case MixerCommand::Op::DirectorPlan:
             director(c.slot).plan = c.plan;
             break;
-        case MixerCommand::Op::DirectorPlay:
-            director(c.slot).playing = true;
+        case MixerCommand::Op::DirectorPlay: {
+            DirectorSlot& d = director(c.slot);
+            if (!d.playing) d.playedAtFrame.store(frame_, std::memory_order_relaxed);
+            d.playedSeq.store(c.seq, std::memory_order_release);
+            d.playing = true;
             break;
+        }
         case MixerCommand::Op::DirectorPause:
             director(c.slot).playing = false;
             break;
@@ -157,9 +188,12 @@ void Mixer::render(float* out, int frames) {
     for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 
     tapBusy_.store(true, std::memory_order_seq_cst);
-    if (FinalMixTap* tap = tap_.load(std::memory_order_seq_cst)) tap->onFinalMix(out, frames, 2);
+    for (auto& t : taps_)
+        if (FinalMixTap* tap = t.load(std::memory_order_seq_cst)) tap->onFinalMix(out, frames, 2);
     tapBusy_.store(false, std::memory_order_release);
 
+    frame_ += frames;
+    rendered_.store(frame_, std::memory_order_release);
     publish();
 }
 

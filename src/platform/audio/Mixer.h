@@ -27,11 +27,15 @@ public:
     static constexpr int kMaxDirectors = 8;
     static constexpr size_t kQueueCapacity = 4096;
     static constexpr uint64_t kUnitSpeed = uint64_t(1) << 32;
+    // Listeners of the final mix at the same time (the mixer-output recorder, a loopback mic).
+    static constexpr int kMaxTaps = 4;
 
     struct SourceSlot {
-        std::atomic<float> gain{1.0f};         // written by the main thread directly
-        std::atomic<int64_t> publishedPos{0};  // frames played of the clip or stream
-        std::atomic<uint64_t> finishedSeq{0};  // seq of the play that ran to its end
+        std::atomic<float> gain{1.0f};           // written by the main thread directly
+        std::atomic<int64_t> publishedPos{0};    // frames played of the clip or stream
+        std::atomic<uint64_t> finishedSeq{0};    // seq of the play that ran to its end
+        std::atomic<int64_t> playedAtFrame{-1};  // output frame where the last applied play began
+        std::atomic<uint64_t> playedSeq{0};      // seq of that play
         // Audio thread only.
         const AudioClip* clip = nullptr;
         StreamingClip* stream = nullptr;
@@ -41,9 +45,11 @@ public:
     };
 
     struct DirectorSlot {
-        std::atomic<int64_t> publishedPos{0};  // whole timeline frames
-        std::atomic<uint32_t> endCount{0};     // bumped when a non-looping timeline ends
-        std::atomic<uint64_t> endedSeq{0};     // last applied seq at that end
+        std::atomic<int64_t> publishedPos{0};    // whole timeline frames
+        std::atomic<uint32_t> endCount{0};       // bumped when a non-looping timeline ends
+        std::atomic<uint64_t> endedSeq{0};       // last applied seq at that end
+        std::atomic<int64_t> playedAtFrame{-1};  // output frame where the last applied play began
+        std::atomic<uint64_t> playedSeq{0};      // seq of that play
         // Audio thread only.
         const TimelinePlan* plan = nullptr;
         uint64_t pos = 0;  // 32.32 fixed-point frames
@@ -75,10 +81,18 @@ public:
     DirectorSlot& director(int slot) { return directors_[static_cast<size_t>(slot)]; }
     const DirectorSlot& director(int slot) const { return directors_[static_cast<size_t>(slot)]; }
 
-    // Main thread. setTap replaces the tap; both return only when no call into the previous tap
-    // is running, so its owner may close it at once.
+    // Main thread. Every added tap gets each mixed block, in the order added. addTap is false
+    // when all kMaxTaps places are taken (or `tap` is null); adding a tap twice keeps one place.
+    // removeTap returns only when no call into `tap` is running, so its owner may close it at once.
+    bool addTap(FinalMixTap* tap);
+    void removeTap(FinalMixTap* tap);
+    // The one tap of setTap (replaced by the next setTap; clearTap removes it), beside the added
+    // ones. Both return only when no call into the previous tap is running.
     void setTap(FinalMixTap* tap);
     void clearTap() { setTap(nullptr); }
+
+    // Output frames rendered since the mixer was made (any thread).
+    int64_t renderedFrames() const { return rendered_.load(std::memory_order_acquire); }
 
 private:
     void apply(const MixerCommand& cmd);
@@ -94,8 +108,13 @@ private:
     std::array<DirectorSlot, kMaxDirectors> directors_;
     std::atomic<int> sourceCount_{0};
     std::atomic<int> directorCount_{0};
-    std::atomic<FinalMixTap*> tap_{nullptr};
+    void waitForTaps() const;
+
+    std::array<std::atomic<FinalMixTap*>, kMaxTaps> taps_{};
+    FinalMixTap* setTap_ = nullptr;  // main thread: the tap of setTap
     std::atomic<bool> tapBusy_{false};
+    std::atomic<int64_t> rendered_{0};
+    int64_t frame_ = 0;  // audio thread: first output frame of the block being rendered
     std::atomic<uint64_t> applied_{0};
     uint64_t lastSeq_ = 0;  // audio thread
     uint64_t nextSeq_ = 0;  // main thread

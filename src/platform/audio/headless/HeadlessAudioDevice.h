@@ -25,6 +25,10 @@ public:
     void renderInto(float* out, int frames);
     // Frames rendered since start.
     int64_t framesRendered() const { return rendered_; }
+    // Headless, the frames are the clock: frame f is handed over at f / 44100 s.
+    double secondsOfOutputFrame(int64_t frame) const override {
+        return static_cast<double>(frame) / AudioFormat::kSampleRate;
+    }
 
 private:
     Mixer* mixer_ = nullptr;

@@ -27,6 +27,8 @@ public:
     bool isSilent() const { return silent_; }
     // Frames per callback SDL granted (512 unless the driver insists on less).
     int blockFrames() const { return blockFrames_; }
+    // The block SDL holds between our callback and the speaker.
+    int outputLatencyFrames() const override { return blockFrames_; }
 
 private:
     static void callback(void* user, Uint8* stream, int len);
