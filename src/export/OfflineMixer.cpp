@@ -1,0 +1,113 @@
+#include "export/OfflineMixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioClip.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using vz::platform::AudioClip;
+
+namespace {
+// Nearest integer, halves to the even neighbour (the default rounding mode).
+int64_t roundHalfEven(float v) { return static_cast<int64_t>(std::nearbyint(v)); }
+}  // namespace
+
+int64_t OfflineMixer::totalSamplesOf(double durationSeconds) {
+    const float seconds = static_cast<float>(durationSeconds);
+    return std::max<int64_t>(0, roundHalfEven(seconds * 44100.0f + 0.5f));
+}
+
+int64_t OfflineMixer::barsFor(int64_t totalFrames, int barSamples) {
+    if (barSamples <= 0) return 0;
+    const int64_t bars =
+        roundHalfEven(static_cast<float>(totalFrames) / static_cast<float>(barSamples) + 0.5f);
+    const int64_t atLeast = (totalFrames + barSamples - 1) / barSamples;
+    return std::max(bars, atLeast);
+}
+
+void OfflineMixer::reset(int barSamples, int64_t totalFrames) {
+    barSamples_ = std::max(0, barSamples);
+    totalFrames_ = std::max<int64_t>(0, totalFrames);
+    buffer_.assign(static_cast<size_t>(barsFor(totalFrames_, barSamples_) * barSamples_ * 2), 0.0f);
+    mixInfo_.fill(0);
+}
+
+void OfflineMixer::readStereo(const AudioClip& clip, int64_t from, int64_t frames, float* out) {
+    constexpr float kScale = 1.0f / 32768.0f;
+    const int64_t have = std::clamp<int64_t>(clip.frames().count() - from, 0, frames);
+    const int16_t* s = clip.samples().data();
+    if (clip.channels() == 2) {
+        const int16_t* p = s + from * 2;
+        const int64_t n = have * 2;
+        for (int64_t i = 0; i < n; ++i) out[i] = static_cast<float>(p[i]) * kScale;
+    } else {
+        const int16_t* p = s + from;
+        for (int64_t i = 0; i < have; ++i) out[2 * i] = out[2 * i + 1] = static_cast<float>(p[i]) * kScale;
+    }
+    std::fill(out + have * 2, out + frames * 2, 0.0f);
+}
+
+void OfflineMixer::addInto(int col, const float* values, size_t count) {
+    const size_t start = static_cast<size_t>(col) * 2 * static_cast<size_t>(barSamples_);
+    if (start >= buffer_.size()) return;  // past the timeline: nothing of it is exported
+    count = std::min(count, buffer_.size() - start);
+    float* dst = buffer_.data() + start;
+    for (size_t i = 0; i < count; ++i) dst[i] += values[i];
+}
+
+int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer) {
+    if (barSamples_ <= 0 || col < 0) return 0;
+    const size_t barValues = 2 * static_cast<size_t>(barSamples_);
+    if (cellBuffer.size() != barValues) cellBuffer.assign(barValues, 0.0f);
+    const int64_t frames = clip.frames().count();
+    const int64_t bars = frames / barSamples_;
+    int touched = 0;
+    for (int64_t j = 0; j < bars; ++j) {
+        const int c = col + static_cast<int>(j);
+        if (c > MAX_COL) break;
+        readStereo(clip, j * barSamples_, barSamples_, cellBuffer.data());
+        addInto(c, cellBuffer.data(), barValues);
+        ++mixInfo_[static_cast<size_t>(c)];
+        ++touched;
+    }
+    // A recording ends where the singer stopped: its last part is kept too.
+    const int64_t rest = frames - bars * barSamples_;
+    const int tailCol = col + static_cast<int>(bars);
+    if (isVoice && rest > 0 && tailCol <= MAX_COL) {
+        std::vector<float> tail(static_cast<size_t>(rest) * 2);
+        readStereo(clip, bars * barSamples_, rest, tail.data());
+        addInto(tailCol, tail.data(), tail.size());
+        ++mixInfo_[static_cast<size_t>(tailCol)];
+        ++touched;
+    }
+    return touched;
+}
+
+void OfflineMixer::clampTouched() {
+    const size_t barValues = 2 * static_cast<size_t>(barSamples_);
+    for (int c = 0; c < COLUMNS; ++c) {
+        if (mixInfo_[static_cast<size_t>(c)] <= 0) continue;
+        const size_t start = static_cast<size_t>(c) * barValues;
+        if (start >= buffer_.size()) break;
+        const size_t end = std::min(buffer_.size(), start + barValues);
+        for (size_t i = start; i < end; ++i) buffer_[i] = std::clamp(buffer_[i], -1.0f, 1.0f);
+    }
+}
+
+std::span<const float> OfflineMixer::exportSamples() const {
+    const size_t n = std::min(buffer_.size(), static_cast<size_t>(totalFrames_) * 2);
+    return {buffer_.data(), n};
+}
+
+std::vector<float> OfflineMixer::takeExportSamples() {
+    std::vector<float> out = std::move(buffer_);
+    out.resize(std::min(out.size(), static_cast<size_t>(totalFrames_) * 2));
+    buffer_.clear();
+    mixInfo_.fill(0);
+    totalFrames_ = 0;
+    return out;
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,63 @@
+#pragma once
+// The default export's mix: one stereo float buffer laid out by grid column (column c owns the
+// 2 x barSamples values from c x 2 x barSamples on, left and right alternating), into which the
+// cells' pattern bars are summed, and the count of bars each column received. Only columns that
+// received audio are clamped to -1..1, so an untouched column keeps exact zeros. No gain, no
+// normalisation, nothing past column 148. Any one thread at a time.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "shell/Constants.h"
+
+namespace vz::platform {
+class AudioClip;
+}
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class OfflineMixer {
+public:
+    static constexpr int COLUMNS = Constants::TRACK_COLS_COUNT;
+    static constexpr int MAX_COL = Constants::TRACK_MAX_COL;
+
+    // The timeline's length in frames: seconds x 44100 + 0.5 in single precision, taken to the
+    // nearest integer with halves going to the even neighbour.
+    static int64_t totalSamplesOf(double durationSeconds);
+    // Bars the buffer holds: total / barSamples + 0.5 in single precision, rounded the same way,
+    // and never fewer than the total needs.
+    static int64_t barsFor(int64_t totalFrames, int barSamples);
+
+    // A new zero-filled mix for a timeline of `totalFrames` frames of `barSamples`-frame bars.
+    void reset(int barSamples, int64_t totalFrames);
+
+    // Sums one cell: its whole bars from `col` on (stopping at column 148) and, for a voice
+    // recording, the tail shorter than a bar. `cellBuffer` is the reused one-bar buffer
+    // (replaced when its size is not 2 x barSamples). Returns the columns it touched.
+    int addCell(const vz::platform::AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer);
+    // Clamps every value of every column that received audio to -1..1.
+    void clampTouched();
+
+    int barSamples() const { return barSamples_; }
+    int64_t totalFrames() const { return totalFrames_; }
+    const std::array<int, COLUMNS>& mixInfo() const { return mixInfo_; }
+    std::vector<float>& buffer() { return buffer_; }
+    const std::vector<float>& buffer() const { return buffer_; }
+    // The export samples: the first 2 x totalFrames values (the timeline's length, stereo).
+    std::span<const float> exportSamples() const;
+    // Takes the buffer, cut to the export samples; the mix is empty afterwards.
+    std::vector<float> takeExportSamples();
+
+private:
+    // Reads `frames` frames of `clip` from frame `from` as stereo floats into `out`.
+    static void readStereo(const vz::platform::AudioClip& clip, int64_t from, int64_t frames, float* out);
+    void addInto(int col, const float* values, size_t count);
+
+    int barSamples_ = 0;
+    int64_t totalFrames_ = 0;
+    std::vector<float> buffer_;
+    std::array<int, COLUMNS> mixInfo_{};
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

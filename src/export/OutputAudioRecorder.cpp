@@ -1,0 +1,192 @@
+#include "export/OutputAudioRecorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <span>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/codec/WavHeader.h"
+#include "platform/core/Log.h"
+#include "platform/services/Engine.h"
+
+namespace vz::comp {
+
+using platform::Log;
+namespace fs = std::filesystem;
+
+namespace {
+std::string tempNameOf(const std::string& path) { return path + ".part"; }
+}  // namespace
+
+OutputAudioRecorder::~OutputAudioRecorder() {
+    if (writer_.joinable()) {
+        stopWriter_.store(true, std::memory_order_release);
+        writer_.join();
+    }
+    if (fileStream_) std::fclose(fileStream_);
+}
+
+platform::AudioEngine& OutputAudioRecorder::audio() {
+    return engine ? *engine : platform::Engine::instance().audio();
+}
+
+void OutputAudioRecorder::awake() {
+    outputRate = audio().outputSampleRate();
+    Log::info("OUTPUT Sample rate = " + std::to_string(outputRate));
+    pool_.assign(static_cast<size_t>(kSlots) * kSlotFrames * 2, 0.0f);
+    filled_ = std::make_unique<platform::SpscQueue<Block>>(kSlots);
+    free_ = std::make_unique<platform::SpscQueue<int>>(kSlots);
+    bytes_.resize(static_cast<size_t>(kSlotFrames) * 2 * 2);
+}
+
+void OutputAudioRecorder::onDestroy() {
+    if (IsRecording()) StopRecording();
+}
+
+bool OutputAudioRecorder::StartRecording(const std::string& recordFileName) {
+    fileName = recordFileName;
+    if (IsRecording()) {
+        Log::error("Recording is in progress already");
+        return false;
+    }
+    if (!filled_) awake();
+    if (!StartWriting(recordFileName)) return false;
+    // Every slot starts free; the ring is empty (the last stop drained it).
+    Block b;
+    while (filled_->pop(b)) {
+    }
+    int s;
+    while (free_->pop(s)) {
+    }
+    for (int i = 0; i < kSlots; ++i) free_->push(i);
+    dropped_.store(0, std::memory_order_relaxed);
+    writeFailed_.store(false, std::memory_order_relaxed);
+    stopWriter_.store(false, std::memory_order_relaxed);
+    dataBytes_ = 0;
+    recordedFrames_ = 0;
+    writer_ = std::thread([this] { writerLoop(); });
+    recOutput_.store(true, std::memory_order_release);
+    audio().setFinalMixTap(this);
+    return true;
+}
+
+bool OutputAudioRecorder::StartWriting(const std::string& absoluteFilename) {
+    Log::info("WAV: " + absoluteFilename);
+    finalPath_ = absoluteFilename;
+    tempPath_ = tempNameOf(absoluteFilename);
+    lastError_.clear();
+    fileStream_ = std::fopen(tempPath_.c_str(), "wb");
+    const uint8_t zeros[headerSize] = {};
+    if (!fileStream_ || std::fwrite(zeros, 1, headerSize, fileStream_) != headerSize) {
+        lastError_ = "cannot write " + absoluteFilename + ": " + std::strerror(errno);
+        Log::error("OutputAudioRecorder: " + lastError_);
+        abandonFile();
+        return false;
+    }
+    return true;
+}
+
+void OutputAudioRecorder::onFinalMix(const float* samples, int frames, int channels) {
+    if (!recOutput_.load(std::memory_order_acquire) || !samples || frames <= 0) return;
+    // The mix is interleaved stereo; the channel count is not needed beyond the sample count.
+    int left = frames * (channels > 0 ? channels : 2);
+    while (left > 0) {
+        int slot;
+        if (!free_->pop(slot)) {
+            dropped_.fetch_add(left / 2, std::memory_order_relaxed);
+            return;
+        }
+        const int n = std::min(left, kSlotFrames * 2);
+        std::memcpy(pool_.data() + static_cast<size_t>(slot) * kSlotFrames * 2, samples,
+                    static_cast<size_t>(n) * sizeof(float));
+        filled_->push(Block{slot, n});  // cannot fail: it holds as many entries as there are slots
+        samples += n;
+        left -= n;
+    }
+}
+
+void OutputAudioRecorder::ConvertAndWrite(const float* dataSource, int samples) {
+    if (writeFailed_.load(std::memory_order_relaxed)) return;
+    platform::WavHeader::toPcm16Bytes({dataSource, static_cast<size_t>(samples)}, bytes_.data());
+    const size_t len = static_cast<size_t>(samples) * 2;
+    if (std::fwrite(bytes_.data(), 1, len, fileStream_) != len) {
+        writeFailed_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    dataBytes_ += static_cast<int64_t>(len);
+}
+
+void OutputAudioRecorder::writerLoop() {
+    for (;;) {
+        Block b;
+        if (filled_->pop(b)) {
+            ConvertAndWrite(pool_.data() + static_cast<size_t>(b.slot) * kSlotFrames * 2, b.samples);
+            free_->push(b.slot);
+            continue;
+        }
+        // Stop is asked only after the engine let go of the tap: the ring holds all there is.
+        if (stopWriter_.load(std::memory_order_acquire)) {
+            if (!filled_->pop(b)) return;
+            ConvertAndWrite(pool_.data() + static_cast<size_t>(b.slot) * kSlotFrames * 2, b.samples);
+            free_->push(b.slot);
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool OutputAudioRecorder::StopRecording() {
+    if (!IsRecording()) {
+        Log::error("OutputAudioRecorder: not recording");
+        return false;
+    }
+    recOutput_.store(false, std::memory_order_release);
+    // Returns only once a block being handed over is complete.
+    audio().clearFinalMixTap();
+    stopWriter_.store(true, std::memory_order_release);
+    if (writer_.joinable()) writer_.join();
+    const int64_t lost = dropped_.load(std::memory_order_relaxed);
+    if (lost > 0) Log::warning("OutputAudioRecorder: " + std::to_string(lost) + " frames lost");
+    if (writeFailed_.load(std::memory_order_relaxed)) {
+        lastError_ = "cannot write " + finalPath_ + ": the disk refused the recording";
+        Log::error("OutputAudioRecorder: " + lastError_);
+        abandonFile();
+        return false;
+    }
+    return WriteHeader();
+}
+
+bool OutputAudioRecorder::WriteHeader() {
+    platform::WavHeader h;
+    h.sampleRate = outputRate;
+    h.channels = 2;
+    h.bitsPerSample = 16;
+    h.dataBytes = static_cast<uint32_t>(dataBytes_);
+    const auto bytes = h.bytes();
+    bool ok = std::fflush(fileStream_) == 0 && std::fseek(fileStream_, 0, SEEK_SET) == 0 &&
+              std::fwrite(bytes.data(), 1, bytes.size(), fileStream_) == bytes.size();
+    ok = (std::fclose(fileStream_) == 0) && ok;
+    fileStream_ = nullptr;
+    std::error_code ec;
+    if (ok) fs::rename(tempPath_, finalPath_, ec);
+    if (!ok || ec) {
+        lastError_ = "cannot write " + finalPath_ + (ec ? ": " + ec.message() : std::string());
+        Log::error("OutputAudioRecorder: " + lastError_);
+        abandonFile();
+        return false;
+    }
+    recordedFrames_ = dataBytes_ / 4;
+    return true;
+}
+
+void OutputAudioRecorder::abandonFile() {
+    if (fileStream_) std::fclose(fileStream_);
+    fileStream_ = nullptr;
+    std::error_code ec;
+    if (!tempPath_.empty()) fs::remove(tempPath_, ec);
+}
+
+}  // namespace vz::comp

@@ -1,0 +1,85 @@
+#include "export/ThreadedJob.h"
+
+#include <exception>
+
+#include "platform/core/Log.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using vz::platform::Log;
+
+ThreadedJob::~ThreadedJob() {
+    // A derived job's fields are gone by now: its own destructor must have joined already
+    // (the jobs here do); this is the last resort for a job dropped while running.
+    m_AbortRequested.store(true, std::memory_order_release);
+    Join();
+}
+
+void ThreadedJob::Start() {
+    if (m_Thread.joinable() || IsDone()) {
+        Log::warning("ThreadedJob: started twice; the second start is ignored");
+        return;
+    }
+    m_Thread = std::thread([this] { Run(); });
+}
+
+void ThreadedJob::Abort() { m_AbortRequested.store(true, std::memory_order_release); }
+
+bool ThreadedJob::Update() {
+    if (m_Finished) return true;
+    if (!IsDone()) return false;
+    // The work has returned: join so that everything it wrote is ours to read.
+    Join();
+    m_Finished = true;
+    OnFinished();
+    return true;
+}
+
+bool ThreadedJob::IsDone() const {
+    std::lock_guard lock(m_Handle);
+    return m_IsDone;
+}
+
+void ThreadedJob::SetIsDone(bool done) {
+    std::lock_guard lock(m_Handle);
+    m_IsDone = done;
+}
+
+bool ThreadedJob::Failed() const {
+    std::lock_guard lock(m_Handle);
+    return m_Failed;
+}
+
+std::string ThreadedJob::FailureMessage() const {
+    std::lock_guard lock(m_Handle);
+    return m_FailureMessage;
+}
+
+void ThreadedJob::Fail(const std::string& message) {
+    std::lock_guard lock(m_Handle);
+    if (m_Failed) return;  // the first cause is the one worth telling
+    m_Failed = true;
+    m_FailureMessage = message;
+}
+
+vz::platform::Routine ThreadedJob::WaitFor() {
+    while (!Update()) co_await vz::platform::NextFrame{};
+}
+
+void ThreadedJob::Run() {
+    try {
+        ThreadFunction();
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    } catch (...) {
+        Fail("Unknown error");
+    }
+    if (Failed()) Log::error("Job failed: " + FailureMessage());
+    SetIsDone(true);
+}
+
+void ThreadedJob::Join() {
+    if (m_Thread.joinable() && m_Thread.get_id() != std::this_thread::get_id()) m_Thread.join();
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

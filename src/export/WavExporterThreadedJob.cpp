@@ -1,0 +1,79 @@
+#include "export/WavExporterThreadedJob.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/codec/WavHeader.h"
+#include "platform/core/Log.h"
+#include "platform/core/OutputFile.h"
+#include "platform/core/TempFile.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using vz::platform::Log;
+using vz::platform::OutputFile;
+using vz::platform::TempFile;
+using vz::platform::WavHeader;
+
+WavExporterThreadedJob::~WavExporterThreadedJob() {
+    Abort();
+    Join();
+}
+
+void WavExporterThreadedJob::configure(std::string outputFilename, std::vector<float> data, int rate) {
+    filename = std::move(outputFilename);
+    owned_ = std::move(data);
+    samples = owned_;
+    outputRate = rate;
+}
+
+void WavExporterThreadedJob::configure(std::string outputFilename, std::span<const float> data, int rate) {
+    filename = std::move(outputFilename);
+    owned_.clear();
+    samples = data;
+    outputRate = rate;
+}
+
+void WavExporterThreadedJob::ThreadFunction() {
+    const uint64_t dataBytes = 2ull * samples.size();
+    if (dataBytes > std::numeric_limits<uint32_t>::max() - 36u) {
+        Fail("Cannot write " + filename + ": the mix is too long for a WAV file");
+        return;
+    }
+    WavHeader header;
+    header.sampleRate = outputRate;
+    header.channels = 2;
+    header.dataBytes = static_cast<uint32_t>(dataBytes);
+
+    const std::string tmp = TempFile::temporaryPathFor(filename);
+    OutputFile out;
+    bool ok = out.open(tmp) && out.write(header.bytes());
+    // Converted a block at a time: the same bytes as one buffer of the whole file, without
+    // holding a second copy of the mix.
+    constexpr size_t kBlock = 1 << 16;
+    std::vector<uint8_t> bytes(2 * std::min(kBlock, samples.size()));
+    for (size_t i = 0; ok && i < samples.size(); i += kBlock) {
+        if (AbortRequested()) {
+            Fail("Cancelled");
+            ok = false;
+            break;
+        }
+        const size_t n = std::min(kBlock, samples.size() - i);
+        WavHeader::toPcm16Bytes(samples.subspan(i, n), bytes.data());
+        ok = out.write(bytes.data(), 2 * n);
+    }
+    if (!out.close() || !ok) {
+        if (!out.reason().empty()) Fail("Cannot write " + filename + ": " + out.reason());
+        TempFile::discard(tmp);
+        return;
+    }
+    std::string error;
+    if (!TempFile::commit(tmp, filename, &error)) {
+        Fail(error);
+        return;
+    }
+    written_ = out.size();
+    Log::info("Finished saving to " + filename + ".");
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,36 @@
+#pragma once
+// Encodes a WAV file of the app's format (see platform/codec/WavReader) to MP3 with LAME at the
+// given average-bit-rate preset. Long files are cut into frame-aligned segments encoded in
+// parallel and joined gapless: the result is byte for byte the file a single pass makes with the
+// same settings. The MP3 is written under a temporary name beside `mp3FileName` and renamed into
+// place when complete; on failure nothing is left under either name.
+#include <atomic>
+#include <string>
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+// LAME's average-bit-rate preset at 256 kbit/s.
+inline constexpr int kMp3PresetAbr256 = 256;
+
+struct Mp3EncodeOptions {
+    int bitRate = kMp3PresetAbr256;
+    // Parallel segments at most: 0 = one per hardware thread; 1 = a single pass.
+    int jobs = 0;
+    // Checked between blocks; when it turns true the encode stops and fails as cancelled.
+    const std::atomic<bool>* cancel = nullptr;
+    // When set, receives the encoded fraction 0...1 as the work goes on.
+    std::atomic<double>* progress = nullptr;
+};
+
+struct Mp3EncodeResult {
+    bool ok = false;
+    std::string message;   // why it failed; empty on success
+    int segments = 0;      // segments actually encoded in parallel
+    long long frames = 0;  // input sample frames encoded
+};
+
+// On the calling thread (it starts its own segment threads).
+Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName,
+                          const Mp3EncodeOptions& options = {});
+
+}  // namespace orlenti::Vesmira::comp::TrackList

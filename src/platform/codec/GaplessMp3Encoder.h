@@ -1,0 +1,49 @@
+#pragma once
+// Encodes the PCM of an open WavReader to an MP3 file with LAME, in frame-aligned segments on
+// parallel threads, joined into exactly the file one encoder makes over the whole input: same
+// frames, one info tag (frame count, sizes, seek table, delay and padding, CRCs) for the whole
+// stream, so that decoders trim it back to the input's exact length.
+//
+// Each segment encoder is fed a pre-roll of frames before its cut and a post-roll after it, so
+// that its state (psychoacoustic model, average-bit-rate filter) matches the single pass by the
+// time its kept frames start; the bit reservoir is off so that no frame borrows bits from one
+// that another segment made. Input too short for segments of minSecondsPerSegment is encoded in
+// one pass.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/codec/WavReader.h"
+
+namespace vz::platform {
+
+struct GaplessMp3Options {
+    int preset = 256;
+    int jobs = 0;  // segments at most; 0 = one per hardware thread
+    int preRollFrames = 48;
+    int postRollFrames = 2;
+    double minSecondsPerSegment = 4.0;
+    const std::atomic<bool>* cancel = nullptr;  // polled between blocks
+    std::atomic<double>* progress = nullptr;    // 0...1
+};
+
+struct GaplessMp3Result {
+    bool ok = false;
+    bool cancelled = false;
+    std::string error;
+    int segments = 0;
+    int64_t mp3Frames = 0;
+    uint64_t bytes = 0;
+};
+
+class GaplessMp3Encoder {
+public:
+    // Writes the MP3 to `mp3Path` (created or truncated). On failure the file may hold a part
+    // of the stream: the caller writes to a temporary name and removes it.
+    static GaplessMp3Result encode(const WavReader& reader, const std::string& mp3Path,
+                                   const GaplessMp3Options& options);
+    // How many segments encode() uses for `frames` frames at `sampleRate`.
+    static int segmentCount(int64_t frames, int sampleRate, const GaplessMp3Options& options);
+};
+
+}  // namespace vz::platform

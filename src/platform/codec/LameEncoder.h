@@ -1,0 +1,49 @@
+#pragma once
+// One LAME MP3 encoder: interleaved 16-bit PCM in, MP3 frames out. Creation is serialised
+// (LAME fills shared tables when it initialises); after that each encoder belongs to one thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct lame_global_struct;
+
+namespace vz::platform {
+
+struct LameSettings {
+    int sampleRate = 44100;
+    int channels = 2;
+    int preset = 256;               // LAME preset: 8...320 is ABR at that bit rate
+    bool writeInfoTag = true;       // a dummy first frame, filled by infoTagFrame() at the end
+    bool disableReservoir = false;  // frames that decode without their predecessors' bits
+};
+
+class LameEncoder {
+public:
+    // nullptr with `error` set when LAME refuses the settings.
+    static std::unique_ptr<LameEncoder> create(const LameSettings& settings, std::string& error);
+    ~LameEncoder();
+    LameEncoder(const LameEncoder&) = delete;
+    LameEncoder& operator=(const LameEncoder&) = delete;
+
+    // Appends the MP3 bytes made from `frames` frames of `pcm` to `out`.
+    bool encode(const int16_t* pcm, int frames, std::vector<uint8_t>& out, std::string& error);
+    // Encodes what is still buffered and appends the last frames.
+    bool flush(std::vector<uint8_t>& out, std::string& error);
+    // After flush: the info tag frame (Xing/LAME) that replaces the dummy first frame.
+    std::vector<uint8_t> infoTagFrame() const;
+
+    const LameSettings& settings() const { return settings_; }
+    // Samples of silence LAME puts in front of the input (576 for MPEG-1 at these settings).
+    int encoderDelay() const;
+    // Samples per MP3 frame: 1152 for MPEG-1 rates, 576 below 32 kHz.
+    int frameSamples() const;
+
+private:
+    LameEncoder() = default;
+
+    lame_global_struct* gfp_ = nullptr;
+    LameSettings settings_;
+};
+
+}  // namespace vz::platform

@@ -1,0 +1,102 @@
+#include "platform/codec/WavHeader.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vz::platform {
+
+namespace {
+
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v & 0xff);
+    p[1] = static_cast<uint8_t>((v >> 8) & 0xff);
+}
+void put32(uint8_t* p, uint32_t v) {
+    put16(p, v & 0xffff);
+    put16(p + 2, v >> 16);
+}
+uint32_t get16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+uint32_t get32(const uint8_t* p) { return get16(p) | (get16(p + 2) << 16); }
+
+}  // namespace
+
+std::array<uint8_t, WavHeader::kSize> WavHeader::bytes() const {
+    std::array<uint8_t, kSize> h{};
+    const uint32_t blockAlign = static_cast<uint32_t>(channels * bitsPerSample / 8);
+    std::memcpy(h.data(), "RIFF", 4);
+    put32(h.data() + 4, 36u + dataBytes);
+    std::memcpy(h.data() + 8, "WAVE", 4);
+    std::memcpy(h.data() + 12, "fmt ", 4);
+    put32(h.data() + 16, 16);
+    put16(h.data() + 20, 1);
+    put16(h.data() + 22, static_cast<uint32_t>(channels));
+    put32(h.data() + 24, static_cast<uint32_t>(sampleRate));
+    put32(h.data() + 28, static_cast<uint32_t>(sampleRate) * blockAlign);
+    put16(h.data() + 32, blockAlign);
+    put16(h.data() + 34, static_cast<uint32_t>(bitsPerSample));
+    std::memcpy(h.data() + 36, "data", 4);
+    put32(h.data() + 40, dataBytes);
+    return h;
+}
+
+std::optional<WavHeader> WavHeader::parse(std::span<const uint8_t> head, std::string& error) {
+    if (head.size() < kSize) {
+        error = "shorter than a WAV header (" + std::to_string(head.size()) + " bytes)";
+        return std::nullopt;
+    }
+    const uint8_t* p = head.data();
+    if (std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
+        error = "not a RIFF/WAVE file";
+        return std::nullopt;
+    }
+    if (std::memcmp(p + 12, "fmt ", 4) != 0 || get32(p + 16) != 16 || std::memcmp(p + 36, "data", 4) != 0) {
+        error = "not a plain 44-byte WAV header (other chunks or an extended format chunk)";
+        return std::nullopt;
+    }
+    WavHeader h;
+    const uint32_t format = get16(p + 20);
+    h.channels = static_cast<int>(get16(p + 22));
+    h.sampleRate = static_cast<int>(get32(p + 24));
+    h.bitsPerSample = static_cast<int>(get16(p + 34));
+    h.dataBytes = get32(p + 40);
+    if (format != 1 || h.bitsPerSample != 16) {
+        error = "not 16-bit PCM (format " + std::to_string(format) + ", " + std::to_string(h.bitsPerSample) +
+                " bits per sample)";
+        return std::nullopt;
+    }
+    if (h.channels < 1 || h.channels > 2) {
+        error = "has " + std::to_string(h.channels) + " channels (1 or 2 expected)";
+        return std::nullopt;
+    }
+    const uint32_t blockAlign = static_cast<uint32_t>(h.channels * 2);
+    if (get16(p + 32) != blockAlign || get32(p + 28) != static_cast<uint32_t>(h.sampleRate) * blockAlign) {
+        error = "has an inconsistent block align or byte rate";
+        return std::nullopt;
+    }
+    if (get32(p + 4) != 36u + h.dataBytes) {
+        error = "has a RIFF size that does not match its data size";
+        return std::nullopt;
+    }
+    if (h.dataBytes % blockAlign != 0) {
+        error = "has a data size that is not a whole number of frames";
+        return std::nullopt;
+    }
+    return h;
+}
+
+int16_t WavHeader::toPcm16(float sample) {
+    // Clamped first: a sum above full scale must not wrap around into a click of the other sign.
+    if (!(sample >= -1.0f)) sample = std::isnan(sample) ? 0.0f : -1.0f;
+    if (sample > 1.0f) sample = 1.0f;
+    return static_cast<int16_t>(static_cast<int32_t>(sample * 32767.0f));
+}
+
+void WavHeader::toPcm16Bytes(std::span<const float> in, uint8_t* out) {
+    for (size_t i = 0; i < in.size(); ++i) {
+        const auto v = static_cast<uint16_t>(toPcm16(in[i]));
+        out[2 * i] = static_cast<uint8_t>(v & 0xff);
+        out[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+}
+
+}  // namespace vz::platform

@@ -1,0 +1,100 @@
+#include "platform/codec/WavReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/codec/WavHeader.h"
+
+namespace vz::platform {
+
+namespace {
+
+bool isMp3SampleRate(int rate) {
+    for (int r : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
+        if (r == rate) return true;
+    return false;
+}
+
+}  // namespace
+
+WavReader::~WavReader() { close(); }
+
+void WavReader::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool WavReader::open(const std::string& path) {
+    close();
+    path_ = path;
+    error_.clear();
+    sampleRate_ = channels_ = 0;
+    frames_ = 0;
+    auto refuse = [&](const std::string& why) {
+        error_ = "Cannot read WAV file " + path + ": " + why;
+        close();
+        return false;
+    };
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return refuse(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return refuse(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+    std::array<uint8_t, WavHeader::kSize> head{};
+    const ssize_t got = ::pread(fd_, head.data(), head.size(), 0);
+    if (got < 0) return refuse(std::strerror(errno));
+    std::string why;
+    const auto header =
+        WavHeader::parse(std::span<const uint8_t>(head.data(), static_cast<size_t>(got)), why);
+    if (!header) return refuse(why);
+    if (!isMp3SampleRate(header->sampleRate))
+        return refuse("sample rate " + std::to_string(header->sampleRate) + " Hz is not an MP3 rate");
+    const auto fileBytes = static_cast<uint64_t>(st.st_size);
+    const uint64_t expected = WavHeader::kSize + static_cast<uint64_t>(header->dataBytes);
+    if (fileBytes < expected)
+        return refuse("truncated: the header announces " + std::to_string(header->dataBytes) +
+                      " data bytes, the file holds " + std::to_string(fileBytes - WavHeader::kSize));
+    if (fileBytes > expected) return refuse("holds other data after its samples");
+    sampleRate_ = header->sampleRate;
+    channels_ = header->channels;
+    frames_ = static_cast<int64_t>(header->dataBytes) / (2 * channels_);
+    return true;
+}
+
+bool WavReader::readFrames(int64_t first, int64_t count, int16_t* out, std::string& error) const {
+    if (fd_ < 0) {
+        error = "WAV file " + path_ + " is not open";
+        return false;
+    }
+    if (first < 0 || count < 0 || first + count > frames_) {
+        error = "read outside WAV file " + path_;
+        return false;
+    }
+    auto* dst = reinterpret_cast<char*>(out);
+    size_t left = static_cast<size_t>(count) * static_cast<size_t>(channels_) * 2;
+    auto offset = static_cast<off_t>(WavHeader::kSize +
+                                     static_cast<uint64_t>(first) * static_cast<uint64_t>(channels_) * 2);
+    while (left > 0) {
+        const ssize_t n = ::pread(fd_, dst, left, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "Cannot read WAV file " + path_ + ": " +
+                    (n < 0 ? std::strerror(errno) : "unexpected end of file");
+            return false;
+        }
+        dst += n;
+        left -= static_cast<size_t>(n);
+        offset += n;
+    }
+    // The file is little-endian, as is every machine this runs on; swap if that ever changes.
+    static_assert(std::endian::native == std::endian::little);
+    return true;
+}
+
+}  // namespace vz::platform

@@ -1,0 +1,44 @@
+#pragma once
+// Reads the WAV files the app writes (see WavHeader): 16-bit PCM with the canonical 44-byte
+// header, 1 or 2 channels, an MP3 sample rate. Anything else is refused by open() with a message
+// that names the file and what is wrong. Reads are positional, so several threads may read
+// different ranges of one open reader at once.
+#include <cstdint>
+#include <string>
+
+namespace vz::platform {
+
+class WavReader {
+public:
+    WavReader() = default;
+    ~WavReader();
+    WavReader(const WavReader&) = delete;
+    WavReader& operator=(const WavReader&) = delete;
+
+    // False with error() set when the file cannot be read or is not of the accepted format.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    const std::string& path() const { return path_; }
+    const std::string& error() const { return error_; }
+    int sampleRate() const { return sampleRate_; }
+    int channels() const { return channels_; }
+    int bitsPerSample() const { return 16; }
+    int64_t frames() const { return frames_; }
+
+    // Reads `count` frames starting at frame `first` into `out` (count * channels() samples).
+    // False when the range is outside the file or the read fails; `error` then says why
+    // (thread-safe: error() is not touched).
+    bool readFrames(int64_t first, int64_t count, int16_t* out, std::string& error) const;
+
+private:
+    std::string path_;
+    std::string error_;
+    int fd_ = -1;
+    int sampleRate_ = 0;
+    int channels_ = 0;
+    int64_t frames_ = 0;
+};
+
+}  // namespace vz::platform
