@@ -10,8 +10,15 @@ namespace vz::platform {
 
 class CatalogIndex {
 public:
+    // A key names this many distinct manifests at most; an entry with more is left out.
+    static constexpr size_t kMaxLocationsPerKey = 16;
+    // Keys kept from one document; the rest are left out (named once in `warnings`).
+    static constexpr size_t kMaxKeys = 4096;
+
     // nullopt and `error` when the document as a whole is unusable. A single bad entry is
     // left out (and named in `warnings`) so that one broken pack does not hide the others.
+    // A location listed twice for a key counts once, so the work per key stays bounded by
+    // kMaxLocationsPerKey whatever the document repeats.
     static std::optional<CatalogIndex> parse(std::string_view text, std::string& error,
                                              std::vector<std::string>* warnings = nullptr);
 

@@ -13,6 +13,10 @@ bool ContentDownloader::downloadAll(const std::vector<Item>& items, const Progre
                                     const std::atomic<bool>& cancel, std::string& error) {
     int64_t finished = 0;
     for (const Item& item : items) {
+        if (cancel.load(std::memory_order_acquire)) {
+            error = "cancelled";
+            return false;
+        }
         if (cache_.hasObject(item.file.sha256, item.file.size)) continue;
         const bool ok = downloadOne(
             item,

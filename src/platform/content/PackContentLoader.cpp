@@ -60,6 +60,10 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
                                                          const std::atomic<bool>& cancel, std::string& error,
                                                          const std::function<void(float)>& onProgress) const {
     for (const auto& f : manifest.files()) {
+        if (cancel.load(std::memory_order_acquire)) {
+            error = "cancelled";
+            return nullptr;
+        }
         if (!cache_.hasObject(f.sha256, f.size)) {
             error = f.path + " is not downloaded";
             return nullptr;

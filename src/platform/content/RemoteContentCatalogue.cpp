@@ -20,6 +20,8 @@ namespace {
 
 const char* kTag = "RemoteContentCatalogue: ";
 
+bool cancelled(const std::atomic<bool>& cancel) { return cancel.load(std::memory_order_acquire); }
+
 // A manifest as read, with its text so that it can be recorded once complete.
 struct ManifestCopy {
     ContentManifest manifest;
@@ -161,10 +163,12 @@ struct RemoteContentCatalogue::Shared {
     }
 
     std::vector<ContentDownloader::Item> missingFiles(const std::string& location, const ContentManifest& m,
-                                                      std::set<std::string>& seenHashes) const {
+                                                      std::set<std::string>& seenHashes,
+                                                      const std::atomic<bool>& cancel) const {
         std::vector<ContentDownloader::Item> items;
         const std::string folder = ContentPaths::folderOf(location);
         for (const auto& f : m.files()) {
+            if (cancelled(cancel)) break;
             if (!seenHashes.insert(f.sha256).second || cache.hasObject(f.sha256, f.size)) continue;
             items.push_back({ContentPaths::url(baseUrl, folder + f.path), f});
         }
@@ -182,6 +186,10 @@ struct RemoteContentCatalogue::Shared {
             return false;
         }
         for (const std::string& loc : locations) {
+            if (cancelled(cancel)) {
+                error = "cancelled";
+                return false;
+            }
             auto copy = latestManifest(session, key, loc, cancel, preferFetched);
             if (!copy) {
                 error = "the manifest of " + key + " cannot be read";
@@ -239,8 +247,12 @@ RemoteContentCatalogue::SizeHandle RemoteContentCatalogue::getDownloadSize(const
         int64_t missing = 0;
         for (const KeyManifest& km : manifests) {
             int64_t bytes = 0;
-            for (const auto& item : shared->missingFiles(km.location, km.copy.manifest, seen))
+            for (const auto& item : shared->missingFiles(km.location, km.copy.manifest, seen, cancel))
                 bytes += item.file.size;
+            if (cancelled(cancel)) {
+                op.error = "cancelled";
+                return;
+            }
             if (bytes == 0) shared->recordComplete(km.location, km.copy);
             missing += bytes;
         }
@@ -262,8 +274,12 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
         std::set<std::string> seen;
         int64_t total = 0;
         for (const KeyManifest& km : manifests) {
-            batches.push_back(shared->missingFiles(km.location, km.copy.manifest, seen));
+            batches.push_back(shared->missingFiles(km.location, km.copy.manifest, seen, cancel));
             for (const auto& item : batches.back()) total += item.file.size;
+        }
+        if (cancelled(cancel)) {
+            op.error = "cancelled";
+            return;
         }
         ContentDownloader downloader(shared->cache, session);
         int64_t before = 0;
