@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace vz::platform {
 class AudioClip;

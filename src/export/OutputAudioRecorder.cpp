@@ -10,16 +10,13 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/codec/WavHeader.h"
 #include "platform/core/Log.h"
+#include "platform/core/TempFile.h"
 #include "platform/services/Engine.h"
 
 namespace vz::comp {
 
 using platform::Log;
 namespace fs = std::filesystem;
-
-namespace {
-std::string tempNameOf(const std::string& path) { return path + ".part"; }
-}  // namespace
 
 OutputAudioRecorder::~OutputAudioRecorder() {
     if (writer_.joinable()) {
@@ -69,14 +66,22 @@ bool OutputAudioRecorder::StartRecording(const std::string& recordFileName) {
     recordedFrames_ = 0;
     writer_ = std::thread([this] { writerLoop(); });
     recOutput_.store(true, std::memory_order_release);
-    audio().setFinalMixTap(this);
+    if (!audio().addFinalMixTap(this)) {
+        lastError_ = "the engine's final mix has no free tap";
+        Log::error("OutputAudioRecorder: " + lastError_);
+        recOutput_.store(false, std::memory_order_release);
+        stopWriter_.store(true, std::memory_order_release);
+        writer_.join();
+        abandonFile();
+        return false;
+    }
     return true;
 }
 
 bool OutputAudioRecorder::StartWriting(const std::string& absoluteFilename) {
     Log::info("WAV: " + absoluteFilename);
     finalPath_ = absoluteFilename;
-    tempPath_ = tempNameOf(absoluteFilename);
+    tempPath_ = platform::TempFile::temporaryPathFor(absoluteFilename);
     lastError_.clear();
     fileStream_ = std::fopen(tempPath_.c_str(), "wb");
     const uint8_t zeros[headerSize] = {};
@@ -145,7 +150,7 @@ bool OutputAudioRecorder::StopRecording() {
     }
     recOutput_.store(false, std::memory_order_release);
     // Returns only once a block being handed over is complete.
-    audio().clearFinalMixTap();
+    audio().removeFinalMixTap(this);
     stopWriter_.store(true, std::memory_order_release);
     if (writer_.joinable()) writer_.join();
     const int64_t lost = dropped_.load(std::memory_order_relaxed);

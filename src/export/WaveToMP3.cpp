@@ -33,6 +33,7 @@ Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp
     reader.close();
     if (!encoded.ok) {
         TempFile::discard(tmp);
+        result.cancelled = encoded.cancelled;
         result.message = encoded.cancelled ? "Cancelled" : encoded.error;
         Log::error("MP3 export of " + mp3FileName + " failed: " + result.message);
         return result;

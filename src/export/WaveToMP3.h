@@ -24,7 +24,8 @@ struct Mp3EncodeOptions {
 
 struct Mp3EncodeResult {
     bool ok = false;
-    std::string message;   // why it failed; empty on success
+    bool cancelled = false;  // stopped through `cancel`; message is then "Cancelled"
+    std::string message;     // why it failed; empty on success
     int segments = 0;      // segments actually encoded in parallel
     long long frames = 0;  // input sample frames encoded
 };

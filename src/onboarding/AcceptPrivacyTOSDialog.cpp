@@ -2,7 +2,7 @@
 
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Consent.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace vz {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace vz {
 

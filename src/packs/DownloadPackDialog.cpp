@@ -26,6 +26,7 @@ void DownloadPackDialog::setCover(const platform::ImagePtr& cover) {
 platform::ImagePtr DownloadPackDialog::cover() const { return coverImage ? coverImage->image : nullptr; }
 
 void DownloadPackDialog::showNow() {
+    cancelRequested_ = false;
     if (uiPopup) uiPopup->show(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The popup shown while a pack downloads: the pack's cover and a progress bar from 0 to 1.
+// The popup shown while a pack downloads: the pack's cover, a progress bar from 0 to 1 and a
+// Cancel button that asks the opener to stop the download.
 // It sits on the node of the popup registered as "DownloadPackDialog". Main thread only.
 #include "platform/render/Image.h"
 #include "platform/scene/Component.h"
@@ -25,12 +26,18 @@ public:
     float progress() const;
     void setCover(const platform::ImagePtr& cover);
     platform::ImagePtr cover() const;
-    // At once, no animation.
+    // At once, no animation. Showing clears an earlier cancel request.
     void showNow();
     void hideNow();
     bool isShown() const;
+    // The Cancel button: the download that the dialog shows is to stop.
+    void requestCancel() { cancelRequested_ = true; }
+    bool cancelRequested() const { return cancelRequested_; }
 
     void awake() override;
+
+private:
+    bool cancelRequested_ = false;
 };
 
 }  // namespace vz

@@ -7,7 +7,7 @@
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/ui/Button.h"
-#include "shell/AppSignals.h"
+#include "appcore/AppSignals.h"
 
 namespace vz {
 

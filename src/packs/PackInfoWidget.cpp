@@ -7,7 +7,7 @@
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
 #include "shell/App.h"
-#include "shell/AppSignals.h"
+#include "appcore/AppSignals.h"
 
 namespace orlenti::Vesmira::comp {
 

@@ -2,13 +2,14 @@
 
 #include "packs/AppContentCatalogue.h"
 #include "packs/DownloadPackDialog.h"
+#include "packs/PackFailedDialog.h"
 #include "palette/PackInfo.h"
 #include "persistence/DBSingleton.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "shell/App.h"
-#include "shell/Constants.h"
-#include "shell/UI.h"
+#include "appcore/Constants.h"
+#include "appcore/UI.h"
 
 namespace vz {
 
@@ -49,34 +50,48 @@ Routine PackLoader::preparePack(so::PackInfo& info, std::function<void()> onRead
     if (info.packName.empty()) co_return;
 
     co_await NextFrame{};
-    if (!info.pack) co_await loadPackFromCatalogue(info, info.packName);
+    Failure why = Failure::None;
+    if (!info.pack) co_await loadPackFromCatalogue(info, info.packName, &why);
 
     if (info.pack) {
         info.pack->notLoaded = false;
         if (onReady) onReady();
-    } else {
+        co_return;
+    }
+    if (why == Failure::Cancelled) {
+        Log::info("pack " + info.packName + ": the download was cancelled");
+    } else if (why == Failure::NoConnection || why == Failure::None) {
         if (App::I)
             App::I->showNoInternetDialog();
         else
             Log::error("preparePack " + info.packName + ": no app to show the no-connection dialog");
-        if (onFail) onFail();
+    } else if (auto* d = UI::getDialog<PackFailedDialog>()) {
+        d->show(messageFor(why));
     }
+    if (onFail) onFail();
 }
 
-Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad) {
+Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad, Failure* why) {
+    Failure ignored = Failure::None;
+    Failure& failure = why ? *why : ignored;
+    failure = Failure::None;
     if (!info.myLocations || info.myLocations->empty()) {
         auto lookup = AppContentCatalogue::lookUpLocations(packNameToLoad);
         co_await untilDone(lookup);
         info.myLocations = lookup.result();
+        failure = lookup.succeeded() ? Failure::Damaged : fromContent(lookup.failure());
         lookup.release();
     }
     if (info.myLocations->empty()) {
         Log::error("pack " + packNameToLoad + ": the content catalogue has no location for it");
+        if (failure == Failure::None) failure = Failure::Damaged;
         co_return;
     }
 
     auto size = AppContentCatalogue::getDownloadSize(packNameToLoad);
     co_await untilDone(size);
+    // A download that failed shows up as a failed load below; its reason is the one to tell.
+    failure = fromContent(size.failure());
     if (size.result() > 0) {
         Log::info("pack " + packNameToLoad + ": downloading " + std::to_string(size.result()) + " bytes");
         auto download = AppContentCatalogue::downloadDependencies(packNameToLoad);
@@ -91,16 +106,28 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
             dialog->showNow();
             UI::unlockViews();
         }
+        bool cancelled = false;
         while (!download.isDone()) {
-            if (auto* d = liveDialog()) d->setProgress(download.percentComplete());
+            if (auto* d = liveDialog()) {
+                d->setProgress(download.percentComplete());
+                cancelled = d->cancelRequested();
+            }
+            if (cancelled) break;
             co_await NextFrame{};
         }
-        if (auto* d = liveDialog()) d->setProgress(download.percentComplete());
-        if (!download.result()) Log::warning("pack " + packNameToLoad + ": the download did not complete");
+        if (auto* d = liveDialog(); d && !cancelled) d->setProgress(download.percentComplete());
+        if (!cancelled && !download.result())
+            Log::warning("pack " + packNameToLoad + ": the download did not complete: " + download.error());
+        failure = cancelled ? Failure::Cancelled : fromContent(download.failure());
+        // Releasing a running download stops its transfer; files verified so far stay cached.
         download.release();
         if (dialog) {
             UI::lockViews();
             if (auto* d = liveDialog()) d->hideNow();
+        }
+        if (cancelled) {
+            size.release();
+            co_return;
         }
     }
     size.release();
@@ -108,16 +135,21 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
     info.ppHandle = AppContentCatalogue::loadContent(info.myLocations->front());
     co_await untilDone(info.ppHandle);
     if (!info.ppHandle.succeeded() || !info.ppHandle.result()) {
-        Log::error("pack " + packNameToLoad + ": its content could not be loaded");
+        Log::error("pack " + packNameToLoad + ": its content could not be loaded: " + info.ppHandle.error());
+        // "Not downloaded" after a failed download: the download's reason stands.
+        if (failure == Failure::None || info.ppHandle.failure() != platform::ContentFailure::Network)
+            failure = fromContent(info.ppHandle.failure());
         info.ppHandle.release();
         co_return;
     }
     const std::string wrong = mismatch(info, *info.ppHandle.result());
     if (!wrong.empty()) {
         Log::error("pack " + packNameToLoad + ": its content does not match its descriptor: " + wrong);
+        failure = Failure::Mismatch;
         info.ppHandle.release();
         co_return;
     }
+    failure = Failure::None;
     co_await NextFrame{};
     info.pack = PatternsPackSO::fromContent(*info.ppHandle.result());
 }
@@ -131,6 +163,44 @@ void PackLoader::unloadPack(so::PackInfo& info) {
 
 std::string PackLoader::getPreviewClipMP3URL(const std::string& packName) {
     return Constants::REMOTE_URL_PREFIX + packName + "_preview.mp3";
+}
+
+PackLoader::Failure PackLoader::fromContent(platform::ContentFailure failure) {
+    using platform::ContentFailure;
+    switch (failure) {
+        case ContentFailure::None:
+            return Failure::None;
+        case ContentFailure::Network:
+            return Failure::NoConnection;
+        case ContentFailure::Server:
+            return Failure::Damaged;
+        case ContentFailure::NoSpace:
+            return Failure::NoSpace;
+        case ContentFailure::Storage:
+            return Failure::Storage;
+        case ContentFailure::Cancelled:
+            return Failure::Cancelled;
+    }
+    return Failure::NoConnection;
+}
+
+std::string PackLoader::messageFor(Failure failure) {
+    switch (failure) {
+        case Failure::Damaged:
+            return "The sound pack is damaged on the server.\nPlease try again later.";
+        case Failure::NoSpace:
+            return "There is not enough free space on this device for the sound pack.\nFree some space and try "
+                   "again.";
+        case Failure::Storage:
+            return "The sound pack could not be saved on this device.\nPlease try again.";
+        case Failure::Mismatch:
+            return "The sound pack could not be opened.\nAn update of the app may be needed.";
+        case Failure::None:
+        case Failure::NoConnection:
+        case Failure::Cancelled:
+            break;
+    }
+    return "The sound pack could not be loaded.\nCheck your connection and try again.";
 }
 
 std::string PackLoader::mismatch(const so::PackInfo& info, const platform::PackContentData& data) {

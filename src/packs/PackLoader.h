@@ -2,10 +2,13 @@
 // Opening a pack: its Pattern rows first, then its content, held from an earlier opening or
 // looked up, downloaded (with the download dialog) and loaded through the app's content
 // catalogue. The routines of PackInfo (preparePack, loadPackFromCatalogue) are these. Each
-// asynchronous step is started, then polled once per frame. Main thread only.
+// asynchronous step is started, then polled once per frame. A failure tells the user what
+// happened: "NoInternetDialog" for a network failure, "PackFailedDialog" with a message for the
+// others, nothing when the user cancelled the download. Main thread only.
 #include <functional>
 #include <string>
 
+#include "platform/content/ContentFailure.h"
 #include "platform/content/PackContentData.h"
 #include "platform/loop/Routine.h"
 
@@ -17,16 +20,23 @@ namespace vz {
 
 class PackLoader {
 public:
+    // Why an opening failed, as the user is told.
+    enum class Failure { None, NoConnection, Damaged, NoSpace, Storage, Mismatch, Cancelled };
     // `info` must outlive the routine (descriptors live for the run).
     static platform::Routine preparePack(so::PackInfo& info, std::function<void()> onReady,
                                          std::function<void()> onFail);
-    static platform::Routine loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad);
+    // `why` (may be null; it must outlive the routine) gets the reason when `pack` stays none.
+    static platform::Routine loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad,
+                                                   Failure* why = nullptr);
     static void unloadPack(so::PackInfo& info);
     // REMOTE_URL_PREFIX + packName + "_preview.mp3".
     static std::string getPreviewClipMP3URL(const std::string& packName);
     // Empty when `data` is the content of `info` (same asset name, the descriptor's groups in
     // order with as many loops as it counts); otherwise what differs.
     static std::string mismatch(const so::PackInfo& info, const platform::PackContentData& data);
+    // What the user reads for a failure other than NoConnection (which has its own popup).
+    static std::string messageFor(Failure failure);
+    static Failure fromContent(platform::ContentFailure failure);
 };
 
 }  // namespace vz

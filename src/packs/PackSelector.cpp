@@ -17,8 +17,8 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/TableView.h"
 #include "shell/App.h"
-#include "shell/AppSignals.h"
-#include "shell/Constants.h"
+#include "appcore/AppSignals.h"
+#include "appcore/Constants.h"
 #include "shell/Util.h"
 
 namespace vz::wdgt {

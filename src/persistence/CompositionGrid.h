@@ -35,6 +35,8 @@ public:
     virtual void dropPatternLogic(PatternTile* tile, platform::Vec3i gridPos, bool changeDB) = 0;
     // Destroys every tile object under the grid that the persistor does not hold.
     virtual void clearNotInGridPresenters() = 0;
+    // Lets go of the tiles being dragged: each picked-up one goes back to the grid and is stored.
+    virtual void putBackDraggedTiles() {}
 };
 
 }  // namespace vz::comp

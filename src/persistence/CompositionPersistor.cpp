@@ -14,7 +14,7 @@
 #include "persistence/StorageNotice.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 namespace vz::comp {
 
@@ -193,14 +193,13 @@ bool CompositionPersistor::setPresenterAtGridPos(PatternTile* presenter, Vec3i g
         return false;
     }
     if (changeDB && presenter) {
+        if (getPresenterAtGridPos(gridPos) == presenter) return true;  // stored there already
         // A tile whose pick-up was refused is still stored where it came from: that cell goes first.
         for (int x = 0; x < COLS; ++x)
             for (int y = 0; y < ROWS; ++y)
-                if (getPresenterAtGridXY(x, y) == presenter && Vec3i{x, y, 0} != gridPos) {
-                    if (!pullPresenterAtGridPos({x, y, 0})) {
-                        presenter->node().destroy();
-                        return false;
-                    }
+                if (getPresenterAtGridXY(x, y) == presenter && !pullPresenterAtGridPos({x, y, 0})) {
+                    if (grid) grid->dropPatternLogic(presenter, {x, y, 0}, false);  // shown where stored
+                    return false;
                 }
         if (!hasComposition()) {
             editWithoutComposition("storing a cell at " + at(gridPos));
@@ -310,6 +309,19 @@ bool CompositionPersistor::destroyPresenterAtGridPos(Vec3i gridPos, bool deleteF
     return true;
 }
 
+void CompositionPersistor::forgetPickedUpTile(const PatternTile& tile) {
+    if (!tile.isVoice() || !hasComposition()) return;  // a pack tile's cell went at the pick-up
+    const auto pattern = orm::Pattern::getPattern(tile.patternID());
+    if (!pattern) return;
+    const auto uses = orm::Cell::getCellsByPatternID(pattern->ID);
+    if (DBSingleton::db().lastFailed() || !uses.empty()) return;  // still placed elsewhere
+    if (DBSingleton::db().deleteRecord(*pattern) < 0) {
+        writeRefused("removing the recording " + pattern->groupName);
+        return;
+    }
+    deleteRecordingFile(pattern->groupName);
+}
+
 void CompositionPersistor::removeAllTiles() {
     for (int x = 0; x < COLS; ++x)
         for (int y = 0; y < ROWS; ++y) {
@@ -321,6 +333,8 @@ void CompositionPersistor::removeAllTiles() {
 }
 
 bool CompositionPersistor::clearTrackList(bool deleteFromDB) {
+    // A tile in a finger's drag has no cell: stored back first, it is not lost with the pack.
+    if (grid) grid->putBackDraggedTiles();
     // A restore still running would place tiles of cells that are going.
     stopRestore();
     if (deleteFromDB) {

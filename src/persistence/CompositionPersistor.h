@@ -21,7 +21,7 @@
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Node.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace vz::so {
 class PackInfo;
@@ -85,6 +85,9 @@ public:
     // file. The change flag is untouched: callers set it. False when the database refused: the
     // tile stays and the user is told.
     bool destroyPresenterAtGridPos(platform::Vec3i gridPos, bool deleteFromDB);
+    // A picked-up tile that cannot be placed again is gone for good: a voice recording used by no
+    // other cell loses its Pattern row, then its file. A pack tile has nothing left stored.
+    void forgetPickedUpTile(const PatternTile& tile);
     // Removes every tile. With `deleteFromDB` (clear-all) the composition's cells and its voice
     // recordings go, in one transaction; without (switching packs) the database is untouched.
     // Sets the change flag. False when the database refused: nothing is removed.

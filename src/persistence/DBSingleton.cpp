@@ -11,7 +11,7 @@
 #include "persistence/Track.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 namespace vz {
 

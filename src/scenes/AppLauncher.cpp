@@ -16,7 +16,7 @@
 #include "platform/ui/TextInputFocus.h"
 #include "scenes/LoaderScene.h"
 #include "scenes/Theme.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace vz::scenes {
 

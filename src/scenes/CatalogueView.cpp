@@ -267,13 +267,7 @@ CatalogueRefs CatalogueView::build(Node* views, so::PackBox* box) {
 
     // My tracks and More.
     refs.myTracksView = page(pages, "MyTracksView");
-    Node* mt = &refs.myTracksView->node();
-    label(mt, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "My tracks", 72, Theme::text, true);
-    label(mt, "Empty", Layout::centre(0, 80, 900, 60), "Your exported tracks will appear here", 38,
-          Theme::textDim, false, TextAlign::Center);
-    label(mt, "Hint", Layout::centre(0, 10, 900, 56), "Build a beat, then export it from the editor", 32,
-          Theme::textDim, false, TextAlign::Center)
-        ->color.a = 0.7f;
+    // Its content comes from MyTracksPage, which needs the popups layer.
     refs.moreView = page(pages, "MoreView");
     Node* more = &refs.moreView->node();
     label(more, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "More", 72, Theme::text, true);

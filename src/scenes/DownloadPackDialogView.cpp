@@ -4,6 +4,7 @@
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/Theme.h"
@@ -14,18 +15,18 @@ namespace vz::scenes {
 using namespace platform;
 
 Node* DownloadPackDialogView::build(Node* popups) {
-    Node* card = Widgets::dialog(popups, DownloadPackDialog::kClassName, "Downloading", "", 900);
+    Node* card = Widgets::dialog(popups, DownloadPackDialog::kClassName, "Downloading", "", 1060);
     Node* root = card->parent();
     if (Node* text = card->findChild("Text")) text->setActive(false);
 
     Node* cover = Node::createUI("Cover", card);
-    cover->rect = RectTransform::at({0.5f, 0.5f}, {0, 30}, {540, 540});
+    cover->rect = RectTransform::at({0.5f, 0.5f}, {0, 90}, {540, 540});
     auto* coverImage = cover->addComponent<UIImage>();
     coverImage->preserveAspect = true;
     coverImage->raycastTarget = false;
 
     Node* bar = Widgets::panel(card, "Progress", Theme::panel);
-    bar->rect = RectTransform::at({0.5f, 0}, {0, 150}, {720, 28});
+    bar->rect = RectTransform::at({0.5f, 0}, {0, 290}, {720, 28});
     Node* fill = Widgets::panel(bar, "Fill", Theme::accent);
     fill->rect = RectTransform::stretch();
     auto* progress = bar->addComponent<ProgressBar>();
@@ -36,6 +37,9 @@ Node* DownloadPackDialogView::build(Node* popups) {
     progress->label = percent->getComponent<UIText>();
 
     auto* dialog = root->addComponent<DownloadPackDialog>();
+    Node* cancel = Widgets::button(card, "CancelButton", "Cancel", Theme::panel);
+    cancel->rect = RectTransform::at({0.5f, 0}, {0, 100}, {360, 120});
+    cancel->getComponent<Button>()->onClick.add([dialog] { dialog->requestCancel(); });
     dialog->progressor = progress;
     dialog->coverImage = coverImage;
     dialog->uiPopup = root->getComponent<UIPopup>();

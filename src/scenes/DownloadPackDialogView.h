@@ -1,5 +1,5 @@
 #pragma once
-// Builds the download dialog's popup: a card with the pack's cover and a progress bar.
+// Builds the download dialog's popup: a card with the pack's cover, a progress bar and Cancel.
 namespace vz::platform {
 class Node;
 }

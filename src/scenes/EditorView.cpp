@@ -47,11 +47,6 @@ Node* icon(Node* parent, const std::string& name, RectTransform r, const char* f
     return Widgets::image(parent, name, r, Icons::get(file), c);
 }
 
-Label* text(Node* parent, const std::string& name, RectTransform r, const std::string& t, float size, Color c,
-            bool bold = false, TextAlign align = TextAlign::Center, int lines = 1) {
-    return Widgets::text(parent, name, r, t, size, c, bold, align, lines);
-}
-
 // A round button with an icon; the icon is the button's image (swapped by two-state looks).
 Button* roundButton(Node* parent, const std::string& name, RectTransform r, const char* file, Color bg,
                     Color fg, float iconSize) {
@@ -79,8 +74,8 @@ GroupTVCell* groupCell(Node* parent) {
     dot->rect = Layout::centre(-84, 0, 18, 56);
     dot->getComponent<UIImage>()->raycastTarget = false;
     cell->groupColorIndicator = dot->getComponent<UIImage>();
-    cell->groupNameUI = text(c, "Name", RectTransform::stretch(52, 12, 14, 12), "", 32, Theme::textDim, true,
-                             TextAlign::Left, 2);
+    cell->groupNameUI = Widgets::text(c, "Name", RectTransform::stretch(52, 12, 14, 12), "",
+                                      {.size = 32, .color = Theme::textDim, .bold = true, .lines = 2});
     cell->normalTextColor = Theme::textDim;
     cell->highlightedTextColor = Theme::text;
     return cell;
@@ -96,10 +91,10 @@ PatternTVCell* patternCell(Node* parent) {
     img->rect = RectTransform::stretch(5, 8, 5, 8);
     img->getComponent<UIImage>()->raycastTarget = false;
     cell->mainImage = img->getComponent<UIImage>();
-    cell->numberText =
-        text(img, "Number", Layout::topLeft(10, 8, 60, 52), "", 40, Theme::text, true, TextAlign::Left);
-    cell->markText = text(img, "Mark", Layout::bottomLeft(10, 12, 60, 36), "", 26, Color{1, 1, 1, 0.8f}, true,
-                          TextAlign::Left);
+    cell->numberText = Widgets::text(img, "Number", Layout::topLeft(10, 8, 60, 52), "",
+                                     {.size = 40, .color = Theme::text, .bold = true});
+    cell->markText = Widgets::text(img, "Mark", Layout::bottomLeft(10, 12, 60, 36), "",
+                                   {.size = 26, .color = Color{1, 1, 1, 0.8f}, .bold = true});
     Node* play = icon(img, "PlayMark", Layout::topRight(6, 12, 22, 22), "play", Color{1, 1, 1, 0.7f});
     cell->playIndicator = play;
     Node* bars[3];
@@ -124,6 +119,144 @@ TableView* strip(Node* parent, const std::string& name, float y, float h) {
     t->setTopMargin(22);
     return t;
 }
+// The top bar: the way back to the catalogue, the pack's title, the play position's time, export
+// and clear-all.
+struct TopBar {
+    Node* node = nullptr;
+    Button* back = nullptr;
+    Button* exportButton = nullptr;
+    Button* clear = nullptr;
+    Label* title = nullptr;
+};
+
+TopBar buildTopBar(Node* ev) {
+    TopBar bar;
+    bar.node = Widgets::panel(ev, "TopBar", Theme::panel);
+    bar.node->rect = Layout::topBand(0, kTopBar);
+    Node* back = Widgets::panel(bar.node, "PackButton", Theme::panelLight, 40);
+    back->rect = Layout::topLeft(28, 44, 236, 112);
+    bar.back = back->addComponent<Button>();
+    icon(back, "Icon", Layout::topLeft(18, 28, 56, 56), "back", Theme::text);
+    Widgets::text(back, "Label", Layout::topLeft(74, 26, 146, 60), "Packs",
+                  {.size = 38, .color = Theme::text, .bold = true});
+    bar.title = Widgets::text(bar.node, "PackTitle", Layout::topLeft(280, 40, 430, 64), "",
+                              {.size = 42, .color = Theme::text, .bold = true, .align = TextAlign::Center});
+    Label* time = Widgets::text(bar.node, "Time", Layout::topLeft(280, 108, 430, 52), "00:00",
+                                {.size = 36, .color = Theme::textDim, .align = TextAlign::Center});
+    time->node().addComponent<tl::IndicatorPositionTime>()->label = time;
+    bar.exportButton = roundButton(bar.node, "ExportButton", Layout::topRight(164, 44, 112, 112), "export",
+                                   Theme::panelLight, Theme::text, 56);
+    bar.clear = roundButton(bar.node, "ClearAllButton", Layout::topRight(28, 44, 112, 112), "trash",
+                            Theme::panelLight, Theme::text, 56);
+    Widgets::panel(bar.node, "Hairline", Theme::hairline)->rect = Layout::bottomBand(0, 2);
+    return bar;
+}
+
+// The bottom panel: the palette's two strips (groups, then their patterns) over the transport.
+struct BottomPanel {
+    Node* node = nullptr;
+    TableView* groupsList = nullptr;
+    TableView* patternsList = nullptr;
+    Button* mic = nullptr;
+    Button* play = nullptr;
+    Button* loop = nullptr;
+};
+
+BottomPanel buildBottomPanel(Node* ev) {
+    BottomPanel panel;
+    panel.node = Widgets::panel(ev, "BottomPanel", Theme::panel);
+    panel.node->rect = Layout::bottomBand(0, kBottomPanel);
+    Widgets::panel(panel.node, "Hairline", Theme::hairline)->rect = Layout::topBand(0, 2);
+    panel.groupsList = strip(panel.node, "GroupsTV", 18, kGroupRow);
+    panel.patternsList = strip(panel.node, "PatternsTV", 18 + kGroupRow + 14, kPatternRow);
+    Node* transport = Node::createUI("Transport", panel.node);
+    transport->rect = Layout::bottomBand(30, 210);
+    panel.mic = roundButton(transport, "MicButton", Layout::centre(-300, 0, 140, 140), "mic",
+                            Theme::panelLight, Theme::text, 64);
+    panel.play = roundButton(transport, "PlayPauseButton", Layout::centre(0, 0, 190, 190), "play",
+                             Theme::accent, Theme::text, 92);
+    panel.loop = roundButton(transport, "LoopButton", Layout::centre(300, 0, 140, 140), "loop",
+                             Theme::panelLight, Theme::textDim, 66);
+    return panel;
+}
+
+// The button that brings the view back up after a swipe down the grid; hidden until then.
+comp::ScrollUpButton* buildScrollUp(Node* ev, Node* bottom) {
+    Node* up = Widgets::panel(ev, "ScrollUpButton", Theme::panelLight, 55);
+    up->rect = Layout::bottomRight(40, kBottomPanel, 110, 110);
+    auto* upButton = up->addComponent<Button>();
+    icon(up, "Icon", Layout::centre(0, 2, 56, 56), "up", Theme::text);
+    auto* scrollUp = up->addComponent<comp::ScrollUpButton>();
+    scrollUp->button = upButton;
+    scrollUp->controlsRT = bottom;
+    scrollUp->rt = up;
+    up->setActive(false);
+    return scrollUp;
+}
+
+// The grid's player, its row sources, and the way it makes pattern descriptors of the open pack.
+void wireGridAudio(tl::TrackList* grid) {
+    AudioEngine& audio = Engine::instance().audio();
+    grid->myDirector = audio.createDirector("grid");
+    for (int r = 0; r < 15; ++r) grid->audioSources.push_back(audio.createSource("row " + std::to_string(r)));
+    grid->createPatternSO = [](const std::string& group,
+                               int n) -> orlenti::Vesmira::Packs::AudioPatternSOPtr {
+        auto* e = comp::TrackListEditorMB::I;
+        return e && e->currentPackInfo() ? e->currentPackInfo()->createPatternSO(group, n, false) : nullptr;
+    };
+}
+
+void wirePalette(const BottomPanel& panel, tl::TrackList* grid, comp::TrackListEditorMB* editor,
+                 EditorRefs& refs) {
+    auto* groups = panel.node->addComponent<GroupsTVController>();
+    groups->tableView = panel.groupsList;
+    groups->cellTemplate = [](Node* p) { return groupCell(p); };
+    auto* patterns = panel.node->addComponent<PatternsTVController>();
+    patterns->tableView = panel.patternsList;
+    patterns->cellTemplate = [](Node* p) { return patternCell(p); };
+    groups->patternsTVController = patterns;
+    grid->patternsScroller = patterns;
+    editor->groupsTVController = groups;
+    refs.groups = groups;
+    refs.patterns = patterns;
+}
+
+void wireTransport(const BottomPanel& panel, tl::TrackList* grid, comp::TrackListEditorView* evc) {
+    auto* pp = panel.play->node().addComponent<comp::PlayPauseButtonMB>();
+    pp->myButton = panel.play;
+    pp->playSprite = Icons::get("play");
+    pp->pauseSprite = Icons::get("pause");
+    panel.play->onClick.add([] {
+        if (tl::TrackList::I) tl::TrackList::I->PlayOrPause(false);
+    });
+    grid->ppButton = pp;  // the grid follows the player's events with it
+
+    auto* loopState = panel.loop->node().addComponent<comp::TwoStateButtonMB>();
+    loopState->imgButton = panel.loop->targetGraphic;
+    loopState->selfButton = panel.loop;
+    loopState->tint = true;
+    loopState->onColor = Theme::accent;
+    loopState->offColor = Theme::textDim;
+    // The grid binds the loop button's clicks to toggleDirectorLoop while it is enabled.
+    grid->loopButton = loopState;
+    evc->setDirectorLoop = [](bool on) {
+        if (tl::TrackList::I) tl::TrackList::I->setDirectorLoop(on);
+    };
+    // Voice recording comes with its own part of the app; until then the button shows that it
+    // cannot be used yet.
+    panel.mic->setInteractable(false);
+}
+
+void wireTopBar(const TopBar& bar, comp::TrackListEditorMB* editor) {
+    bar.clear->onClick.add([] {
+        if (tl::TrackList::I) tl::TrackList::I->confirmClearTrackList();
+    });
+    // The export's view wires the export button; until then it cannot be used.
+    bar.exportButton->setInteractable(false);
+    bar.back->onClick.add([editor] { editor->choosePack(true); });
+    // The pack's title follows the current pack.
+    bar.title->node().addComponent<PackTitleLabel>()->label = bar.title;
+}
 }  // namespace
 
 EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* views, Node* popups) {
@@ -144,47 +277,9 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     auto* evc = ev->addComponent<comp::TrackListEditorView>();
     evc->topCurtainColor = Theme::panel;
     evc->bottomCurtainColor = Theme::panel;
-
-    Node* top = Widgets::panel(ev, "TopBar", Theme::panel);
-    top->rect = Layout::topBand(0, kTopBar);
-    Node* back = Widgets::panel(top, "PackButton", Theme::panelLight, 40);
-    back->rect = Layout::topLeft(28, 44, 236, 112);
-    auto* backButton = back->addComponent<Button>();
-    icon(back, "Icon", Layout::topLeft(18, 28, 56, 56), "back", Theme::text);
-    text(back, "Label", Layout::topLeft(74, 26, 146, 60), "Packs", 38, Theme::text, true, TextAlign::Left);
-    Label* title = text(top, "PackTitle", Layout::topLeft(280, 40, 430, 64), "", 42, Theme::text, true);
-    Label* time = text(top, "Time", Layout::topLeft(280, 108, 430, 52), "00:00", 36, Theme::textDim);
-    auto* ipt = time->node().addComponent<tl::IndicatorPositionTime>();
-    ipt->label = time;
-    Button* exportButton = roundButton(top, "ExportButton", Layout::topRight(164, 44, 112, 112), "export",
-                                       Theme::panelLight, Theme::text, 56);
-    Button* clearButton = roundButton(top, "ClearAllButton", Layout::topRight(28, 44, 112, 112), "trash",
-                                      Theme::panelLight, Theme::text, 56);
-    Widgets::panel(top, "Hairline", Theme::hairline)->rect = Layout::bottomBand(0, 2);
-
-    Node* bottom = Widgets::panel(ev, "BottomPanel", Theme::panel);
-    bottom->rect = Layout::bottomBand(0, kBottomPanel);
-    Widgets::panel(bottom, "Hairline", Theme::hairline)->rect = Layout::topBand(0, 2);
-    TableView* groupsList = strip(bottom, "GroupsTV", 18, kGroupRow);
-    TableView* patternsList = strip(bottom, "PatternsTV", 18 + kGroupRow + 14, kPatternRow);
-    Node* transport = Node::createUI("Transport", bottom);
-    transport->rect = Layout::bottomBand(30, 210);
-    Button* mic = roundButton(transport, "MicButton", Layout::centre(-300, 0, 140, 140), "mic",
-                              Theme::panelLight, Theme::text, 64);
-    Button* play = roundButton(transport, "PlayPauseButton", Layout::centre(0, 0, 190, 190), "play",
-                               Theme::accent, Theme::text, 92);
-    Button* loop = roundButton(transport, "LoopButton", Layout::centre(300, 0, 140, 140), "loop",
-                               Theme::panelLight, Theme::textDim, 66);
-
-    Node* up = Widgets::panel(ev, "ScrollUpButton", Theme::panelLight, 55);
-    up->rect = Layout::bottomRight(40, kBottomPanel, 110, 110);
-    auto* upButton = up->addComponent<Button>();
-    icon(up, "Icon", Layout::centre(0, 2, 56, 56), "up", Theme::text);
-    auto* scrollUp = up->addComponent<comp::ScrollUpButton>();
-    scrollUp->button = upButton;
-    scrollUp->controlsRT = bottom;
-    scrollUp->rt = up;
-    up->setActive(false);
+    const TopBar top = buildTopBar(ev);
+    const BottomPanel bottom = buildBottomPanel(ev);
+    comp::ScrollUpButton* scrollUp = buildScrollUp(ev, bottom.node);
 
     // The grid world on the app's camera, with the bars above as its limits.
     tl::GridSceneOptions go;
@@ -192,76 +287,24 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     go.world = world;
     go.canvas = canvas;
     go.popups = popups;
-    go.topRectUI = top;
-    go.topButtonsUI = top;
-    go.bottomRectUI = bottom;
+    go.topRectUI = top.node;
+    go.topButtonsUI = top.node;
+    go.bottomRectUI = bottom.node;
     tl::GridScene gs = tl::GridSceneBuilder::build(go);
     auto* editor = gs.editor;
     editor->choosePackWhenStarted = true;
     refs.editor = editor;
-
-    AudioEngine& audio = Engine::instance().audio();
     tl::TrackList* grid = gs.trackList;
-    grid->myDirector = audio.createDirector("grid");
-    for (int r = 0; r < 15; ++r) grid->audioSources.push_back(audio.createSource("row " + std::to_string(r)));
-    grid->createPatternSO = [](const std::string& group,
-                               int n) -> orlenti::Vesmira::Packs::AudioPatternSOPtr {
-        auto* e = comp::TrackListEditorMB::I;
-        return e && e->currentPackInfo() ? e->currentPackInfo()->createPatternSO(group, n, false) : nullptr;
-    };
-    auto* oneShot = camera->addComponent<tl::OneShotPlayingIndicator>();
-    editor->oneShotPlayingIndicator = oneShot;
+    wireGridAudio(grid);
+    editor->oneShotPlayingIndicator = camera->addComponent<tl::OneShotPlayingIndicator>();
 
-    // The palette.
-    auto* groups = bottom->addComponent<GroupsTVController>();
-    groups->tableView = groupsList;
-    groups->cellTemplate = [](Node* p) { return groupCell(p); };
-    auto* patterns = bottom->addComponent<PatternsTVController>();
-    patterns->tableView = patternsList;
-    patterns->cellTemplate = [](Node* p) { return patternCell(p); };
-    groups->patternsTVController = patterns;
-    grid->patternsScroller = patterns;
-    editor->groupsTVController = groups;
-    refs.groups = groups;
-    refs.patterns = patterns;
-
-    // Transport and top bar actions.
-    auto* pp = play->node().addComponent<comp::PlayPauseButtonMB>();
-    pp->myButton = play;
-    pp->playSprite = Icons::get("play");
-    pp->pauseSprite = Icons::get("pause");
-    play->onClick.add([] {
-        if (tl::TrackList::I) tl::TrackList::I->PlayOrPause(false);
-    });
-    grid->ppButton = pp;  // the grid follows the player's events with it
-
-    auto* loopState = loop->node().addComponent<comp::TwoStateButtonMB>();
-    loopState->imgButton = loop->targetGraphic;
-    loopState->selfButton = loop;
-    loopState->tint = true;
-    loopState->onColor = Theme::accent;
-    loopState->offColor = Theme::textDim;
-    // The grid binds the loop button's clicks to toggleDirectorLoop while it is enabled.
-    grid->loopButton = loopState;
-    evc->setDirectorLoop = [](bool on) {
-        if (tl::TrackList::I) tl::TrackList::I->setDirectorLoop(on);
-    };
-
-    clearButton->onClick.add([] {
-        if (tl::TrackList::I) tl::TrackList::I->confirmClearTrackList();
-    });
-    // Voice recording and export come with their own parts of the app; until then the buttons
-    // show that they cannot be used yet.
-    mic->setInteractable(false);
-    exportButton->setInteractable(false);
-    backButton->onClick.add([editor] { editor->choosePack(true); });
-
+    wirePalette(bottom, grid, editor, refs);
+    wireTransport(bottom, grid, evc);
     editor->tracklistEditorView = refs.tracklistEditorView;
     editor->curtainView = refs.curtainView;
     editor->scrollUpButton = scrollUp;
-
-    // The pack's title on the top bar follows the current pack.
-    title->node().addComponent<PackTitleLabel>()->label = title;
+    wireTopBar(top, editor);
+    refs.exportButton = top.exportButton;
     return refs;
 }
 

@@ -3,6 +3,7 @@
 // editor view (top bar, palette of groups and patterns, transport), the curtain over the grid,
 // the scroll-up button, the one-shot preview, and the editor screen's wiring to all of them.
 namespace vz::platform {
+class Button;
 class Node;
 class UIPopup;
 }  // namespace vz::platform
@@ -22,6 +23,7 @@ struct EditorRefs {
     platform::UIPopup* curtainView = nullptr;
     GroupsTVController* groups = nullptr;
     PatternsTVController* patterns = nullptr;
+    platform::Button* exportButton = nullptr;  // wired by the export's view
 };
 
 class EditorView {

@@ -19,8 +19,12 @@
 #include "scenes/CatalogueView.h"
 #include "scenes/ChoosePackPopupView.h"
 #include "scenes/DownloadPackDialogView.h"
+#include "scenes/PackFailedDialogView.h"
+#include "scenes/StorageNoticeDialog.h"
 #include "scenes/EditorSessionSections.h"
 #include "scenes/EditorView.h"
+#include "scenes/ExportView.h"
+#include "scenes/MyTracksPage.h"
 #include "scenes/Theme.h"
 #include "scenes/Widgets.h"
 #include "shell/App.h"
@@ -82,6 +86,8 @@ void buildOverlays() {
     ok->rect = RectTransform::at({0.5f, 0}, {0, 90}, {360, 120});
     ok->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup("NoInternetDialog"); });
     DownloadPackDialogView::build(g_refs.popups);
+    PackFailedDialogView::build(g_refs.popups);
+    StorageNoticeDialog::build(g_refs.popups);
 
     // The busy view: over everything, takes every touch while shown.
     Node* busy = Widgets::panel(g_refs.canvas, "BusyViewLocker", Color{0, 0, 0, 0.45f});
@@ -130,9 +136,12 @@ void buildScreens() {
     e->mainView = cat.mainView;
     e->myTracksView = cat.myTracksView;
     e->moreView = cat.moreView;
+    MyTracksPage::build(&cat.myTracksView->node(), g_refs.popups, e);
     e->setPackBox(std::move(box));
     g_refs.root->getComponent<App>()->packSelector = cat.packSelector;
+    ExportView::build(g_refs.root, &e->node(), g_refs.popups, ed.exportButton);
     EditorSessionSections::install();
+    MyTracksPage::installSections();
 }
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/PopupManager.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 namespace vz::scenes {
 

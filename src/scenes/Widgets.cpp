@@ -44,17 +44,22 @@ Node* Widgets::image(Node* parent, const std::string& name, const RectTransform&
 }
 
 Label* Widgets::text(Node* parent, const std::string& name, const RectTransform& r, const std::string& text,
-                     float size, Color color, bool bold, TextAlign align, int lines) {
+                     const TextStyle& style) {
     Node* n = Node::createUI(name, parent);
     n->rect = r;
     auto* l = n->addComponent<Label>();
     l->text = text;
-    l->fontSize = size;
-    l->color = color;
-    l->bold = bold;
-    l->align = align;
-    l->maxLines = lines;
+    l->fontSize = style.size;
+    l->color = style.color;
+    l->bold = style.bold;
+    l->align = style.align;
+    l->maxLines = style.lines;
     return l;
+}
+
+Label* Widgets::text(Node* parent, const std::string& name, const RectTransform& r, const std::string& text,
+                     float size, Color color, bool bold, TextAlign align, int lines) {
+    return Widgets::text(parent, name, r, text, TextStyle{size, color, bold, align, lines});
 }
 
 Node* Widgets::spinner(Node* parent, const std::string& name, int sizePx) {

@@ -6,6 +6,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/RectTransform.h"
+#include "scenes/TextStyle.h"
 
 namespace vz::platform {
 class Node;
@@ -26,6 +27,9 @@ public:
                                  const platform::RectTransform& r, platform::ImagePtr img,
                                  platform::Color color = {1, 1, 1, 1});
     // A label fitted to its box (wrapped onto `lines` lines, an ellipsis past them), placed at `r`.
+    static platform::Label* text(platform::Node* parent, const std::string& name,
+                                 const platform::RectTransform& r, const std::string& text,
+                                 const TextStyle& style);
     static platform::Label* text(platform::Node* parent, const std::string& name,
                                  const platform::RectTransform& r, const std::string& text, float size,
                                  platform::Color color, bool bold = false,

@@ -10,9 +10,9 @@
 #include "platform/scene/Node.h"
 #include "platform/services/Screen.h"
 #include "platform/ui/PopupManager.h"
-#include "shell/BusyLocker.h"
-#include "shell/Constants.h"
-#include "shell/UI.h"
+#include "appcore/BusyLocker.h"
+#include "appcore/Constants.h"
+#include "appcore/UI.h"
 #include "shell/Util.h"
 
 namespace vz {

@@ -17,8 +17,10 @@ class Node;
 
 namespace vz {
 class Tutorial;
-class OutputAudioRecorder;
 }  // namespace vz
+namespace vz::comp {
+class OutputAudioRecorder;
+}  // namespace vz::comp
 namespace vz::wdgt {
 class PackSelector;
 }
@@ -40,7 +42,8 @@ public:
     platform::Node* hider = nullptr;
     platform::Camera* mainCamera = nullptr;
     ::MainCameraSizeFixer* mcsf = nullptr;
-    OutputAudioRecorder* oar = nullptr;
+    // The mixer-output recorder of the high-quality export (on the root, which hears the final mix).
+    comp::OutputAudioRecorder* oar = nullptr;
 
     void showMainView();
     void hideMainView();

@@ -6,8 +6,8 @@
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
-#include "shell/AppSignals.h"
-#include "shell/BusyLocker.h"
+#include "appcore/AppSignals.h"
+#include "appcore/BusyLocker.h"
 
 namespace vz::comp {
 

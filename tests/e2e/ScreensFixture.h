@@ -37,7 +37,7 @@
 #include "platform/ui/UIPopup.h"
 #include "scenes/SessionScript.h"
 #include "shell/App.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 #include "support/AppHarness.h"
 
 namespace vz::test {

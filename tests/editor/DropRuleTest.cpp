@@ -1,5 +1,5 @@
 #include "EditorFixture.h"
-#include "shell/AppSignals.h"
+#include "appcore/AppSignals.h"
 
 namespace editortest {
 namespace {

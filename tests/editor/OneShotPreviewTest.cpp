@@ -9,7 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/services/Engine.h"
-#include "shell/AppSignals.h"
+#include "appcore/AppSignals.h"
 
 namespace editortest {
 namespace {

@@ -6,7 +6,7 @@
 #include "editor/transport/PlayPauseButtonMB.h"
 #include "platform/render/UIImage.h"
 #include "platform/ui/Button.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 namespace editortest {
 

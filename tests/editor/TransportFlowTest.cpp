@@ -61,16 +61,30 @@ TEST_F(TransportFlowTest, ColumnsOfThePlayPosition) {
         double bars;
         int col, nearest, rightSide;
     } cases[] = {
-        {0, 0, 0, 0},      {2, 2, 2, 2},    {2.000004, 2, 2, 2},  // a hair past a boundary is on it
-        {2.0001, 2, 2, 3}, {2.5, 2, 2, 3},  {2.6, 2, 3, 3},
-        {3.5, 3, 4, 4},    {2.99, 2, 3, 3}, {148.5, 148, 148, 149},
+        {0, 0, 0, 0},        {2, 2, 2, 2},        {2.000004, 2, 2, 2},  // a hair past a boundary is on it
+        {2.0001, 2, 2, 3},   {2.5, 2, 2, 3},      {2.6, 2, 3, 3},
+        {3.5, 3, 4, 4},      {2.99, 2, 3, 3},     {148.5, 148, 148, 149},
+        {134, 134, 134, 134}, {134.000004, 134, 134, 134}, {97.99, 97, 98, 98},  // late in the grid too
     };
-    const double b = kBarMs / 1000.0;
     for (const Case& c : cases) {
-        grid->indicatorTimePos = static_cast<float>(c.bars * b);
+        const Frames at(std::llround(c.bars * static_cast<double>(grid->barFrames().count())));
+        director->setTimeFrames(at);
+        grid->moveIndicatorToTimePosition();
         EXPECT_EQ(grid->getIndicatorCol(), c.col) << c.bars;
         EXPECT_EQ(grid->getIndicatorNearestCol(), c.nearest) << c.bars;
         EXPECT_EQ(grid->getIndicatorToRightSideCol(), c.rightSide) << c.bars;
+    }
+}
+
+TEST_F(TransportFlowTest, RestPositionLateInTheGridStaysAtTheLastLoopsEnd) {
+    place("pk_four", 130, 4);  // ends at bar 134
+    grid->seekToCol(130);
+    for (int press = 0; press < 3; ++press) {
+        playAndWait();
+        tickUntilStopped(1000);
+        tick(2);
+        EXPECT_EQ(director->timeFrames(), bars(134)) << "press " << press;
+        EXPECT_EQ(grid->getIndicatorToRightSideCol(), 134) << "press " << press;
     }
 }
 
@@ -152,6 +166,22 @@ TEST_F(TransportFlowTest, AnEditInTheFrameAfterABuildIsBuiltToo) {
     EXPECT_TRUE(grid->isBuildingTimeline());
     for (int i = 0; i < 100 && grid->isBuildingTimeline(); ++i) tick();
     EXPECT_EQ(director->timeline()->clipCount(), 3u);
+    EXPECT_TRUE(director->isPlaying());
+}
+
+TEST_F(TransportFlowTest, AnEditWhileABuildReadsTheRowsIsBuiltToo) {
+    place("pk_one", 0, 0);
+    playAndWait();
+    place("pk_two", 3, 1);
+    grid->PlayOrPause(false);
+    tick(20);  // the build has read rows 0 to 9
+    ASSERT_TRUE(grid->isBuildingTimeline());
+    place("pk_two", 6, 2);  // a row already read
+    grid->PlayOrPause(false);
+    for (int i = 0; i < 200 && grid->isBuildingTimeline(); ++i) tick();
+    tick();
+    EXPECT_EQ(director->timeline()->clipCount(), 3u);
+    EXPECT_FALSE(cp->trackListWasChanged());
     EXPECT_TRUE(director->isPlaying());
 }
 

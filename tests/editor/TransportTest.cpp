@@ -1,6 +1,6 @@
 #include "TransportFixture.h"
 #include "platform/audio/Timeline.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 namespace editortest {
 namespace {
@@ -78,6 +78,39 @@ TEST_F(TransportTest, DraggingTheViewDuringPlaybackScrubsOnRelease) {
     tick();
     EXPECT_NEAR(director->time(), t, 0.02);
     EXPECT_TRUE(director->isPlaying());
+}
+
+TEST_F(TransportTest, DraggingTheViewNearTheStartDuringPlaybackScrubsOnRelease) {
+    place("pk_four", 30, 3);
+    playAndWait();
+    tick(5);
+    // In the first columns the view cannot go further left: the marker runs ahead of the view.
+    const Vec2 p = screenOfCell(4, 10);
+    down(0, p);
+    tick();
+    glide(0, p, p + Vec2{-240, 0}, 10);
+    const float x = markerX();
+    const double barsThere = grid->getIndicatorTimeFromPos(x) * 1000.0 / kBarMs;
+    EXPECT_GT(barsThere, 2.0);  // moved with the drag, not held back at the player's time
+    up(0, p + Vec2{-240, 0});
+    tick();
+    EXPECT_NEAR(director->time(), grid->getIndicatorTimeFromPos(x), 0.05);
+    EXPECT_TRUE(director->isPlaying());
+}
+
+TEST_F(TransportTest, RemovingATileThroughThePopupWhilePlayingIsNotHeardAnyMore) {
+    place("pk_one", 0, 0);
+    Tile* t = place("pk_two", 4, 0);
+    tap(0, screenOfCell(4, 0));
+    ASSERT_NE(grid->patternPopup, nullptr);
+    EXPECT_EQ(grid->patternPopup->presenter(), t);
+    playAndWait();
+    EXPECT_EQ(director->timeline()->clipCount(), 2u);
+    grid->removePattern();
+    for (int i = 0; i < 60 && director->timeline()->clipCount() != 1u; ++i) tick();
+    EXPECT_EQ(director->timeline()->clipCount(), 1u);
+    EXPECT_TRUE(director->isPlaying());
+    EXPECT_EQ(cellsOfComposition(), 1);
 }
 
 TEST_F(TransportTest, ClearConfirmationPausesFirst) {

@@ -86,7 +86,7 @@ TEST_F(RecorderTest, StopBeforeAnyBlockIsABareHeader) {
     EXPECT_EQ(u32(b, 24), static_cast<uint32_t>(engine->outputSampleRate()));
     EXPECT_EQ(u32(b, 28), static_cast<uint32_t>(engine->outputSampleRate()) * 4);
     EXPECT_EQ(u32(b, 40), 0u);
-    EXPECT_FALSE(fs::exists(path("empty.wav.part")));
+    EXPECT_FALSE(fs::exists(path(".empty.wav.part")));
 }
 
 TEST_F(RecorderTest, TheFileHoldsExactlyTheLimitedMixOfEveryBlock) {
@@ -188,7 +188,7 @@ TEST_F(RecorderTest, ADiskThatFillsUpLeavesNoFileBehind) {
     }
     EXPECT_FALSE(oar->IsRecording());
     EXPECT_FALSE(fs::exists(path("full.wav")));
-    EXPECT_FALSE(fs::exists(path("full.wav.part")));
+    EXPECT_FALSE(fs::exists(path(".full.wav.part")));
     EXPECT_NE(oar->lastError().find("cannot write"), std::string::npos);
     // The next recording works again.
     ASSERT_TRUE(oar->StartRecording(path("next.wav")));

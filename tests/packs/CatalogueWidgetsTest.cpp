@@ -18,7 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/UiFixture.h"
-#include "shell/AppSignals.h"
+#include "appcore/AppSignals.h"
 #include "support/AppHarness.h"
 
 using namespace vz;

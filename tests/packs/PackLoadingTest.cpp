@@ -20,9 +20,9 @@
 #include "platform/core/Log.h"
 #include "platform/ui/PopupManager.h"
 #include "shell/App.h"
-#include "shell/BusyLocker.h"
-#include "shell/Constants.h"
-#include "shell/UI.h"
+#include "appcore/BusyLocker.h"
+#include "appcore/Constants.h"
+#include "appcore/UI.h"
 #include "support/AppHarness.h"
 
 using namespace vz;

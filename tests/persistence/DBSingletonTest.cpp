@@ -9,7 +9,7 @@
 #include "persistence/Composition.h"
 #include "persistence/Pattern.h"
 #include "persistence/Track.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 using namespace vz;
 using vz::orm::DbArgs;

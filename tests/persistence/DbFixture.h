@@ -13,7 +13,7 @@
 #include "platform/loop/Time.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 struct DbFixture : ::testing::Test {
     TempDir dir;

@@ -17,7 +17,7 @@
 #include "persistence/ContentUpdate.h"
 #include "persistence/Exportition.h"
 #include "persistence/Pattern.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 using namespace vz;
 using vz::comp::CompositionPersistor;

@@ -7,7 +7,7 @@
 #include "platform/services/Screen.h"
 #include "platform/ui/PopupManager.h"
 #include "shell/App.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 #include "shell/Preloader.h"
 #include "support/AppHarness.h"
 

@@ -7,9 +7,9 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UIPopup.h"
-#include "shell/AppSignals.h"
-#include "shell/BusyLocker.h"
-#include "shell/UI.h"
+#include "appcore/AppSignals.h"
+#include "appcore/BusyLocker.h"
+#include "appcore/UI.h"
 #include "shell/Util.h"
 #include "support/AppHarness.h"
 

@@ -17,7 +17,7 @@
 #include "platform/services/Engine.h"
 #include "platform/tween/Tweens.h"
 #include "scenes/AppLauncher.h"
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 namespace vz::test {
 

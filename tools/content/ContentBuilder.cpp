@@ -20,9 +20,11 @@
 #include "content/KeyChecker.h"
 #include "content/Leveller.h"
 #include "content/LoopAnalyzer.h"
+#include "content/LoopFinisher.h"
 #include "content/LoopRenderer.h"
 #include "content/Mp3Encoder.h"
 #include "content/OggVorbisWriter.h"
+#include "content/PackChecker.h"
 #include "content/ParallelRunner.h"
 #include "content/PreviewMixer.h"
 #include "content/Random.h"
@@ -40,6 +42,15 @@ namespace {
 constexpr const char* MARKER = ".vesmira-content";
 constexpr float LOOP_CEILING_DB = -1.0f;
 constexpr float MIX_CEILING_DB = -1.0f;
+// A pack whose dense arrangement needs more trim than this has group levels set too hot: its loops
+// would end up quieter than the other packs'.
+constexpr float MAX_PACK_TRIM_DB = 12.0f;
+// Loops of one group correlating this much are near copies: a user hears the same loop twice.
+constexpr double NEAR_COPY_CORRELATION = 0.8;
+// Every pack's preview at one loudness, so the catalogue does not jump from one to the next.
+constexpr double PREVIEW_LUFS = -14.0;
+constexpr double PREVIEW_TOLERANCE_LU = 0.5;
+constexpr float PREVIEW_MAX_LIMIT_DB = 6.0f;
 
 double since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -71,13 +82,65 @@ struct PackWork {
     std::vector<std::vector<LoopAnalyzer::Stats>> stats;
     Leveller::Report level;
     StereoBuffer preview;
+    PreviewMixer::Levelled previewLevel;
 };
+
+float medianLoopRms(const std::vector<std::vector<StereoBuffer>>& groups) {
+    std::vector<float> levels;
+    for (const auto& g : groups) {
+        for (const StereoBuffer& l : g) levels.push_back(l.rms());
+    }
+    if (levels.empty()) return 0;
+    std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
+    return levels[levels.size() / 2];
+}
 
 struct LoopJob {
     size_t pack;
     size_t group;
     size_t loop;
 };
+
+std::string loopName(const PackRecipe& pack, size_t group, size_t loop) {
+    const GroupRecipe& g = pack.groups[group];
+    const std::string& name = g.loops[loop].name;
+    return g.key + "/" + std::to_string(loop + 1) + (name.empty() ? "" : " \"" + name + "\"");
+}
+
+std::string dbText(float linear) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%+.1f dBFS", static_cast<double>(LoopAnalyzer::toDb(linear)));
+    return b;
+}
+
+// Empty when every loop of every group is distinct from the others of its group.
+std::string nearCopyFailure(const PackRecipe& pack, const PackChecker::Groups& loops) {
+    const auto copies = PackChecker::nearCopies(loops, NEAR_COPY_CORRELATION);
+    if (copies.empty()) return {};
+    std::string e = pack.sourceFile + ": loops too alike (a user hears the same loop twice):";
+    for (const auto& c : copies) {
+        char r[16];
+        std::snprintf(r, sizeof r, "%.2f", c.correlation);
+        e += " " + loopName(pack, c.group, c.a) + " ~ " + loopName(pack, c.group, c.b) + " (" + r + ");";
+    }
+    e.pop_back();
+    return e;
+}
+
+std::string denseFailure(const PackRecipe& pack, const Leveller::Report& level) {
+    std::string e = pack.sourceFile + ": two loops of every group together peak at " +
+                    dbText(level.densePeakBefore) + " at the groups' levels, more than the pack may be " +
+                    "trimmed to stay under the mix ceiling; lower the levels of the loudest groups. Loops:";
+    for (size_t g = 0; g < level.dense.loops.size(); ++g) {
+        const auto [a, b] = level.dense.loops[g];
+        if (g >= pack.groups.size() || pack.groups[g].loops.empty()) continue;
+        e += " " + loopName(pack, g, a);
+        if (b != a) e += ", " + loopName(pack, g, b);
+        e += ";";
+    }
+    e.pop_back();
+    return e;
+}
 
 unsigned long long folderBytes(const fs::path& dir) {
     unsigned long long total = 0;
@@ -186,7 +249,7 @@ bool ContentBuilder::run() {
     if (!loadRecipes(options_.recipes, all, error_)) return false;
     std::vector<PackWork> packs;
     for (PackRecipe& p : all) {
-        if (!options_.small || p.small) packs.push_back(PackWork{std::move(p), {}, {}, {}, {}});
+        if (!options_.small || p.small) packs.push_back(PackWork{std::move(p), {}, {}, {}, {}, {}});
     }
     if (packs.empty()) {
         error_ = "no pack is flagged 'small' for --small";
@@ -263,6 +326,13 @@ bool ContentBuilder::run() {
                         std::to_string(j.loop + 1) + ": " + r.error);
             return;
         }
+        std::string e;
+        if (!LoopFinisher::finish(r.audio, pw.recipe.groups[j.group], static_cast<size_t>(pw.recipe.barFrames()),
+                                  e)) {
+            failure.set(pw.recipe.sourceFile + ": group " + pw.recipe.groups[j.group].key + " loop " +
+                        std::to_string(j.loop + 1) + ": " + e);
+            return;
+        }
         pw.loops[j.group][j.loop] = std::move(r.audio);
     });
     workers.clear();
@@ -272,11 +342,20 @@ bool ContentBuilder::run() {
         return false;
     }
 
-    // 2. Level each pack, then look at every loop: seams, clipping, spectrum.
+    // 2. Check and level each pack, then look at every loop: seams, clipping, spectrum.
+    for (PackWork& pw : packs) {
+        const std::string alike = nearCopyFailure(pw.recipe, pw.loops);
+        if (!alike.empty()) error_ += (error_.empty() ? "" : "\n") + alike;
+    }
+    if (!error_.empty()) return false;
     for (PackWork& pw : packs) {
         std::vector<float> targets;
         for (const GroupRecipe& g : pw.recipe.groups) targets.push_back(g.levelDb);
-        pw.level = Leveller::level(pw.loops, targets, LOOP_CEILING_DB, MIX_CEILING_DB);
+        pw.level = Leveller::level(pw.loops, targets, LOOP_CEILING_DB, MIX_CEILING_DB, MAX_PACK_TRIM_DB);
+        if (pw.level.denseOverCeiling) {
+            error_ = denseFailure(pw.recipe, pw.level);
+            return false;
+        }
     }
     std::atomic<int> declicked{0};
     std::mutex logMutex;
@@ -328,6 +407,17 @@ bool ContentBuilder::run() {
         }
         PackWork& pw = packs[index - jobs.size()];
         pw.preview = PreviewMixer::mix(pw.recipe, pw.loops);
+        pw.previewLevel = PreviewMixer::level(pw.preview, PREVIEW_LUFS, MIX_CEILING_DB, PREVIEW_MAX_LIMIT_DB);
+        if (std::fabs(pw.previewLevel.lufs - PREVIEW_LUFS) > PREVIEW_TOLERANCE_LU) {
+            char why[200];
+            std::snprintf(why, sizeof why,
+                          ": the preview reaches %.1f LUFS, not %.1f, under the %.0f dBFS ceiling with %.0f dB "
+                          "of limiting; its loops are too sparse or too peaky for a preview",
+                          pw.previewLevel.lufs, PREVIEW_LUFS, static_cast<double>(MIX_CEILING_DB),
+                          static_cast<double>(PREVIEW_MAX_LIMIT_DB));
+            failure.set(pw.recipe.sourceFile + why);
+            return;
+        }
         const fs::path file = remote / (pw.recipe.packName + "_preview.mp3");
         if (!Mp3Encoder::write(file, pw.preview, options_.previewKbps, e))
             failure.set(file.string() + ": " + e);
@@ -397,13 +487,14 @@ bool ContentBuilder::run() {
                 loudest = std::max(loudest, pw.stats[g][l].peak);
             }
         }
-        char line[256];
+        char line[320];
         std::snprintf(line, sizeof line,
                       "%-14s %3d bpm  %d groups  %2d loops  %6.1f s  trim %5.1f dB  loudest loop %5.1f dBFS  "
-                      "first-loops mix %5.1f dBFS",
+                      "median loop rms %5.1f dBFS  dense mix %5.1f dBFS  preview rms %5.1f dBFS %5.1f LUFS",
                       r.packName.c_str(), r.tempo, static_cast<int>(r.groups.size()), count, seconds,
-                      pw.level.packTrimDb, LoopAnalyzer::toDb(loudest),
-                      LoopAnalyzer::toDb(pw.level.firstLoopsMixPeak));
+                      pw.level.packTrimDb, LoopAnalyzer::toDb(loudest), LoopAnalyzer::toDb(medianLoopRms(pw.loops)),
+                      LoopAnalyzer::toDb(pw.level.densePeak), LoopAnalyzer::toDb(pw.preview.rms()),
+                      pw.previewLevel.lufs);
         summary_.lines.push_back(line);
         report += std::string(line) + "\n";
         for (const std::string& off : KeyChecker::outOfKey(r)) {

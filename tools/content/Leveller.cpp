@@ -22,8 +22,8 @@ StereoBuffer Leveller::firstLoopsMix(const std::vector<std::vector<StereoBuffer>
 }
 
 Leveller::Report Leveller::level(std::vector<std::vector<StereoBuffer>>& groups,
-                                 const std::vector<float>& targetsDb, float loopCeilingDb,
-                                 float mixCeilingDb) {
+                                 const std::vector<float>& targetsDb, float loopCeilingDb, float mixCeilingDb,
+                                 float maxTrimDb) {
     Report report;
     const float loopCeiling = dbToGain(loopCeilingDb);
     for (size_t g = 0; g < groups.size(); ++g) {
@@ -40,18 +40,21 @@ Leveller::Report Leveller::level(std::vector<std::vector<StereoBuffer>>& groups,
             loop.scale(gain);
         }
     }
-    const float mixPeak = firstLoopsMix(groups).peak();
+    report.dense = PackChecker::denseArrangement(groups);
+    report.densePeakBefore = report.dense.peak;
     const float mixCeiling = dbToGain(mixCeilingDb);
-    if (mixPeak > mixCeiling) {
-        const float trim = mixCeiling / mixPeak;
+    float trim = 1.0f;
+    if (report.dense.peak > mixCeiling) {
+        trim = std::max(mixCeiling / report.dense.peak, dbToGain(-maxTrimDb));
         for (auto& g : groups) {
             for (StereoBuffer& loop : g) loop.scale(trim);
         }
-        report.packTrimDb = 20.0f * std::log10(trim);
-        report.firstLoopsMixPeak = mixCeiling;
-    } else {
-        report.firstLoopsMixPeak = mixPeak;
     }
+    report.packTrimDb = 20.0f * std::log10(trim);
+    report.dense.peak *= trim;
+    report.densePeak = report.dense.peak;
+    // A hair of tolerance for the float rounding of the trim itself.
+    report.denseOverCeiling = report.densePeak > mixCeiling * 1.0001f;
     return report;
 }
 

@@ -79,6 +79,11 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
     const float reverb = loop.reverb >= 0 ? loop.reverb : group.reverb;
     const float chorus = loop.chorus >= 0 ? loop.chorus : group.chorus;
     const float humanize = group.humanizeMs;
+    // Drum loops end at silence (LoopFinisher fades their last milliseconds), so nothing of theirs
+    // rings over the seam: hits played early at the start stay at the start instead of wrapping to
+    // the end, where the fade would swallow them, and tails past the end are cut, not folded.
+    const bool rhythm = group.isRhythm();
+    auto place = [&](double frame) { return rhythm && frame < 0 ? 0.0 : wrap(frame, loopF); };
 
     // Soundfont channels: the melodic layers first, then one drum channel per soundfont kit.
     std::vector<SoundFontSynth::Channel> channels;
@@ -144,7 +149,7 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
             const float vscale = dbToGain(line.gainDb);
             for (auto [frame, velocity] : hits) {
                 const int v = std::clamp(static_cast<int>(std::lround(velocity * std::sqrt(vscale))), 1, 127);
-                const double at = wrap(frame, loopF);
+                const double at = place(frame);
                 events.push_back({at, true, it->second, voice.note, v});
                 events.push_back({at + grid.stepFrames() * 0.5, false, it->second, voice.note, 0});
             }
@@ -172,7 +177,7 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
         const float gl = static_cast<float>(std::cos(panAngle) * std::numbers::sqrt2);
         const float gr = static_cast<float>(std::sin(panAngle) * std::numbers::sqrt2);
         for (auto [frame, velocity] : hits) {
-            const double at = wrap(frame, loopF);
+            const double at = place(frame);
             const float vg = std::pow(static_cast<float>(velocity) / 127.0f, 1.6f) * dbToGain(line.gainDb);
             const auto next = std::upper_bound(chokers.begin(), chokers.end(), at + 1.0);
             const double chokeAt = next == chokers.end() ? 1e18 : *next;
@@ -196,7 +201,7 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
 
     StereoBuffer mix;
     if (!events.empty()) {
-        mix = synth_.render(channels, std::move(events), loopFrames, MAX_TAIL_FRAMES);
+        mix = synth_.render(channels, std::move(events), loopFrames, rhythm ? 0 : MAX_TAIL_FRAMES);
         if (mix.empty()) {
             result.error = "soundfont: " + synth_.error();
             return result;
@@ -210,7 +215,10 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
             NoiseSource::render(src.kind, loopFrames, src.amount, rng.next() ^ static_cast<uint64_t>(s));
         mix.mixIn(gen, 0, dbToGain(src.gainDb));
     }
-    mix.foldTail(loopFrames);
+    if (rhythm)
+        mix.resize(loopFrames);
+    else
+        mix.foldTail(loopFrames);
 
     std::vector<EffectSpec> effects = group.effects;
     effects.insert(effects.end(), loop.effects.begin(), loop.effects.end());

@@ -89,11 +89,24 @@ struct GroupRecipe {
     float reverb = 0.15f;
     float chorus = 0.0f;
     float levelDb = -20.0f;  // target level (gated RMS, dBFS) every loop of the group is brought to
+    // Largest peak-to-level ratio (dB) a loop keeps: a limiter takes the rest off its peaks, so the
+    // group can sit louder in a busy arrangement. Negative: the builder's default for the group.
+    float crestDb = -1.0f;
     float gainDb = 0.0f;
     float humanizeMs = 0.0f;
     int velocity = 96;
     std::vector<LoopRecipe> loops;
     int line = 0;
+
+    // Drums and percussion: a kit, and no loop with notes or generated sources. Their loops end
+    // at silence instead of ringing over the seam.
+    bool isRhythm() const {
+        if (kit.empty()) return false;
+        for (const LoopRecipe& l : loops) {
+            if (!l.notes.empty() || !l.sources.empty()) return false;
+        }
+        return true;
+    }
 };
 
 struct PackRecipe {

@@ -391,6 +391,8 @@ std::optional<ParseError> Parser::groupDirective(const std::vector<std::string>&
         return oneFloat(t, line, -40.0f, -6.0f, g.levelDb, "level DBFS (-40..-6)");
     } else if (d == "humanize") {
         return oneFloat(t, line, 0.0f, 30.0f, g.humanizeMs, "humanize MS (0..30)");
+    } else if (d == "dynamics") {
+        return oneFloat(t, line, 3.0f, 40.0f, g.crestDb, "dynamics CREST_DB (3..40)");
     } else if (d == "vel") {
         return oneInt(t, line, 1, 127, g.velocity, "vel 1..127");
     } else {

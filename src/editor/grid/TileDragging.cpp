@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "editor/grid/PatternsScroller.h"
 #include "editor/grid/TrackList.h"
@@ -18,7 +19,7 @@
 #include "platform/input/Finger.h"
 #include "platform/input/Selectable.h"
 #include "platform/scene/Node.h"
-#include "shell/AppSignals.h"
+#include "appcore/AppSignals.h"
 #include "shell/Util.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
@@ -48,9 +49,10 @@ bool TileDragging::canDrop(AudioPatternTilePresenter05f* presenter, Vec3i pos) {
     return hit == nullptr;
 }
 
-void TileDragging::dropPatternLogic(AudioPatternTilePresenter05f* presenter, Vec3i gridPos, bool changeDB) {
-    if (!presenter) return;
-    if (auto* cp = grid_.persistor()) cp->setPresenterAtGridPos(presenter, gridPos, changeDB);
+bool TileDragging::dropPatternLogic(AudioPatternTilePresenter05f* presenter, Vec3i gridPos, bool changeDB) {
+    if (!presenter) return false;
+    if (auto* cp = grid_.persistor(); cp && !cp->setPresenterAtGridPos(presenter, gridPos, changeDB))
+        return false;  // not stored: the persistor destroyed the tile and told the user
     Node& n = presenter->node();
     if (CellGrid* cells = grid_.dashGrid) {
         if (n.parent() != &cells->node()) n.setParent(&cells->node());
@@ -60,6 +62,7 @@ void TileDragging::dropPatternLogic(AudioPatternTilePresenter05f* presenter, Vec
     presenter->setWasAlreadySuccesfullyDropped(true);
     presenter->calculatePlayIndicatorPosition();
     if (changeDB) Signals::get<vz::DropPattern>().dispatch();
+    return true;
 }
 
 void TileDragging::dropPatternLogic(vz::comp::PatternTile* tile, Vec3i gridPos, bool changeDB) {
@@ -73,10 +76,43 @@ void TileDragging::dropPatternLogic(vz::comp::PatternTile* tile, Vec3i gridPos, 
 
 void TileDragging::returnPatternLogic(AudioPatternTilePresenter05f* presenter) {
     if (!presenter) return;
-    if (presenter->wasAlreadySuccesfullyDropped())
-        dropPatternLogic(presenter, presenter->gridPos(), true);
-    else
+    if (!presenter->wasAlreadySuccesfullyDropped()) {
         presenter->node().destroy();
+        return;
+    }
+    const Vec3i home = presenter->gridPos();
+    // Another finger may have put a tile where this one came from: never two tiles in one slot.
+    for (int d = 0; d <= grid_.trackMaxCol; ++d) {
+        for (const int x : {home.x - d, home.x + d}) {
+            const Vec3i at{x, home.y, 0};
+            if (canDrop(presenter, at)) {
+                dropPatternLogic(presenter, at, true);
+                return;
+            }
+            if (d == 0) break;
+        }
+    }
+    Log::warning("TrackList: no free cell left in row " + std::to_string(home.y) + ": the tile is removed");
+    auto* cp = grid_.persistor();
+    if (cp) cp->forgetPickedUpTile(*presenter);
+    presenter->node().destroy();
+    if (cp) cp->trackListWasChanged(true);
+}
+
+void TileDragging::putBackDraggedTiles() {
+    for (AudioPatternTilePresenter05f* t : grid_.allPresenters()) {
+        if (!t->dragFinger) continue;
+        if (t->tileSelectable) t->tileSelectable->deselect();
+        t->renderStatic();  // lets go of the finger
+        removeFromDragging();
+        returnPatternLogic(t);
+    }
+}
+
+bool TileDragging::gridVisibleAt(Vec2 screenPosition) const {
+    float top = 0, bottom = 0;
+    if (!grid_.gridWindowPx(top, bottom)) return true;  // no bars: the grid fills the screen
+    return screenPosition.y > top && screenPosition.y < bottom;
 }
 
 void TileDragging::tryDropPatternLogic(Finger& finger, AudioPatternTilePresenter05f* presenter) {
@@ -85,11 +121,12 @@ void TileDragging::tryDropPatternLogic(Finger& finger, AudioPatternTilePresenter
     if (auto* editor = TrackListEditorMB::I) editor->lastUsedAPSO = presenter->audioPattern();
     CellGrid* cells = grid_.dashGrid;
     const Vec3i cell = cells ? cells->worldToCell(presenter->node().worldPosition()) : Vec3i{};
-    if (!canDrop(presenter, cell)) {
+    // Over the palette or a bar the cell under the tile is hidden: that is no drop.
+    if (!gridVisibleAt(finger.screenPosition) || !canDrop(presenter, cell)) {
         returnPatternLogic(presenter);
         return;
     }
-    dropPatternLogic(presenter, cell, true);
+    if (!dropPatternLogic(presenter, cell, true)) return;
     vz::AnalyticsManager::LogFirstMovePattern();
     if (grid_.isPlaying()) grid_.PlayOrPause(false);
 }
@@ -97,7 +134,8 @@ void TileDragging::tryDropPatternLogic(Finger& finger, AudioPatternTilePresenter
 void TileDragging::beginDragLogic(Finger& finger, AudioPatternTilePresenter05f* presenter) {
     if (grid_.tlDragCameraSelectable) grid_.tlDragCameraSelectable->deselect();
     if (presenter->wasAlreadySuccesfullyDropped())
-        if (auto* cp = grid_.persistor()) cp->pullPresenterAtGridPos(presenter->gridPos());
+        if (auto* cp = grid_.persistor(); cp && !cp->pullPresenterAtGridPos(presenter->gridPos()))
+            return;  // its cell could not be freed: the tile stays where it is stored
     presenter->StartDragFromCode(finger);
 }
 

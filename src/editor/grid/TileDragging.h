@@ -7,6 +7,7 @@
 #include <string>
 
 #include "palette/AudioPatternSO.h"
+#include "platform/core/Math.h"
 #include "platform/grid/Vec3i.h"
 #include "platform/signals/Signal.h"
 
@@ -31,11 +32,19 @@ public:
 
     int tileLengthInCells(const AudioPatternTilePresenter05f& presenter) const;
     bool canDrop(AudioPatternTilePresenter05f* presenter, vz::platform::Vec3i pos);
-    void dropPatternLogic(AudioPatternTilePresenter05f* presenter, vz::platform::Vec3i gridPos,
+    // False when the persistor refused the tile (it is then destroyed and the grid put back).
+    bool dropPatternLogic(AudioPatternTilePresenter05f* presenter, vz::platform::Vec3i gridPos,
                           bool changeDB);
     // The persistor's drop of a tile it made (a stored composition coming back).
     void dropPatternLogic(vz::comp::PatternTile* tile, vz::platform::Vec3i gridPos, bool changeDB);
+    // A picked-up tile goes back to its cell, or to the nearest free cell of its row when its cell
+    // was taken meanwhile, or is removed with its record; a palette tile is thrown away.
     void returnPatternLogic(AudioPatternTilePresenter05f* presenter);
+    // Every tile being dragged is let go of and returned as by returnPatternLogic (the pack
+    // changes, the grid is hidden, the app is paused).
+    void putBackDraggedTiles();
+    // Whether the grid is seen at that screen point (between the top bar and the bottom panel).
+    bool gridVisibleAt(vz::platform::Vec2 screenPosition) const;
     void tryDropPatternLogic(vz::platform::Finger& finger, AudioPatternTilePresenter05f* presenter);
     void beginDragLogic(vz::platform::Finger& finger, AudioPatternTilePresenter05f* presenter);
     AudioPatternTilePresenter05f* CreateNewPatternInTrackList(const Packs::AudioPatternSOPtr& pattern,

@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Node.h"
+#include "platform/services/Engine.h"
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/UIPopup.h"
 
@@ -45,11 +46,15 @@ void TrackList::awake() {
 
 void TrackList::onEnable() {
     fingerDownId_ = Input::onFingerDown().add([this](Finger& f) { FingerDownHandle(f); });
+    // The finger of a drag may never come back up once the app is away.
+    backgroundId_ = Signals::get<AppSentToBackground>().add([this] { putBackDraggedTiles(); });
     transport_.enable();
 }
 
 void TrackList::onDisable() {
     Input::onFingerDown().remove(fingerDownId_);
+    Signals::get<AppSentToBackground>().remove(backgroundId_);
+    putBackDraggedTiles();
     transport_.disable();
 }
 
@@ -198,8 +203,11 @@ void TrackList::removePattern() {
     if (tile) {
         auto* cp = persistor();
         if (tile->wasAlreadySuccesfullyDropped() && cp && presenterAt(tile->gridPos()) == tile) {
-            cp->destroyPresenterAtGridPos(tile->gridPos(), true);
-            cp->trackListWasChanged(true);
+            if (cp->destroyPresenterAtGridPos(tile->gridPos(), true)) {
+                cp->trackListWasChanged(true);
+                // Like a drop: a playing song stops sounding the removed tile at once.
+                if (isPlaying()) PlayOrPause(false);
+            }
         } else {
             tile->node().destroy();
         }

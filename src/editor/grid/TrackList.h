@@ -44,7 +44,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Node.h"
 #include "platform/signals/Signal.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace vz::platform {
 class AudioSource;
@@ -224,6 +224,7 @@ public:
     void setUiPatternPopup(vz::platform::UIPopup* popup);
     void confirmClearTrackList();
     void clearNotInGridPresenters() override;
+    void putBackDraggedTiles() override { dragging_.putBackDraggedTiles(); }
     void startClearAllButtonRenderCheck();
 
     // --- Voice row (VoiceRow) ----------------------------------------------------------------
@@ -352,7 +353,7 @@ public:
 
 private:
     vz::platform::UIPopup* _uiPatternPopup = nullptr;
-    vz::platform::HandlerId fingerDownId_ = 0;
+    vz::platform::HandlerId fingerDownId_ = 0, backgroundId_ = 0;
     bool startupDone_ = false;
     mutable int64_t windowFrame_ = -1;
     mutable float windowTop_ = 0, windowBottom_ = 0;

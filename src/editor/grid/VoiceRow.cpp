@@ -11,7 +11,7 @@
 #include "platform/grid/CollisionWorld2D.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Input.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

@@ -1,15 +1,19 @@
 #pragma once
 // The editor screen: the controller of the app's main screen and the hub through which other
 // parts reach the open pack, the catalogue, the composition persistor, the last used pattern, the
-// one-shot preview and the camera moves. It runs the pack choice (back to the catalogue, stop,
-// empty the grid, wait for a pick, prepare the pack, show the editor, rebuild the palette),
-// switches views through the three footer tabs, and moves the view with swipes and the scroll-up
-// button. It sits on the world camera's node: moving it moves the view. Main thread only.
+// one-shot preview and the camera moves. It sits on the world camera's node: moving it moves the
+// view. Its concerns live in classes beside it, each with its state: PackChoice (the pack choice
+// and the current pack), EditorTabs (views and footer tabs) and ViewSwipes (swipes and the
+// scroll-up button). The members here keep the names the other components use and forward to
+// them; the data names are references into the concern that owns the state. Main thread only.
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "editor/screen/EditorTabs.h"
+#include "editor/screen/PackChoice.h"
 #include "editor/screen/TwoStateButtonMB.h"
+#include "editor/screen/ViewSwipes.h"
 #include "palette/AudioPatternSO.h"
 #include "palette/PatternsPackSO.h"
 #include "platform/core/Math.h"
@@ -47,36 +51,46 @@ class CompositionPersistor;
 class ScrollUpButton;
 
 class TrackListEditorMB : public platform::Component {
+    // The concerns, each with its own state; the members below forward to them. Declared first
+    // so that the names kept for the other components can refer into them.
+    EditorTabs tabs_{*this};
+    ViewSwipes swipes_{*this};
+    PackChoice choice_{*this};
+
 public:
     static TrackListEditorMB* I;
 
     TrackListEditorMB();
     ~TrackListEditorMB() override;
 
+    EditorTabs& tabs() { return tabs_; }
+    ViewSwipes& swipes() { return swipes_; }
+    PackChoice& packChoice() { return choice_; }
+
     // --- Scene wiring ------------------------------------------------------------------------
-    std::vector<TwoStateButtonMB*> footerButtons;
-    TwoStateButtonMB* packSelectorButton = nullptr;
-    TwoStateButtonMB* myTracksButton = nullptr;
-    TwoStateButtonMB* moreButton = nullptr;
-    ScrollUpButton* scrollUpButton = nullptr;
-    LastPackButton* lastPackButton = nullptr;
-    platform::Node* lastUsedPackInfoGO = nullptr;
+    std::vector<TwoStateButtonMB*>& footerButtons = tabs_.footerButtons;
+    TwoStateButtonMB*& packSelectorButton = tabs_.packSelectorButton;
+    TwoStateButtonMB*& myTracksButton = tabs_.myTracksButton;
+    TwoStateButtonMB*& moreButton = tabs_.moreButton;
+    ScrollUpButton*& scrollUpButton = swipes_.scrollUpButton;
+    LastPackButton*& lastPackButton = choice_.lastPackButton;
+    platform::Node*& lastUsedPackInfoGO = tabs_.lastUsedPackInfoGO;
     platform::ImagePtr voicePatternSprite;
     // The catalogue (owned by the screen; set with setPackBox).
-    so::PackBox* packBox = nullptr;
+    so::PackBox*& packBox = choice_.packBox;
     orlenti::Vesmira::comp::TrackList::OneShotTilePlayer* oneShotPlayingIndicator = nullptr;
     orlenti::Vesmira::comp::TrackList::TrackList* trackList = nullptr;  // null: TrackList::I
     GroupsTVController* groupsTVController = nullptr;
-    platform::UIPopup* packSelectorView = nullptr;
-    platform::UIPopup* tracklistEditorView = nullptr;
-    platform::UIPopup* mainView = nullptr;
-    platform::UIPopup* moreView = nullptr;
-    platform::UIPopup* myTracksView = nullptr;
-    platform::UIPopup* curtainView = nullptr;
+    platform::UIPopup*& packSelectorView = tabs_.packSelectorView;
+    platform::UIPopup*& tracklistEditorView = tabs_.tracklistEditorView;
+    platform::UIPopup*& mainView = tabs_.mainView;
+    platform::UIPopup*& moreView = tabs_.moreView;
+    platform::UIPopup*& myTracksView = tabs_.myTracksView;
+    platform::UIPopup*& curtainView = tabs_.curtainView;
     // Hooks to parts that are not in the scene yet: the tutorial switched on (true) or off for
     // the current pack, and the rate-the-app prompt offered on a tracked way back.
-    std::function<void(bool hasTutorial)> tutorialSwitch;
-    std::function<void()> showRateUsIfNeed;
+    std::function<void(bool hasTutorial)>& tutorialSwitch = choice_.tutorialSwitch;
+    std::function<void()>& showRateUsIfNeed = choice_.showRateUsIfNeed;
     // The app opens on the catalogue one frame after the screen starts (stand-alone grid scenes
     // of tests and benchmarks switch it off).
     bool choosePackWhenStarted = true;
@@ -87,60 +101,65 @@ public:
     // The pattern of the tile dropped or put back last.
     orlenti::Vesmira::Packs::AudioPatternSOPtr lastUsedAPSO;
     // The running camera move started by a swipe, or none.
-    platform::Tween cameraTweener;
+    platform::Tween& cameraTweener = swipes_.cameraTweener;
 
     void setPackBox(std::unique_ptr<so::PackBox> box);
 
-    // --- Pack choice ---------------------------------------------------------------------------
-    void choosePack(bool trackBehaviour);
-    platform::Routine choosePackRoutine();
-    so::PackInfo* currentPackInfo() const { return _currentPackInfo; }
+    // --- Pack choice (PackChoice) --------------------------------------------------------------
+    void choosePack(bool trackBehaviour) { choice_.choosePack(trackBehaviour); }
+    platform::Routine choosePackRoutine() { return choice_.choosePackRoutine(); }
+    so::PackInfo* currentPackInfo() const { return choice_.currentPackInfo(); }
     // Makes `info` current: releases another pack's content, switches the tutorial, starts the
     // preparation, logs the use, updates the last-pack button. Null just clears it.
-    void setCurrentPackInfo(so::PackInfo* info);
+    void setCurrentPackInfo(so::PackInfo* info) { choice_.setCurrentPackInfo(info); }
     // Stores the pack without preparing it (stand-alone grid scenes and their tests).
-    void storeCurrentPackInfo(so::PackInfo* info) { _currentPackInfo = info; }
+    void storeCurrentPackInfo(so::PackInfo* info) { choice_.storeCurrentPackInfo(info); }
     // The current pack's content, or null.
-    orlenti::Vesmira::Packs::PatternsPackSO* currentPack() const;
-    void onSelectPackHandler(so::PackInfo* packInfo);
-    void packReadyCallback();
-    void packFailCallback();
-    bool packSelectorViewIsBusy() const;
+    orlenti::Vesmira::Packs::PatternsPackSO* currentPack() const { return choice_.currentPack(); }
+    void onSelectPackHandler(so::PackInfo* packInfo) { choice_.onSelectPackHandler(packInfo); }
+    void packReadyCallback() { choice_.packReadyCallback(); }
+    void packFailCallback() { choice_.packFailCallback(); }
+    bool packSelectorViewIsBusy() const { return choice_.packSelectorViewIsBusy(); }
     // The pack-choice routine is running.
-    bool isChoosingPack() const;
+    bool isChoosingPack() const { return choice_.isChoosingPack(); }
+    bool isSecondTutorialCompletionCriteriaReady() const {
+        return choice_.isSecondTutorialCompletionCriteriaReady();
+    }
 
-    // --- Views and tabs ------------------------------------------------------------------------
-    void showTracklistEditorView();
-    void showPackSelectorView();
-    void selectPackSelector();
-    void selectMyTracks();
-    void selectMore();
-    void selectButton(TwoStateButtonMB* button);
-    void forceToMyTracksView();
+    // --- Views and tabs (EditorTabs) -----------------------------------------------------------
+    void showTracklistEditorView() { tabs_.showTracklistEditorView(); }
+    void showPackSelectorView() { tabs_.showPackSelectorView(); }
+    void selectPackSelector() { tabs_.selectPackSelector(); }
+    void selectMyTracks() { tabs_.selectMyTracks(); }
+    void selectMore() { tabs_.selectMore(); }
+    void selectButton(TwoStateButtonMB* button) { tabs_.selectButton(button); }
+    void forceToMyTracksView() { tabs_.forceToMyTracksView(); }
     // Called after the newest track got its accent (my tracks sets it).
-    std::function<void()> showNewestTrackAccent;
+    std::function<void()>& showNewestTrackAccent = tabs_.showNewestTrackAccent;
 
-    // --- View movement -------------------------------------------------------------------------
-    void SwipeUp();
-    void SwipeDown();
-    void SwipeLeft();
-    void SwipeRight();
-    void ScrollUp();
-    void scrollUpIfNeed();
-    void showScrollUpButton();
-    void hideScrollUpButton();
-    float getCameraTopY() const;
+    // --- View movement (ViewSwipes) ------------------------------------------------------------
+    void SwipeUp() { swipes_.SwipeUp(); }
+    void SwipeDown() { swipes_.SwipeDown(); }
+    void SwipeLeft() { swipes_.SwipeLeft(); }
+    void SwipeRight() { swipes_.SwipeRight(); }
+    void ScrollUp() { swipes_.ScrollUp(); }
+    void scrollUpIfNeed() { swipes_.scrollUpIfNeed(); }
+    void showScrollUpButton() { swipes_.showScrollUpButton(); }
+    void hideScrollUpButton() { swipes_.hideScrollUpButton(); }
+    float getCameraTopY() const { return swipes_.getCameraTopY(); }
     // Kills the running camera move (its completion does not run) and forgets it.
-    void stopCameraMoving();
-    void doSeekComplete();
+    void stopCameraMoving() { swipes_.stopCameraMoving(); }
+    void doSeekComplete() { swipes_.doSeekComplete(); }
     // The view's touch selection: a finger on the grid background, and its lifting.
-    void selectCameraHandler();
-    void deselectCameraHandler();
+    void selectCameraHandler() { swipes_.selectCameraHandler(); }
+    void deselectCameraHandler() { swipes_.deselectCameraHandler(); }
     void nullifyCameraTweender() { cameraTweener = {}; }
     // A camera move exists and is playing.
-    bool cameraIsMoving() const { return cameraTweener.isPlaying(); }
+    bool cameraIsMoving() const { return swipes_.cameraIsMoving(); }
 
-    bool isSecondTutorialCompletionCriteriaReady() const;
+    // The grid the screen drives (trackList, else TrackList::I), and the one-shot preview.
+    orlenti::Vesmira::comp::TrackList::TrackList* grid() const;
+    orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator* oneShot() const;
 
     void awake() override;
     void start() override;
@@ -149,24 +168,8 @@ public:
     void onDestroy() override;
 
 private:
-    orlenti::Vesmira::comp::TrackList::TrackList* grid() const;
-    orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator* oneShot() const;
     platform::Routine startRoutine_();
-    platform::Routine forceToMyTracksRoutine();
-    // Stand-ins for transport steps: stop playback and rewind; the grid's length from the bar.
-    void stopPlayback();
-    platform::Routine initPackRelatedThingsRoutine();
-    // Kills a running move and starts one of the camera's y (or x) to `to`.
-    platform::Tween moveCamera(bool horizontal, float to, float seconds, platform::Ease ease, bool completes);
-    bool viewWithinLimits() const;
-    void onSwipe(platform::Finger& f, int direction);
 
-    so::PackInfo* _currentPackInfo = nullptr;
-    so::PackInfo* _cachedPackInfo = nullptr;
-    std::unique_ptr<so::PackBox> ownedPackBox_;
-    platform::RoutineId chooseRoutine_ = 0;
-    // The pack-choice routine holds the busy lock from the pick until the palette is rebuilt.
-    bool choiceLocked_ = false;
     platform::Selectable* cameraSelectable_ = nullptr;
     platform::HandlerId selectId_ = 0, deselectId_ = 0, selectPackId_ = 0, swipeId_ = 0;
     platform::HandlerId packTabId_ = 0, myTracksTabId_ = 0, moreTabId_ = 0, scrollUpId_ = 0;

@@ -20,7 +20,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/tween/Tweens.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 #include "shell/Util.h"
 
 namespace orlenti::Vesmira::comp::TrackList {

@@ -11,7 +11,7 @@
 #include "platform/input/Selectable.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Node.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

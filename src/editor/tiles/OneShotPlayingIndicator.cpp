@@ -14,7 +14,7 @@
 #include "platform/scene/Node.h"
 #include "platform/services/Engine.h"
 #include "platform/tween/Tweens.h"
-#include "shell/AppSignals.h"
+#include "appcore/AppSignals.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

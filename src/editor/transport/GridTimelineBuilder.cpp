@@ -6,7 +6,7 @@
 #include "persistence/CompositionPersistor.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/Timeline.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

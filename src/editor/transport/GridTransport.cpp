@@ -17,9 +17,9 @@
 #include "platform/scene/Node.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/Button.h"
-#include "shell/AppSignals.h"
-#include "shell/BusyLocker.h"
-#include "shell/Constants.h"
+#include "appcore/AppSignals.h"
+#include "appcore/BusyLocker.h"
+#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -42,6 +42,18 @@ struct BuildCount {
     ~BuildCount() { --n; }
     BuildCount(const BuildCount&) = delete;
     BuildCount& operator=(const BuildCount&) = delete;
+};
+// A build that does not finish (its routine stopped) leaves the grid marked as changed, so the
+// next play builds again.
+struct ChangeFlagGuard {
+    TrackList& grid;
+    bool finished = false;
+    explicit ChangeFlagGuard(TrackList& g) : grid(g) {}
+    ~ChangeFlagGuard() {
+        if (auto* cp = finished ? nullptr : grid.persistor()) cp->trackListWasChanged(true);
+    }
+    ChangeFlagGuard(const ChangeFlagGuard&) = delete;
+    ChangeFlagGuard& operator=(const ChangeFlagGuard&) = delete;
 };
 }  // namespace
 
@@ -102,10 +114,14 @@ void GridTransport::unbindTransportHandlers() {
 }
 
 void GridTransport::followPlayback() {
-    grid_.moveIndicatorToTimePosition();
+    // While the view is dragged the marker is the user's: putting it back at the player's time
+    // each frame would undo the drag's own movement of it near the start, where it runs ahead of
+    // the view. The release seeks to where it was left.
     const bool dragging = grid_.tlDragCameraSelectable && grid_.tlDragCameraSelectable->isSelected();
+    if (dragging) return;
+    grid_.moveIndicatorToTimePosition();
     const bool cameraMoving = TrackListEditorMB::I && TrackListEditorMB::I->cameraIsMoving();
-    if (dragging || cameraMoving) return;
+    if (cameraMoving) return;
     grid_.moveCameraToIndicatorPosition();
     grid_.fixCameraPosition();
     grid_.recalculateTimeFromIndicatorPosition();
@@ -124,8 +140,12 @@ void GridTransport::PlayOrPause(bool forceRegeneration) {
     }
     auto* cp = grid_.persistor();
     if (!director->hasTimeline() || forceRegeneration || (cp && cp->trackListWasChanged())) {
-        // One build at a time: a request while one reads the grid is covered by it.
-        if (!isBuildingTimeline()) grid_.startRoutine(GenerateTimelineFromArrayAndPlay());
+        // One build at a time; a request during a build may come from a change to rows it has
+        // already read, so another build follows it.
+        if (isBuildingTimeline())
+            rebuildRequested_ = true;
+        else
+            grid_.startRoutine(GenerateTimelineFromArrayAndPlay());
         return;
     }
     if (director->isPlaying()) {
@@ -139,6 +159,8 @@ void GridTransport::PlayOrPause(bool forceRegeneration) {
 Routine GridTransport::GenerateTimelineFromArrayAndPlay() {
     const Frames t0 = grid_.indicatorPlayerFrames();
     co_await regenarateTimelineRoutine(false);
+    // A change while the rows were being read (a drop, a removal) is heard only after another build.
+    while (rebuildRequested_ || changedDuringBuild_) co_await regenarateTimelineRoutine(false);
     if (Director* director = grid_.myDirector) {
         // A transport that played on during the build goes on from where it is now: the new
         // timeline takes over without a jump back.
@@ -151,6 +173,12 @@ Routine GridTransport::GenerateTimelineFromArrayAndPlay() {
 Routine GridTransport::regenarateTimelineRoutine(bool prepareVoiceRecording) {
     BusyHold busy;
     BuildCount building(buildsRunning_);
+    rebuildRequested_ = false;
+    changedDuringBuild_ = false;
+    // The change flag is taken down before the rows are read: a change after this point is
+    // seen as a new one when the build ends.
+    ChangeFlagGuard flag(grid_);
+    if (auto* cp = grid_.persistor()) cp->trackListWasChanged(false);
     GridTimelineBuilder builder(grid_.barLengthMs, prepareVoiceRecording);
     for (int r = 0; r <= grid_.trackMaxRow; ++r) {
         const int track = builder.addRowTrack();
@@ -175,7 +203,8 @@ Routine GridTransport::regenarateTimelineRoutine(bool prepareVoiceRecording) {
     }
     if (director) director->setTimeline(timeline);
     co_await NextFrame{};
-    if (auto* cp = grid_.persistor()) cp->trackListWasChanged(false);
+    flag.finished = true;
+    if (auto* cp = grid_.persistor()) changedDuringBuild_ = cp->trackListWasChanged();
     commitReadyToReviewCounter(builder.count(), false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"

@@ -6,7 +6,7 @@
 #include "platform/audio/Frames.h"
 #include "platform/core/Math.h"
 #include "platform/loop/Routine.h"
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

@@ -20,10 +20,12 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path) {
         new AudioClip(std::move(decoded->samples), decoded->channels, path));
 }
 
-std::shared_ptr<const AudioClip> AudioClip::loadFromMemory(std::span<const uint8_t> bytes,
-                                                           const std::string& name) {
+std::shared_ptr<const AudioClip> AudioClip::loadFromMemory(std::span<const uint8_t> bytes, const std::string& name,
+                                                           int64_t maxFrames, bool* tooLong) {
+    AudioDecoder::Limit limit{maxFrames};
     auto decoded =
-        AudioDecoder::decodeMemoryAs(bytes, name, AudioFormat::kSampleRate, AudioFormat::kChannels);
+        AudioDecoder::decodeMemoryAs(bytes, name, AudioFormat::kSampleRate, AudioFormat::kChannels, &limit);
+    if (tooLong) *tooLong = limit.exceeded;
     if (!decoded) return nullptr;
     return std::shared_ptr<const AudioClip>(
         new AudioClip(std::move(decoded->samples), decoded->channels, name));

@@ -4,11 +4,14 @@
 // frames, one info tag (frame count, sizes, seek table, delay and padding, CRCs) for the whole
 // stream, so that decoders trim it back to the input's exact length.
 //
-// Each segment encoder is fed a pre-roll of frames before its cut and a post-roll after it, so
-// that its state (psychoacoustic model, average-bit-rate filter) matches the single pass by the
-// time its kept frames start; the bit reservoir is off so that no frame borrows bits from one
-// that another segment made. Input too short for segments of minSecondsPerSegment is encoded in
-// one pass.
+// Each segment encoder is fed a pre-roll of frames before its cut, so that its state
+// (psychoacoustic model, average-bit-rate filter) matches the single pass by the time its kept
+// frames start, and runs on past the next cut by an overlap and a post-roll; the bit reservoir is
+// off so that no frame borrows bits from one that another segment made. Some state settles
+// slowly (the hearing threshold's adjustment after a loud passage turns quiet), so the join is
+// not taken at the cut blindly: it is the first frame of the overlap from which both encoders
+// make the same frames to its end. Input too short for segments of minSecondsPerSegment is
+// encoded in one pass.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -21,6 +24,7 @@ struct GaplessMp3Options {
     int preset = 256;
     int jobs = 0;  // segments at most; 0 = one per hardware thread
     int preRollFrames = 48;
+    int overlapFrames = 48;
     int postRollFrames = 2;
     double minSecondsPerSegment = 4.0;
     const std::atomic<bool>* cancel = nullptr;  // polled between blocks
@@ -32,12 +36,18 @@ struct GaplessMp3Result {
     bool cancelled = false;
     std::string error;
     int segments = 0;
-    int64_t mp3Frames = 0;
+    int64_t mp3Frames = 0;  // audio frames, the info tag not counted
     uint64_t bytes = 0;
+    // Joins at which the two encoders never agreed within the overlap (taken at the cut; the
+    // stream is then valid and gapless, but may differ from a single pass in a few frames).
+    int unsettledJoins = 0;
 };
 
 class GaplessMp3Encoder {
 public:
+    // The most segments encode() ever uses.
+    static constexpr int kMaxSegments = 64;
+
     // Writes the MP3 to `mp3Path` (created or truncated). On failure the file may hold a part
     // of the stream: the caller writes to a temporary name and removes it.
     static GaplessMp3Result encode(const WavReader& reader, const std::string& mp3Path,

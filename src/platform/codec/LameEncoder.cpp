@@ -8,8 +8,8 @@
 namespace vz::platform {
 
 namespace {
-std::mutex& initMutex() {
-    static std::mutex m;
+std::recursive_mutex& initMutex() {
+    static std::recursive_mutex m;
     return m;
 }
 }  // namespace
@@ -46,7 +46,9 @@ std::unique_ptr<LameEncoder> LameEncoder::create(const LameSettings& settings, s
 }
 
 LameEncoder::~LameEncoder() {
-    if (gfp_) lame_close(gfp_);
+    if (!gfp_) return;
+    std::lock_guard lock(initMutex());
+    lame_close(gfp_);
 }
 
 bool LameEncoder::encode(const int16_t* pcm, int frames, std::vector<uint8_t>& out, std::string& error) {
@@ -91,5 +93,7 @@ std::vector<uint8_t> LameEncoder::infoTagFrame() const {
 int LameEncoder::encoderDelay() const { return lame_get_encoder_delay(gfp_); }
 
 int LameEncoder::frameSamples() const { return lame_get_framesize(gfp_); }
+
+int LameEncoder::outputSampleRate() const { return lame_get_out_samplerate(gfp_); }
 
 }  // namespace vz::platform

@@ -38,6 +38,8 @@ public:
     int encoderDelay() const;
     // Samples per MP3 frame: 1152 for MPEG-1 rates, 576 below 32 kHz.
     int frameSamples() const;
+    // The rate LAME encodes at (it resamples when this differs from the input's).
+    int outputSampleRate() const;
 
 private:
     LameEncoder() = default;

@@ -15,11 +15,9 @@ namespace vz::platform {
 
 namespace {
 
-bool isMp3SampleRate(int rate) {
-    for (int r : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
-        if (r == rate) return true;
-    return false;
-}
+// The rates MPEG-1 Layer III encodes as they are: the app renders at 44100 Hz and records the
+// engine's output at its own rate.
+bool isEncodableRate(int rate) { return rate == 32000 || rate == 44100 || rate == 48000; }
 
 }  // namespace
 
@@ -53,8 +51,11 @@ bool WavReader::open(const std::string& path) {
     const auto header =
         WavHeader::parse(std::span<const uint8_t>(head.data(), static_cast<size_t>(got)), why);
     if (!header) return refuse(why);
-    if (!isMp3SampleRate(header->sampleRate))
-        return refuse("sample rate " + std::to_string(header->sampleRate) + " Hz is not an MP3 rate");
+    if (header->channels != 2)
+        return refuse("has " + std::to_string(header->channels) + " channel(s); stereo expected");
+    if (!isEncodableRate(header->sampleRate))
+        return refuse("has the sample rate " + std::to_string(header->sampleRate) +
+                      " Hz; 32000, 44100 or 48000 Hz expected");
     const auto fileBytes = static_cast<uint64_t>(st.st_size);
     const uint64_t expected = WavHeader::kSize + static_cast<uint64_t>(header->dataBytes);
     if (fileBytes < expected)

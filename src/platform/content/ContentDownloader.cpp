@@ -1,6 +1,8 @@
 #include "platform/content/ContentDownloader.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -10,11 +12,13 @@
 namespace vz::platform {
 
 bool ContentDownloader::downloadAll(const std::vector<Item>& items, const ProgressFn& onProgress,
-                                    const std::atomic<bool>& cancel, std::string& error) {
+                                    const std::atomic<bool>& cancel, std::string& error,
+                                    ContentFailure& failure) {
     int64_t finished = 0;
     for (const Item& item : items) {
         if (cancel.load(std::memory_order_acquire)) {
             error = "cancelled";
+            failure = ContentFailure::Cancelled;
             return false;
         }
         if (cache_.hasObject(item.file.sha256, item.file.size)) continue;
@@ -23,7 +27,7 @@ bool ContentDownloader::downloadAll(const std::vector<Item>& items, const Progre
             [&](int64_t bytes) {
                 if (onProgress) onProgress(finished + bytes);
             },
-            cancel, error);
+            cancel, error, failure);
         if (!ok) return false;
         finished += item.file.size;
         if (onProgress) onProgress(finished);
@@ -32,17 +36,20 @@ bool ContentDownloader::downloadAll(const std::vector<Item>& items, const Progre
 }
 
 bool ContentDownloader::downloadOne(const Item& item, const std::function<void(int64_t)>& onBytes,
-                                    const std::atomic<bool>& cancel, std::string& error) {
+                                    const std::atomic<bool>& cancel, std::string& error,
+                                    ContentFailure& failure) {
     const std::string temp = cache_.newTempPath();
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
-        error = "cannot write into the content cache (" + temp + ")";
+        failure = storageFailure(errno);
+        error = "cannot write into the content cache (" + temp + "): " + std::strerror(errno);
         Log::error("ContentDownloader: " + error);
         return false;
     }
     Sha256 hash;
     int64_t received = 0;
     bool tooLong = false, writeFailed = false;
+    int writeErrno = 0;
     HttpResponse r = session_.get(
         item.url,
         [&](const char* data, size_t n) {
@@ -52,6 +59,7 @@ bool ContentDownloader::downloadOne(const Item& item, const std::function<void(i
             }
             if (std::fwrite(data, 1, n, f) != n) {
                 writeFailed = true;
+                writeErrno = errno;
                 return false;
             }
             hash.update(data, n);
@@ -59,8 +67,11 @@ bool ContentDownloader::downloadOne(const Item& item, const std::function<void(i
             if (onBytes) onBytes(received);
             return true;
         },
-        {}, &cancel);
-    if (std::fclose(f) != 0) writeFailed = true;
+        {}, &cancel, item.file.size);
+    if (std::fclose(f) != 0 && !writeFailed) {
+        writeFailed = true;
+        writeErrno = errno;
+    }
 
     std::string digest = hash.finishHex();
     if (r.succeeded() && !writeFailed && received == item.file.size && digest == item.file.sha256) {
@@ -72,14 +83,18 @@ bool ContentDownloader::downloadOne(const Item& item, const std::function<void(i
     std::filesystem::remove(temp, ec);
     if (r.outcome == HttpOutcome::Cancelled) {
         error = "cancelled";
+        failure = ContentFailure::Cancelled;
         return false;
     }
+    failure = ContentFailure::Server;  // unless it is one of the local or network causes below
     if (writeFailed) {
-        error = "cannot write " + item.file.path + " into the content cache";
+        failure = storageFailure(writeErrno);
+        error = "cannot write " + item.file.path + " into the content cache: " + std::strerror(writeErrno);
     } else if (tooLong) {
         error = item.url + " is longer than the manifest's " + std::to_string(item.file.size) +
                 " bytes; discarded";
     } else if (!r.succeeded()) {
+        failure = failureOf(r);
         error = item.url + ": " + toString(r.outcome) + ": " + r.error;
     } else if (received != item.file.size) {
         error = item.url + " has " + std::to_string(received) + " bytes, the manifest says " +

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/content/ContentFailure.h"
 #include "platform/jobs/WorkerThread.h"
 
 namespace vz::platform {
@@ -20,6 +21,7 @@ template <typename T>
 struct ContentOperation {
     T result{};
     std::string error;
+    ContentFailure failure = ContentFailure::None;  // set with `error`
     bool ok = false;
     std::atomic<float> percent{0.0f};
     std::unique_ptr<WorkerThread> worker;  // last: joined before the fields above go
@@ -73,6 +75,8 @@ public:
         static const std::string none;
         return isDone() ? op_->error : none;
     }
+    // None until done, and on success.
+    ContentFailure failure() const { return isDone() && !op_->ok ? op_->failure : ContentFailure::None; }
     void release() { op_.reset(); }
 
 private:

@@ -22,7 +22,8 @@ bool pngSize(const std::vector<uint8_t>& b, uint32_t& w, uint32_t& h) {
     return true;
 }
 
-std::shared_ptr<Image> decodeTile(const std::string& path, const std::vector<uint8_t>& bytes,
+// Checks the PNG header against the side and the pack's remaining image memory before decoding.
+std::shared_ptr<Image> decodeTile(const std::string& path, const std::vector<uint8_t>& bytes, int64_t& budget,
                                   std::string& error) {
     uint32_t w = 0, h = 0;
     if (!pngSize(bytes, w, h)) {
@@ -35,22 +36,35 @@ std::shared_ptr<Image> decodeTile(const std::string& path, const std::vector<uin
                 std::to_string(maxSide);
         return nullptr;
     }
+    const int64_t pixelBytes = int64_t{w} * h * 4;
+    if (pixelBytes > budget) {
+        error = path + " (" + std::to_string(w) + " x " + std::to_string(h) +
+                ") passes the pack's limit of " + std::to_string(PackContentLoader::kMaxImageBytes >> 20) +
+                " MiB of decoded images";
+        return nullptr;
+    }
     auto image = Image::decode(bytes.data(), bytes.size());
-    if (!image) error = path + " does not decode as an image";
+    if (!image) {
+        error = path + " does not decode as an image";
+        return nullptr;
+    }
+    budget -= pixelBytes;
     return image;
 }
 
 }  // namespace
 
 bool PackContentLoader::readVerified(const ContentManifest::File& file, std::vector<uint8_t>& bytes,
-                                     std::string& error) const {
+                                     std::string& error, ContentFailure& failure) const {
     if (!cache_.readObject(file.sha256, file.size, bytes)) {
         error = file.path + " is not in the cache";
+        failure = ContentFailure::Storage;
         return false;
     }
     if (Sha256::hex(bytes) != file.sha256) {
         cache_.removeObject(file.sha256);
         error = "cached " + file.path + " is damaged (hash mismatch); removed, it will be downloaded again";
+        failure = ContentFailure::Storage;
         return false;
     }
     return true;
@@ -58,14 +72,21 @@ bool PackContentLoader::readVerified(const ContentManifest::File& file, std::vec
 
 std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& manifest,
                                                          const std::atomic<bool>& cancel, std::string& error,
+                                                         ContentFailure& failure,
                                                          const std::function<void(float)>& onProgress) const {
+    auto cancelled = [&] {
+        if (!cancel.load(std::memory_order_acquire)) return false;
+        error = "cancelled";
+        failure = ContentFailure::Cancelled;
+        return true;
+    };
+    // Whatever is wrong with the files themselves came from the server.
+    failure = ContentFailure::Server;
     for (const auto& f : manifest.files()) {
-        if (cancel.load(std::memory_order_acquire)) {
-            error = "cancelled";
-            return nullptr;
-        }
+        if (cancelled()) return nullptr;
         if (!cache_.hasObject(f.sha256, f.size)) {
             error = f.path + " is not downloaded";
+            failure = ContentFailure::Network;  // typically: the download failed for want of a network
             return nullptr;
         }
     }
@@ -75,7 +96,7 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
         return nullptr;
     }
     std::vector<uint8_t> bytes;
-    if (!readVerified(*descFile, bytes, error)) return nullptr;
+    if (!readVerified(*descFile, bytes, error, failure)) return nullptr;
     std::string parseError;
     auto desc = PackContentDescriptor::parse(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), parseError);
@@ -87,6 +108,13 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
         error = "pack.json does not match its manifest: " + mismatch;
         return nullptr;
     }
+    if (desc->barSamples > kMaxBarSamples) {
+        error = "pack.json: barSamples " + std::to_string(desc->barSamples) + " is more than " +
+                std::to_string(kMaxBarSamples) + " (a bar of ten seconds)";
+        return nullptr;
+    }
+    const int64_t loopLimit = maxLoopFrames(desc->barSamples);
+    int64_t pcmBudget = kMaxPcmBytes, imageBudget = kMaxImageBytes;
 
     size_t total = 0;
     for (const auto& g : desc->groups) total += g.audioClips.size() + g.sprites.size();
@@ -105,13 +133,10 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
     // Each distinct file is read, verified and decoded once; false and `error` on a failure.
     auto collect = [&](const std::vector<std::string>& paths, auto& decoded, auto& out, auto decode) {
         for (const std::string& path : paths) {
-            if (cancel.load(std::memory_order_acquire)) {
-                error = "cancelled";
-                return false;
-            }
+            if (cancelled()) return false;
             auto& item = decoded[path];
             if (!item) {
-                if (!readVerified(*manifest.find(path), bytes, error)) return false;
+                if (!readVerified(*manifest.find(path), bytes, error, failure)) return false;
                 item = decode(path);
                 if (!item) return false;
             }
@@ -130,18 +155,32 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
         out.color = g.color;
         const bool ok = collect(g.audioClips, clips, out.audioClips,
                                 [&](const std::string& path) -> std::shared_ptr<const AudioClip> {
-                                    auto clip = AudioClip::loadFromMemory(bytes, path);
+                                    bool tooLong = false;
+                                    auto clip = AudioClip::loadFromMemory(bytes, path, loopLimit, &tooLong);
+                                    if (tooLong) {
+                                        error = path + " is longer than " + std::to_string(kMaxLoopBars) +
+                                                " bars (" + std::to_string(loopLimit) + " frames)";
+                                        return nullptr;
+                                    }
                                     if (!clip || clip->frames().count() == 0) {
                                         error = path + " does not decode as audio";
                                         return nullptr;
                                     }
+                                    pcmBudget -= static_cast<int64_t>(clip->samples().size_bytes());
+                                    if (pcmBudget < 0) {
+                                        error = path + " passes the pack's limit of " +
+                                                std::to_string(kMaxPcmBytes >> 20) + " MiB of decoded audio";
+                                        return nullptr;
+                                    }
                                     return clip;
                                 }) &&
-                        collect(g.sprites, images, out.sprites,
-                                [&](const std::string& path) { return decodeTile(path, bytes, error); });
+                        collect(g.sprites, images, out.sprites, [&](const std::string& path) {
+                            return decodeTile(path, bytes, imageBudget, error);
+                        });
         if (!ok) return nullptr;
         data->groups.push_back(std::move(out));
     }
+    failure = ContentFailure::None;
     return data;
 }
 

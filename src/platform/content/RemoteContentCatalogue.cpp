@@ -1,5 +1,7 @@
 #include "platform/content/RemoteContentCatalogue.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -57,7 +59,8 @@ struct RemoteContentCatalogue::Shared {
     }
 
     std::optional<std::string> fetchText(HttpSession& session, const std::string& url,
-                                         const std::atomic<bool>& cancel, std::string& error) {
+                                         const std::atomic<bool>& cancel, std::string& error,
+                                         ContentFailure& failure) {
         std::string body;
         const int64_t cap = http.maxTextBytes;
         HttpResponse r = session.get(
@@ -70,21 +73,24 @@ struct RemoteContentCatalogue::Shared {
             {}, &cancel);
         if (!r.succeeded()) {
             error = url + ": " + toString(r.outcome) + (r.error.empty() ? "" : ": " + r.error);
+            failure = failureOf(r);
             return std::nullopt;
         }
         return body;
     }
 
     // The server's catalog when it can be read, else the last one kept; null when neither.
+    // `failure`: why the server's could not be read (None when it was, or was not asked).
     std::shared_ptr<const CatalogIndex> readCatalog(HttpSession& session, const std::atomic<bool>& cancel,
-                                                    bool preferKnown) {
+                                                    bool preferKnown, ContentFailure& failure) {
+        failure = ContentFailure::None;
         if (preferKnown) {
             std::lock_guard<std::mutex> lock(mutex);
             if (catalog) return catalog;
         }
         std::string error;
         const std::string url = ContentPaths::url(baseUrl, "catalog.json");
-        if (auto text = fetchText(session, url, cancel, error)) {
+        if (auto text = fetchText(session, url, cancel, error, failure)) {
             std::vector<std::string> warnings;
             if (auto index = CatalogIndex::parse(*text, error, &warnings)) {
                 for (const auto& w : warnings)
@@ -96,6 +102,7 @@ struct RemoteContentCatalogue::Shared {
                 return shared;
             }
             Log::error(std::string(kTag) + "catalog.json from " + url + " is malformed: " + error);
+            failure = ContentFailure::Server;
         } else if (!cancel) {
             Log::warning(std::string(kTag) + "cannot read the catalogue: " + error);
         }
@@ -135,7 +142,7 @@ struct RemoteContentCatalogue::Shared {
     // the server cannot be read, the complete one kept in the cache.
     std::optional<ManifestCopy> latestManifest(HttpSession& session, const std::string& key,
                                                const std::string& location, const std::atomic<bool>& cancel,
-                                               bool preferFetched) {
+                                               bool preferFetched, ContentFailure& failure) {
         if (preferFetched) {
             std::lock_guard<std::mutex> lock(mutex);
             auto it = fetched.find(location);
@@ -143,7 +150,8 @@ struct RemoteContentCatalogue::Shared {
         }
         std::string error;
         const std::string url = ContentPaths::url(baseUrl, location);
-        if (auto text = fetchText(session, url, cancel, error)) {
+        if (auto text = fetchText(session, url, cancel, error, failure)) {
+            failure = ContentFailure::Server;  // unless it parses
             auto m = ContentManifest::parse(*text, error);
             if (m && m->key() != key) {
                 error = "its key \"" + m->key() + "\" is not \"" + key + "\"";
@@ -175,24 +183,30 @@ struct RemoteContentCatalogue::Shared {
         return items;
     }
 
-    // Every manifest of `key`; false and `error` when the key is unknown or one cannot be read.
+    // Every manifest of `key`; false, `error` and `failure` when the key is unknown or one
+    // cannot be read.
     bool manifestsOf(HttpSession& session, const std::string& key, const std::atomic<bool>& cancel,
-                     bool preferFetched, std::vector<KeyManifest>& out, std::string& error) {
-        auto catalog = readCatalog(session, cancel, true);
+                     bool preferFetched, std::vector<KeyManifest>& out, std::string& error,
+                     ContentFailure& failure) {
+        auto catalog = readCatalog(session, cancel, true, failure);
         const std::vector<std::string> locations =
             catalog ? catalog->locationsOf(key) : std::vector<std::string>{};
         if (locations.empty()) {
             error = "no content is known for " + key;
+            if (failure == ContentFailure::None) failure = ContentFailure::Server;
             return false;
         }
         for (const std::string& loc : locations) {
             if (cancelled(cancel)) {
                 error = "cancelled";
+                failure = ContentFailure::Cancelled;
                 return false;
             }
-            auto copy = latestManifest(session, key, loc, cancel, preferFetched);
+            failure = ContentFailure::None;
+            auto copy = latestManifest(session, key, loc, cancel, preferFetched, failure);
             if (!copy) {
                 error = "the manifest of " + key + " cannot be read";
+                if (failure == ContentFailure::None) failure = ContentFailure::Server;
                 return false;
             }
             out.push_back({loc, std::move(*copy)});
@@ -205,6 +219,18 @@ struct RemoteContentCatalogue::Shared {
     void forgetFetched(const std::string& location) {
         std::lock_guard<std::mutex> lock(mutex);
         fetched.erase(location);
+    }
+
+    // False and `error` when the cache's disk has less free room than `bytes` and a margin.
+    bool roomFor(int64_t bytes, std::string& error) const {
+        std::error_code ec;
+        const auto space = std::filesystem::space(cache.root(), ec);
+        if (ec) return true;  // unknown: the writes will tell
+        constexpr int64_t kMargin = 8 << 20;
+        const auto available = static_cast<int64_t>(std::min<uintmax_t>(space.available, INT64_MAX / 2));
+        if (bytes <= available - kMargin) return true;
+        error = "needs " + std::to_string(bytes) + " bytes, the disk has " + std::to_string(available) + " free";
+        return false;
     }
 
     void recordComplete(const std::string& location, const ManifestCopy& copy) {
@@ -224,9 +250,10 @@ RemoteContentCatalogue::LocationsHandle RemoteContentCatalogue::lookUpLocations(
     auto shared = shared_;
     return LocationsHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
         HttpSession session(shared->http);
-        auto catalog = shared->readCatalog(session, cancel, false);
+        auto catalog = shared->readCatalog(session, cancel, false, op.failure);
         if (!catalog) {
             op.error = "the catalogue cannot be read";
+            if (op.failure == ContentFailure::None) op.failure = ContentFailure::Server;
             return;
         }
         for (const std::string& loc : catalog->locationsOf(key)) op.result.push_back({key, loc});
@@ -239,7 +266,7 @@ RemoteContentCatalogue::SizeHandle RemoteContentCatalogue::getDownloadSize(const
     return SizeHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
         HttpSession session(shared->http);
         std::vector<KeyManifest> manifests;
-        if (!shared->manifestsOf(session, key, cancel, true, manifests, op.error)) {
+        if (!shared->manifestsOf(session, key, cancel, true, manifests, op.error, op.failure)) {
             Log::warning(std::string(kTag) + "download size: " + op.error);
             return;
         }
@@ -251,6 +278,7 @@ RemoteContentCatalogue::SizeHandle RemoteContentCatalogue::getDownloadSize(const
                 bytes += item.file.size;
             if (cancelled(cancel)) {
                 op.error = "cancelled";
+                op.failure = ContentFailure::Cancelled;
                 return;
             }
             if (bytes == 0) shared->recordComplete(km.location, km.copy);
@@ -266,7 +294,7 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
     return DownloadHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
         HttpSession session(shared->http);
         std::vector<KeyManifest> manifests;
-        if (!shared->manifestsOf(session, key, cancel, true, manifests, op.error)) {
+        if (!shared->manifestsOf(session, key, cancel, true, manifests, op.error, op.failure)) {
             Log::warning(std::string(kTag) + "download: " + op.error);
             return;
         }
@@ -279,6 +307,12 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
         }
         if (cancelled(cancel)) {
             op.error = "cancelled";
+            op.failure = ContentFailure::Cancelled;
+            return;
+        }
+        if (!shared->roomFor(total, op.error)) {
+            op.failure = ContentFailure::NoSpace;
+            Log::error(std::string(kTag) + "download of " + key + ": " + op.error);
             return;
         }
         ContentDownloader downloader(shared->cache, session);
@@ -291,7 +325,7 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
                     if (total > 0)
                         op.percent = static_cast<float>(static_cast<double>(before + bytes) / total);
                 },
-                cancel, error);
+                cancel, error, op.failure);
             if (!ok) {
                 op.error = error;
                 Log::error(std::string(kTag) + "download of " + key + " failed: " + error);
@@ -310,9 +344,11 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
 RemoteContentCatalogue::LoadHandle RemoteContentCatalogue::loadContent(const ContentLocation& location) {
     auto shared = shared_;
     return LoadHandle::start([shared, location](auto& op, const std::atomic<bool>& cancel) {
+        op.failure = ContentFailure::Server;
         auto copy = shared->completeManifest(location.internalId);
         if (!copy) {
             op.error = "content of " + location.primaryKey + " is not downloaded";
+            op.failure = ContentFailure::Network;
             Log::error(std::string(kTag) + "cannot load: " + op.error);
             return;
         }
@@ -323,7 +359,7 @@ RemoteContentCatalogue::LoadHandle RemoteContentCatalogue::loadContent(const Con
         }
         PackContentLoader loader(shared->cache);
         std::string error;
-        auto data = loader.load(copy->manifest, cancel, error, [&](float f) { op.percent = f; });
+        auto data = loader.load(copy->manifest, cancel, error, op.failure, [&](float f) { op.percent = f; });
         if (!data) {
             shared->forgetFetched(location.internalId);
             op.error = error;

@@ -8,13 +8,16 @@ namespace vz::platform {
 struct HttpOptions {
     // Time to establish the connection (TCP + TLS).
     double connectTimeoutSec = 10.0;
-    // A transfer slower than 1 byte/s for this long is dropped (a dead link, a stalled server).
-    // libcurl averages over a few seconds, so a stall after data shows up some seconds later.
-    double stallTimeoutSec = 20.0;
-    // Whole transfer, 0 for none (large downloads rely on the stall timeout instead).
+    // A transfer slower than minBytesPerSec for rateWindowSec on end is dropped: a dead link, a
+    // stalled server, or one that drips a byte now and then so that it never ends. libcurl
+    // averages the speed over its last few seconds.
+    int64_t minBytesPerSec = 2048;
+    double rateWindowSec = 30.0;
+    // Whole transfer, 0 for one scaled to the size the caller expects (see HttpSession::get).
     double totalTimeoutSec = 0.0;
     // A text response is kept in memory, so it is capped.
     int64_t maxTextBytes = 16 * 1024 * 1024;
+    // Redirects are followed only to the same scheme, host and port as the address asked for.
     int maxRedirects = 5;
     std::string userAgent = "Vesmira/" VZ_VERSION_NAME;
 };

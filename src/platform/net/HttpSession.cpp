@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <mutex>
 
@@ -20,10 +22,12 @@ constexpr int kPollMs = 50;
 }  // namespace
 
 struct HttpSession::Transfer {
+    void* easy = nullptr;  // CURL*, to read the status of the response being received
     const DataFn* onData = nullptr;
     const ProgressFn* onProgress = nullptr;
     const std::atomic<bool>* cancel = nullptr;
     int64_t received = 0;
+    int64_t expectedBytes = -1;
     bool sinkStopped = false;
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_acquire); }
@@ -32,6 +36,9 @@ struct HttpSession::Transfer {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
         if (t->cancelled()) return 0;
+        long status = 0;
+        curl_easy_getinfo(static_cast<CURL*>(t->easy), CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 300 && status < 400) return n;  // a redirect's own body: not the content
         if (t->onData && *t->onData && !(*t->onData)(data, n)) {
             t->sinkStopped = true;
             return 0;
@@ -62,12 +69,40 @@ HttpSession::~HttpSession() {
 }
 
 HttpResponse HttpSession::get(const std::string& url, const DataFn& onData, const ProgressFn& onProgress,
-                              const std::atomic<bool>* cancel) {
+                              const std::atomic<bool>* cancel, int64_t expectedBytes) {
     Transfer t;
     t.onData = &onData;
     t.onProgress = &onProgress;
     t.cancel = cancel;
+    t.expectedBytes = expectedBytes;
     return perform(url, false, t);
+}
+
+double HttpSession::totalTimeoutFor(const HttpOptions& options, int64_t expectedBytes) {
+    if (options.totalTimeoutSec > 0) return options.totalTimeoutSec;
+    if (expectedBytes < 0 || options.minBytesPerSec <= 0) return 0.0;
+    // Twice the time the slowest acceptable link needs, and a window or two to get going.
+    return options.connectTimeoutSec + 2.0 * options.rateWindowSec +
+           2.0 * static_cast<double>(expectedBytes) / static_cast<double>(options.minBytesPerSec);
+}
+
+std::string HttpSession::originOf(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string origin;
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(u);
+    return origin;
 }
 
 HttpResponse HttpSession::head(const std::string& url, const std::atomic<bool>* cancel) {
@@ -77,6 +112,30 @@ HttpResponse HttpSession::head(const std::string& url, const std::atomic<bool>* 
 }
 
 HttpResponse HttpSession::perform(const std::string& url, bool headOnly, Transfer& t) {
+    const std::string origin = originOf(url);
+    std::string current = url;
+    for (int hop = 0;; ++hop) {
+        std::string redirect;
+        HttpResponse r = performOnce(current, headOnly, t, redirect);
+        if (r.outcome != HttpOutcome::Success || r.statusCode < 300 || r.statusCode > 399) return r;
+        r.outcome = HttpOutcome::HttpError;
+        if (redirect.empty()) {
+            r.error = "HTTP " + std::to_string(r.statusCode) + " without a usable Location";
+        } else if (origin.empty() || originOf(redirect) != origin) {
+            r.error = "HTTP " + std::to_string(r.statusCode) + ": a redirect to " + redirect.substr(0, 200) +
+                      " leaves " + origin + "; refused";
+            Log::warning("HttpSession: " + current + ": " + r.error);
+        } else if (hop >= options_.maxRedirects) {
+            r.error = "more than " + std::to_string(options_.maxRedirects) + " redirects";
+        } else {
+            current = redirect;
+            continue;
+        }
+        return r;
+    }
+}
+
+HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Transfer& t, std::string& redirect) {
     HttpResponse r;
     if (!easy_ || !multi_) {
         r.error = "libcurl could not be initialised";
@@ -90,9 +149,8 @@ HttpResponse HttpSession::perform(const std::string& url, bool headOnly, Transfe
     curl_easy_reset(e);
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
+    // Redirects are followed by perform(), which checks where they lead first.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -100,15 +158,16 @@ HttpResponse HttpSession::perform(const std::string& url, bool headOnly, Transfe
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutSec * 1000.0));
-    if (options_.stallTimeoutSec > 0) {
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(options_.stallTimeoutSec)));
+    if (options_.minBytesPerSec > 0 && options_.rateWindowSec > 0) {
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options_.minBytesPerSec));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(options_.rateWindowSec)));
     }
-    if (options_.totalTimeoutSec > 0) {
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeoutSec * 1000.0));
+    if (const double total = totalTimeoutFor(options_, t.expectedBytes); total > 0) {
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(total, 1e9) * 1000.0));
     }
     if (headOnly) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
+    t.easy = e;
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
@@ -139,6 +198,10 @@ HttpResponse HttpSession::perform(const std::string& url, bool headOnly, Transfe
     }
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 300 && status < 400) {
+        char* location = nullptr;
+        if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) redirect = location;
+    }
     curl_multi_remove_handle(m, e);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);  // errbuf dies with this call
 

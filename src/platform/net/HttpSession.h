@@ -1,8 +1,9 @@
 #pragma once
 // Blocking HTTP GET/HEAD over libcurl, for worker threads only. One session reuses its
 // connections across calls (many small files from one server). Not thread-safe: one session
-// per thread. Only http and https URLs are followed, redirects included; https always verifies
-// the peer certificate and the host name.
+// per thread. Only http and https URLs are fetched; a redirect is followed only when it stays on
+// the scheme, host and port of the address asked for (anything else is an HttpError); https
+// always verifies the peer certificate and the host name.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -25,10 +26,17 @@ public:
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
-    // GET `url`. Error bodies (status >= 400) are never passed to onData. `cancel` (may be
-    // null) is checked at least every 50 ms.
+    // GET `url`. Error and redirect bodies are never passed to onData. `cancel` (may be null) is
+    // checked at least every 50 ms. `expectedBytes` (when known, else -1) scales the whole
+    // transfer's time limit unless the options fix one.
     HttpResponse get(const std::string& url, const DataFn& onData, const ProgressFn& onProgress = {},
-                     const std::atomic<bool>* cancel = nullptr);
+                     const std::atomic<bool>* cancel = nullptr, int64_t expectedBytes = -1);
+    // The time limit of a whole transfer of `expectedBytes` (-1: unknown) under `options`, in
+    // seconds; 0 for none.
+    static double totalTimeoutFor(const HttpOptions& options, int64_t expectedBytes);
+    // "scheme://host:port" of `url`, lower case with the default port filled in; empty when
+    // `url` does not parse.
+    static std::string originOf(const std::string& url);
     // HEAD `url`: status only.
     HttpResponse head(const std::string& url, const std::atomic<bool>* cancel = nullptr);
 
@@ -37,6 +45,7 @@ public:
 private:
     struct Transfer;
     HttpResponse perform(const std::string& url, bool headOnly, Transfer& transfer);
+    HttpResponse performOnce(const std::string& url, bool headOnly, Transfer& transfer, std::string& redirect);
 
     HttpOptions options_;
     void* multi_ = nullptr;  // CURLM*

@@ -5,6 +5,8 @@
 #include "platform/audio/sdl/SdlAudioDevice.h"
 #include "platform/core/Log.h"
 #include "platform/loop/RoutineScheduler.h"
+#include "platform/mic/Microphone.h"
+#include "platform/mic/sdl/SdlMicBackend.h"
 #include "platform/loop/Time.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
@@ -40,6 +42,7 @@ bool Engine::init(const EngineConfig& cfg) {
 }
 
 void Engine::shutdown() {
+    removeMicrophone();
     audio_.reset();
     Renderer::setCurrent(nullptr);
     backend_.reset();
@@ -64,6 +67,27 @@ AudioEngine& Engine::audio() {
 
 void Engine::renderHeadlessAudio(int frames) {
     if (audioHeadless_ && audio_) static_cast<HeadlessAudioDevice&>(audio_->device()).render(frames);
+}
+
+void Engine::installMicrophone(const HeadlessMicSource* headlessSource) {
+    removeMicrophone();
+    if (!headlessSource) {
+        Microphone::setBackend(std::make_unique<SdlMicBackend>());
+        return;
+    }
+    auto mic = std::make_unique<HeadlessMicBackend>(*headlessSource);
+    AudioEngine& a = audio();
+    // Its samples count on the output's clock from here on.
+    mic->alignToOutputFrame(a.mixer().renderedFrames());
+    headlessMic_ = mic.get();
+    Microphone::setBackend(std::move(mic));
+    if (!a.addFinalMixTap(headlessMic_)) Log::error("Microphone: no room to hear the final mix");
+}
+
+void Engine::removeMicrophone() {
+    if (headlessMic_ && audio_) audio_->removeFinalMixTap(headlessMic_);
+    headlessMic_ = nullptr;
+    Microphone::setBackend(nullptr);
 }
 
 void Engine::inject(const InputEvent& e) { pending_.push_back(e); }

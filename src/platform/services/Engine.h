@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/InputEvent.h"
+#include "platform/mic/headless/HeadlessMicBackend.h"
 #include "platform/signals/Signal.h"
 
 namespace vz::platform {
@@ -76,13 +77,23 @@ public:
     // Pulled headless device: render this many extra frames now (export renders, tests).
     void renderHeadlessAudio(int frames);
 
+    // The app's microphone (Microphone's backend). With a source, the headless microphone hears
+    // it in step with the output (a final-mix tap, on the output's clock); without one, the
+    // sound card's capture devices through SDL. Replaces the microphone installed before.
+    void installMicrophone(const HeadlessMicSource* headlessSource);
+    // The headless microphone installed by installMicrophone, or null (tests unplug it).
+    HeadlessMicBackend* headlessMicrophone() { return headlessMic_; }
+
     bool savePng(const std::string& path);
     Renderer* renderer();
     int64_t frameIndex() const;
 
 private:
     std::unique_ptr<Backend> backend_;
+    void removeMicrophone();
+
     std::unique_ptr<AudioEngine> audio_;
+    HeadlessMicBackend* headlessMic_ = nullptr;  // owned by Microphone
     bool audioHeadless_ = true;
     std::vector<InputEvent> pending_;
     std::function<void(const InputEvent&)> inputSink_;

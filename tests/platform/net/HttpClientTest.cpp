@@ -82,10 +82,35 @@ protected:
         });
         s.Get("/to-hello",
               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello.txt"); });
+        s.Get("/to-other-port", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(other_.url("hello.txt"));
+        });
+        s.Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(server_.url("hello.txt", "https"), 301);
+        });
+        s.Get("/to-self-forever", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/to-self-forever");
+        });
+        // Two bytes a second, for as long as the client listens.
+        s.Get("/drip.bin", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(big_.size(), "application/octet-stream",
+                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (release_) return false;
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                         return sink.write(big_.data() + offset, 1);
+                                     });
+        });
+        other_.server().Get("/hello.txt", [this](const httplib::Request&, httplib::Response& res) {
+            ++otherRequests_;
+            res.set_content("from elsewhere", "text/plain");
+        });
+        ASSERT_TRUE(other_.start());
         ASSERT_TRUE(server_.start());
     }
     void TearDown() override {
         release_ = true;
+        EXPECT_EQ(otherRequests_, 0) << "a redirect reached another port";
+        other_.stop();
         server_.stop();
         fs::remove_all(dir_);
         Log::setEcho(true);
@@ -98,7 +123,9 @@ protected:
     std::string big_ = patternBytes(1 << 20);
     std::atomic<bool> release_{false};
     std::atomic<bool> stall_{false};
+    std::atomic<int> otherRequests_{0};
     TestHttpServer server_;
+    TestHttpServer other_;  // another port of the same host
     fs::path dir_;
     HttpClient http_;
 };
@@ -120,8 +147,12 @@ TEST_F(HttpClientTest, TextOutcomesCarryTheRightFlags) {
         {server_.url("error/503"), HttpOutcome::HttpError, 503, ""},
         {server_.url("cut.bin"), HttpOutcome::NetworkError, 200, ""},
         {down, HttpOutcome::NetworkError, 0, ""},
-        // A redirect may never leave http(s): no local file is read on a server's say-so.
-        {server_.url("to-file"), HttpOutcome::NetworkError, 302, ""},
+        // A redirect may never leave the server asked: no local file is read, no other host or
+        // port is asked, on a server's say-so.
+        {server_.url("to-file"), HttpOutcome::HttpError, 302, ""},
+        {server_.url("to-other-port"), HttpOutcome::HttpError, 302, ""},
+        {server_.url("to-https"), HttpOutcome::HttpError, 301, ""},
+        {server_.url("to-self-forever"), HttpOutcome::HttpError, 302, ""},
     };
     for (const Case& c : cases) {
         auto r = http_.getText(c.url);
@@ -207,17 +238,38 @@ TEST_F(HttpClientTest, CancelStopsADownloadPromptlyAndRemovesThePart) {
     EXPECT_FALSE(fs::exists(dir_ / "dropped.bin.part"));
 }
 
-TEST_F(HttpClientTest, AStalledTransferTimesOut) {
+// A server that goes silent, and one that drips two bytes a second, both end within the rate
+// window (plus libcurl's few seconds of averaging) as a network error.
+TEST_F(HttpClientTest, ATransferBelowTheMinimumRateEndsWithinTheWindow) {
     stall_ = true;
     HttpOptions o;
-    o.stallTimeoutSec = 1.0;
+    o.rateWindowSec = 2.0;
     HttpClient impatient(o);
-    const auto t0 = std::chrono::steady_clock::now();
-    auto r = impatient.getText(server_.url("slow.bin"));
-    wait(*r);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));  // hang guard only
-    EXPECT_TRUE(r->isNetworkError()) << r->error();
-    EXPECT_EQ(r->statusCode(), 200);
+    for (const std::string path : {"slow.bin", "drip.bin"}) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto r = impatient.getText(server_.url(path));
+        wait(*r);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(took, o.rateWindowSec + 6.0) << path;
+        EXPECT_TRUE(r->isNetworkError()) << path << ": " << r->error();
+        EXPECT_EQ(r->statusCode(), 200) << path;
+    }
+    // The defaults: 2 KB/s over 30 s, and a whole-transfer limit that grows with the size.
+    const HttpOptions defaults;
+    EXPECT_EQ(defaults.minBytesPerSec, 2048);
+    EXPECT_EQ(defaults.rateWindowSec, 30.0);
+    EXPECT_EQ(HttpSession::totalTimeoutFor(defaults, -1), 0.0);
+    EXPECT_LT(HttpSession::totalTimeoutFor(defaults, 1000), 120.0);
+    EXPECT_GT(HttpSession::totalTimeoutFor(defaults, 100 << 20),
+              HttpSession::totalTimeoutFor(defaults, 1 << 20) * 50);
+}
+
+TEST(HttpOrigin, SchemeHostAndPortWithTheDefaultFilledIn) {
+    EXPECT_EQ(HttpSession::originOf("http://127.0.0.1:8080/remote/x"), "http://127.0.0.1:8080");
+    EXPECT_EQ(HttpSession::originOf("HTTPS://Example.COM/remote/"), "https://example.com:443");
+    EXPECT_EQ(HttpSession::originOf("http://example.com/"), HttpSession::originOf("http://example.com:80/a"));
+    EXPECT_NE(HttpSession::originOf("http://example.com/"), HttpSession::originOf("https://example.com/"));
+    EXPECT_EQ(HttpSession::originOf("not a url"), "");
 }
 
 TEST_F(HttpClientTest, StreamHandsEveryByteInOrderAndCanBeStopped) {

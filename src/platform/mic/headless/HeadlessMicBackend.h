@@ -49,6 +49,9 @@ public:
     void onFinalMix(const float* samples, int frames, int channels) override;
     // Captures `frames` samples of the source without a mixed block (loopback hears silence).
     void pump(int frames);
+    // Before it hears its first block: the output frame that block starts at, so that its stamps
+    // sit on the output's clock (AudioDevice::secondsOfOutputFrame of the headless device).
+    void alignToOutputFrame(int64_t frame) { framesSeen_ = frame; }
 
     // Test hooks. unplug: the device goes away (it stops capturing and leaves the list).
     void unplug();

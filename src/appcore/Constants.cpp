@@ -1,4 +1,4 @@
-#include "shell/Constants.h"
+#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira {
 

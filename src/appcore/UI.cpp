@@ -1,4 +1,4 @@
-#include "shell/UI.h"
+#include "appcore/UI.h"
 
 #include "platform/core/Log.h"
 

@@ -1,7 +1,7 @@
-#include "shell/BusyLocker.h"
+#include "appcore/BusyLocker.h"
 
 #include "platform/core/Log.h"
-#include "shell/UI.h"
+#include "appcore/UI.h"
 
 namespace vz {
 

@@ -1,0 +1,35 @@
+#include "export/ExportFailedDialog.h"
+
+#include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UIPopup.h"
+
+namespace vz {
+
+void ExportFailedDialog::awake() {
+    if (!uiPopup) uiPopup = node().getComponent<platform::UIPopup>();
+}
+
+void ExportFailedDialog::onEnable() {
+    if (closeButton) closeId_ = closeButton->onClick.add([this] { hide(); });
+}
+
+void ExportFailedDialog::onDisable() {
+    if (closeButton) closeButton->onClick.remove(closeId_);
+    closeId_ = 0;
+}
+
+void ExportFailedDialog::showMessage(const std::string& text) {
+    message_ = text;
+    if (textLabel) textLabel->text = text;
+    if (uiPopup) uiPopup->show();
+}
+
+void ExportFailedDialog::hide() {
+    if (uiPopup) uiPopup->hide();
+}
+
+bool ExportFailedDialog::isShown() const { return uiPopup && uiPopup->isVisible(); }
+
+}  // namespace vz

@@ -1,0 +1,156 @@
+#include "export/ExportFlow.h"
+
+#include <filesystem>
+
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "export/ExportFailedDialog.h"
+#include "export/ExportSettingsDialog.h"
+#include "export/TrackListExporterMB.h"
+#include "export/TrackNameInputDialog.h"
+#include "palette/PackInfo.h"
+#include "persistence/Composition.h"
+#include "persistence/CompositionPersistor.h"
+#include "persistence/DBSingleton.h"
+#include "persistence/Exportition.h"
+#include "platform/audio/Director.h"
+#include "platform/core/Log.h"
+#include "appcore/BusyLocker.h"
+#include "appcore/UI.h"
+#include "platform/ui/PopupManager.h"
+#include "shell/Util.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using vz::platform::Log;
+using vz::platform::Routine;
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kReplacement = "_";
+
+bool recordUses(const std::string& fileName) {
+    auto* db = vz::DBSingleton::I;
+    return db && db->getIntByQuery("SELECT COUNT(*) FROM Exportition WHERE fileName = ?", {fileName}) > 0;
+}
+}  // namespace
+
+std::string ExportFlow::proposedName() const {
+    auto* editor = vz::comp::TrackListEditorMB::I;
+    vz::so::PackInfo* info = editor ? editor->currentPackInfo() : nullptr;
+    if (!info) return {};
+    // The title comes from the content server: it must not be able to name another folder.
+    const std::string title = vz::Util::SanitizeFileName(info->title, kReplacement);
+    int n = vz::orm::Exportition::nextID(info->packName);
+    // Two packs may share a title: never propose a name whose file or record is taken.
+    for (;; ++n) {
+        const std::string name = title + " " + std::to_string(n);
+        const std::string mp3 = FILE_PREFIX + name + ".mp3";
+        std::error_code ec;
+        if (!fs::exists(owner_.getAbsName(mp3), ec) && !fs::exists(owner_.getAbsName(FILE_PREFIX + name + ".wav"), ec) &&
+            !recordUses(mp3) && !recordUses(name))
+            return name;
+    }
+}
+
+void ExportFlow::exportTrack() {
+    if (running_) return;
+    if (auto* tl = owner_.grid()) tl->Stop();
+    exportUILogic();
+}
+
+void ExportFlow::exportWithChoice() {
+    if (running_) return;
+    if (auto* tl = owner_.grid()) tl->Stop();
+    owner_.lastProposalName = proposedName();
+    auto* dialog = vz::UI::getDialog<vz::ExportSettingsDialog>();
+    if (!dialog) return;
+    dialog->configure([this](const std::string& name, bool high) { exportWithVariantsAndDisplayName(name, high); },
+                      owner_.lastProposalName);
+    dialog->show();
+}
+
+void ExportFlow::exportUILogic() {
+    owner_.lastProposalName = proposedName();
+    auto* dialog = vz::UI::getDialog<vz::TrackNameInputDialog>();
+    if (!dialog) return;
+    dialog->configure([this](const std::string& name) { defaultExportWithDisplayName(name); },
+                      owner_.lastProposalName);
+    // The quality choice is one step away from the naming dialog.
+    dialog->setQualityAction([this] { exportWithChoice(); });
+    dialog->show();
+}
+
+void ExportFlow::defaultExportWithDisplayName(const std::string& displayName) { start(displayName, false); }
+
+void ExportFlow::exportWithVariantsAndDisplayName(const std::string& displayName, bool highQuality) {
+    owner_.lastExportFileName.clear();
+    start(displayName, highQuality);
+}
+
+void ExportFlow::start(const std::string& displayName, bool highQuality) {
+    if (running_) {
+        Log::warning("An export is running already; the new one is ignored");
+        return;
+    }
+    owner_.startRoutine(exportRoutine(displayName, highQuality));
+}
+
+void ExportFlow::tellFailure(const std::string& message) {
+    if (auto* dialog = vz::UI::getDialog<vz::ExportFailedDialog>()) dialog->showMessage(message);
+}
+
+Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality) {
+    if (running_) co_return;
+    running_ = true;
+    // An earlier export's name must never pass for this one's.
+    owner_.lastExportFileName.clear();
+    owner_.setState(TrackListExporterMB::State::Naming);
+    auto* editor = vz::comp::TrackListEditorMB::I;
+    TrackList* tl = owner_.grid();
+    auto& db = vz::DBSingleton::db();
+    db.beginTransaction();
+    const std::string safeName = vz::Util::SanitizeFileName(displayName, kReplacement);
+    const auto composition = editor && editor->cp ? editor->cp->getCurrentComposition() : std::nullopt;
+    std::optional<vz::orm::Exportition> record;
+    if (composition) record = vz::orm::Exportition::create(*composition, safeName, owner_.lastProposalName);
+    if (!record || !tl) {
+        db.rollback();
+        owner_.setState(TrackListExporterMB::State::Failed);
+        tellFailure(RECORD_FAILED_TEXT);
+        running_ = false;
+        co_return;
+    }
+
+    if (highQuality) {
+        co_await owner_.highQualityExport(*tl, record->fileName);
+    } else {
+        vz::BusyLocker::lockScreenBusy();
+        co_await owner_.defaultExport(*tl, record->fileName);
+        vz::BusyLocker::unlockScreenBusy();
+    }
+
+    if (owner_.lastExportFileName.empty()) {
+        db.rollback();
+        if (!owner_.lastFailure().empty()) tellFailure("The track could not be exported: " + owner_.lastFailure() + ".");
+        running_ = false;
+        co_return;
+    }
+    record->fileName = owner_.lastExportFileName;
+    record->clipLength = owner_.exportingDirector ? owner_.exportingDirector->duration() : 0.0;
+    if (record->update() == 1 && db.commit()) {
+        if (owner_.logExportUse) owner_.logExportUse();
+        // The share proposal belongs to My tracks, which finds the newest track itself.
+        vz::platform::PopupManager::showPopup(SHARE_PROPOSAL_POPUP);
+    } else {
+        db.rollback();
+        // A file without a record would never be listed: it goes too.
+        TrackListExporterMB::deleteFileWithLog(owner_.getAbsName(owner_.lastExportFileName));
+        owner_.lastExportFileName.clear();
+        owner_.setState(TrackListExporterMB::State::Failed);
+        tellFailure(RECORD_FAILED_TEXT);
+    }
+    running_ = false;
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

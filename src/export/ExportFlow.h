@@ -1,0 +1,50 @@
+#pragma once
+// What the user sees of an export: the proposed name, the naming and quality dialogs, the
+// `Exportition` record written in one transaction around the render path, and what comes after
+// (the share proposal, or a dialog saying why nothing was exported). Belongs to
+// TrackListExporterMB, which forwards its commands here. Main thread only.
+//
+// Only one export runs at a time; a command while one runs is ignored. A failed or cancelled
+// export leaves neither a record nor a file.
+#include <string>
+
+#include "platform/loop/Routine.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class TrackListExporterMB;
+
+class ExportFlow {
+public:
+    // The file name stem of an export: "Vesmira " + name + ".mp3" is its MP3.
+    static constexpr const char* FILE_PREFIX = "Vesmira ";
+    // Shown when a record cannot be stored.
+    static constexpr const char* RECORD_FAILED_TEXT = "The track could not be saved in the list of your tracks.";
+
+    static constexpr const char* SHARE_PROPOSAL_POPUP = "ShareNowProposalDialog";
+
+    explicit ExportFlow(TrackListExporterMB& owner) : owner_(owner) {}
+
+    void exportTrack();
+    void exportWithChoice();
+    void exportUILogic();
+    void defaultExportWithDisplayName(const std::string& displayName);
+    void exportWithVariantsAndDisplayName(const std::string& displayName, bool highQuality);
+
+    // "{title} {n}": the open pack's title made file-name-safe and the pack's next export number,
+    // moved on past any number whose MP3 file or record exists already.
+    std::string proposedName() const;
+    bool isRunning() const { return running_; }
+
+    // The routine itself: transaction, record, render path, record update, commit.
+    vz::platform::Routine exportRoutine(std::string displayName, bool highQuality);
+
+private:
+    static void tellFailure(const std::string& message);
+    void start(const std::string& displayName, bool highQuality);
+
+    TrackListExporterMB& owner_;
+    bool running_ = false;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

@@ -1,0 +1,49 @@
+#pragma once
+// The export with a choice of quality: the name and two toggles, default and high quality, that
+// exclude each other. Confirm runs the stored action with the typed text and the state of
+// `highQualityToggle`, then hides the dialog. Sits on the popup "ExportSettingsDialog".
+// Main thread only.
+#include <functional>
+#include <string>
+
+#include "platform/scene/Component.h"
+#include "platform/signals/Signal.h"
+
+namespace vz::platform {
+class Button;
+class TextInputField;
+class Toggle;
+class UIPopup;
+}  // namespace vz::platform
+
+namespace vz {
+
+class ExportSettingsDialog : public platform::Component {
+public:
+    static constexpr const char* kClassName = "ExportSettingsDialog";
+
+    platform::UIPopup* uiPopup = nullptr;
+    platform::TextInputField* inputFieldFileName = nullptr;
+    platform::Toggle* defaultQualityToggle = nullptr;
+    platform::Toggle* highQualityToggle = nullptr;
+    platform::Button* confirmButton = nullptr;
+    platform::Button* cancelButton = nullptr;
+
+    void configure(std::function<void(const std::string&, bool)> saveAction, const std::string& currentName);
+    void saveAs();
+    void cancel();
+    // Switches the default quality on (done each time the dialog is shown).
+    void show();
+    void hide();
+    bool isShown() const;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    std::function<void(const std::string&, bool)> _saveAction;
+    platform::HandlerId confirmId_ = 0, cancelId_ = 0, defaultId_ = 0, highId_ = 0;
+};
+
+}  // namespace vz

@@ -1,0 +1,326 @@
+#include "export/TrackListExporterMB.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/tiles/AudioPatternTilePresenter05f.h"
+#include "export/ExportProgressDialog.h"
+#include "export/MP3EncoderThreadedJob.h"
+#include "export/OutputAudioRecorder.h"
+#include "export/WavExporterThreadedJob.h"
+#include "palette/PatternsPackSO.h"
+#include "persistence/Cell.h"
+#include "persistence/CompositionPersistor.h"
+#include "persistence/Pattern.h"
+#include "persistence/Track.h"
+#include "platform/audio/Director.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TempFile.h"
+#include "appcore/AppSignals.h"
+#include "appcore/UI.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using vz::platform::Director;
+using vz::platform::Log;
+using vz::platform::NextFrame;
+using vz::platform::Routine;
+using vz::platform::WaitSeconds;
+namespace fs = std::filesystem;
+
+TrackListExporterMB* TrackListExporterMB::I = nullptr;
+
+namespace {
+// Frames to wait for the player to start before the export gives up (a timeline build takes 31).
+constexpr int kStartFrames = 600;
+
+std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+}  // namespace
+
+const char* TrackListExporterMB::stateName(State s) {
+    switch (s) {
+        case State::Idle: return "idle";
+        case State::Naming: return "naming";
+        case State::Mixing: return "mixing";
+        case State::Writing: return "writing";
+        case State::Encoding: return "encoding";
+        case State::Recording: return "recording";
+        case State::Done: return "done";
+        case State::Failed: return "failed";
+        case State::Cancelled: return "cancelled";
+    }
+    return "idle";
+}
+
+void TrackListExporterMB::awake() {
+    I = this;
+    exportsPath = vz::platform::Paths::dataDir();
+    outputRate = 44100;
+    // A crash during an earlier export may have left a partial output under its temporary name.
+    for (const auto& name : vz::platform::TempFile::removeLeftovers(exportsPath))
+        Log::warning("Removed the unfinished file " + name);
+}
+
+void TrackListExporterMB::onDestroy() {
+    if (I == this) I = nullptr;
+}
+
+TrackList* TrackListExporterMB::grid() const { return trackList ? trackList : TrackList::I; }
+
+std::string TrackListExporterMB::getAbsName(const std::string& filename) const {
+    return vz::platform::Paths::join(exportsPath, filename);
+}
+
+std::vector<float> TrackListExporterMB::createCellBuffer(const Packs::PatternsPackSO& patternsPackSO) {
+    return std::vector<float>(2 * static_cast<size_t>(std::max(0, patternsPackSO.barSamples)), 0.0f);
+}
+
+void TrackListExporterMB::deleteFileWithLog(const std::string& filename) {
+    std::error_code ec;
+    if (!fs::exists(filename, ec)) return;
+    if (!fs::remove(filename, ec) && ec) Log::warning("Cannot delete " + filename + ": " + ec.message());
+}
+
+Mp3EncodeResult TrackListExporterMB::WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName,
+                                               int bitRate) {
+    Mp3EncodeOptions options;
+    options.bitRate = bitRate;
+    options.jobs = mp3Jobs;
+    return orlenti::Vesmira::comp::TrackList::WaveToMP3(waveFileName, mp3FileName, options);
+}
+
+void TrackListExporterMB::setProgress(float percent) {
+    progress_ = std::clamp(percent / 100.0f, 0.0f, 1.0f);
+    vz::platform::Signals::get<vz::BusyProgress>().dispatch(percent);
+}
+
+void TrackListExporterMB::fail(const std::string& message) {
+    failure_ = message;
+    state_ = State::Failed;
+    Log::error("Export failed: " + message);
+}
+
+bool TrackListExporterMB::loopSetting(TrackList& tl) const {
+    if (tl.loopButton) return tl.loopButton->state;
+    return tl.myDirector && tl.myDirector->wrapMode() == Director::WrapMode::Loop;
+}
+
+void TrackListExporterMB::cancelOutputRecording(TrackList& tl) {
+    shouldConvertToMP3 = false;
+    tl.Stop();
+}
+
+Routine TrackListExporterMB::defaultExport(TrackList& tl, std::string exportName) {
+    const std::string base = getAbsName("Vesmira " + exportName);
+    co_await defaultExportTo(tl, base + ".wav", base + ".mp3");
+}
+
+Routine TrackListExporterMB::highQualityExport(TrackList& tl, std::string exportName) {
+    const std::string base = getAbsName("Vesmira " + exportName);
+    co_await highQualityExportTo(tl, base + ".wav", base + ".mp3");
+}
+
+Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath, std::string mp3Path) {
+    failure_.clear();
+    progress_ = 0;
+    state_ = State::Mixing;
+    exportingDirector = tl.myDirector;
+    Director* director = exportingDirector;
+    if (!director) {
+        fail("there is no player to export");
+        co_return;
+    }
+    const double startTime = director->time();
+    director->setTimeUpdate(Director::TimeUpdate::Manual);
+    tl.Stop();
+    tl.PlayOrPause(false);
+    for (int i = 0; i < kStartFrames && !director->isPlaying(); ++i) co_await NextFrame{};
+
+    bool started = director->isPlaying();
+    if (started) {
+        totalDirectorSamples_ = OfflineMixer::totalSamplesOf(director->duration());
+        const auto* editor = vz::comp::TrackListEditorMB::I;
+        const Packs::PatternsPackSO* pack = editor ? editor->currentPack() : nullptr;
+        mixer_.reset(pack ? pack->barSamples : 0, totalDirectorSamples_);
+        const auto t0 = std::chrono::steady_clock::now();
+        co_await exportCompositionCells();
+        mixSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    director->setTimeUpdate(Director::TimeUpdate::AudioClock);
+    co_await NextFrame{};
+    tl.Stop();
+    director->setTime(startTime);
+    if (!started) {
+        fail("the composition could not be played");
+        co_return;
+    }
+    if (!failure_.empty()) {
+        state_ = State::Failed;
+        co_return;
+    }
+    if (totalDirectorSamples_ <= 0) {
+        fail("the composition is empty");
+        co_return;
+    }
+
+    state_ = State::Writing;
+    {
+        auto job = std::make_unique<WavExporterThreadedJob>();
+        job->configure(wavPath, mixer_.takeExportSamples(), outputRate);
+        job->Start();
+        co_await job->WaitFor();
+        if (job->Failed()) {
+            deleteFileWithLog(wavPath);
+            fail(job->FailureMessage());
+            co_return;
+        }
+    }
+    co_await NextFrame{};
+    setProgress(97);
+    co_await NextFrame{};
+
+    state_ = State::Encoding;
+    {
+        auto job = std::make_unique<MP3EncoderThreadedJob>();
+        job->configure(wavPath, mp3Path);
+        job->setJobs(mp3Jobs);
+        job->Start();
+        co_await job->WaitFor();
+        if (job->Failed()) {
+            deleteFileWithLog(wavPath);
+            deleteFileWithLog(mp3Path);
+            fail(job->FailureMessage());
+            co_return;
+        }
+    }
+    setProgress(100);
+    co_await NextFrame{};
+    deleteFileWithLog(wavPath);
+    lastExportFileName = fileNameOf(mp3Path);
+    state_ = State::Done;
+    co_await NextFrame{};
+}
+
+Routine TrackListExporterMB::exportCompositionCells() {
+    auto* editor = vz::comp::TrackListEditorMB::I;
+    Packs::PatternsPackSO* pack = editor ? editor->currentPack() : nullptr;
+    vz::comp::CompositionPersistor* cp = editor ? editor->cp : nullptr;
+    TrackList* tl = grid();
+    const auto composition = cp ? cp->getCurrentComposition() : std::nullopt;
+    if (!pack || !composition || pack->barSamples <= 0) {
+        fail("no pack is open");
+        co_return;
+    }
+    const std::vector<vz::orm::Track> tracks = vz::orm::Track::getTracks(composition->ID);
+    int counter = 0;
+    for (const auto& track : tracks) {
+        setProgress(static_cast<float>(counter) * 100.0f / static_cast<float>(tracks.size()));
+        ++counter;
+        for (const auto& cell : vz::orm::Cell::getCells(track)) {
+            const auto pattern = cell.getPattern();
+            Packs::AudioPatternSOPtr descriptor;
+            if (pattern && pattern->isVoice()) {
+                auto* tile = tl ? tl->presenterAt({cell.colNumber, track.rowNumber, 0}) : nullptr;
+                if (tile) descriptor = tile->audioPattern();
+            } else if (pattern) {
+                for (const auto& group : pack->groups) {
+                    if (!group || group->assetName != pattern->groupName) continue;
+                    group->createPatternsIfEmpty();
+                    if (pattern->numberInGroup >= 0 &&
+                        static_cast<size_t>(pattern->numberInGroup) < group->patterns.size())
+                        descriptor = group->patterns[static_cast<size_t>(pattern->numberInGroup)];
+                    break;
+                }
+            }
+            if (!descriptor || !descriptor->audioClip) {
+                // Nothing on the grid plays for such a cell either: the mix leaves it out too.
+                Log::warning("Export: the cell at column " + std::to_string(cell.colNumber) + ", row " +
+                             std::to_string(track.rowNumber) + " has no audio; left out");
+            } else {
+                if (cellBuffer.size() != 2 * static_cast<size_t>(pack->barSamples))
+                    cellBuffer = createCellBuffer(*pack);
+                mixer_.addCell(*descriptor->audioClip, cell.colNumber, pattern->isVoice(), cellBuffer);
+            }
+            if (framePacing) co_await NextFrame{};
+        }
+    }
+    mixer_.clampTouched();
+}
+
+Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavPath, std::string mp3Path) {
+    failure_.clear();
+    progress_ = 0;
+    state_ = State::Recording;
+    exportingDirector = tl.myDirector;
+    Director* director = exportingDirector;
+    if (!director || !outputRecorder) {
+        fail(director ? "there is no recorder of the final mix" : "there is no player to export");
+        co_return;
+    }
+    const double startTime = director->time();
+    const bool loopWas = loopSetting(tl);
+    tl.Stop();
+
+    auto* dialog = vz::UI::getDialog<vz::ExportProgressDialog>();
+    if (dialog) {
+        dialog->configure([this](TrackList& t) { cancelOutputRecording(t); }, &tl);
+        dialog->progress(0);
+        dialog->show();
+    }
+    shouldConvertToMP3 = true;
+    if (!outputRecorder->StartRecording(wavPath)) {
+        if (dialog) dialog->hide();
+        fail(outputRecorder->lastError().empty() ? "the recording could not start" : outputRecorder->lastError());
+        co_return;
+    }
+    tl.PlayOrPause(false);
+    for (int i = 0; i < kStartFrames && !director->isPlaying() && shouldConvertToMP3; ++i) co_await NextFrame{};
+    const bool started = director->isPlaying();
+    // The song is played once: with looping on, the player would never end by itself.
+    director->setWrapMode(Director::WrapMode::None);
+    while (director->isPlaying()) {
+        const double d = director->duration();
+        if (dialog) dialog->progress(d > 0 ? static_cast<float>(director->time() / d) : 0.0f);
+        progress_ = dialog ? dialog->progress() : progress_;
+        co_await WaitSeconds{0.1};
+    }
+
+    vz::UI::lockViews();
+    const bool recorded = outputRecorder->StopRecording();
+    if (dialog) dialog->progress(1);
+    progress_ = 1;
+    co_await NextFrame{};
+
+    if (!started && shouldConvertToMP3) {
+        fail("the composition could not be played");
+    } else if (!recorded && shouldConvertToMP3) {
+        fail(outputRecorder->lastError().empty() ? "the recording could not be written" : outputRecorder->lastError());
+    } else if (shouldConvertToMP3) {
+        state_ = State::Encoding;
+        const Mp3EncodeResult r = WaveToMP3(wavPath, mp3Path, kMp3PresetAbr256);
+        deleteFileWithLog(wavPath);
+        if (r.ok) {
+            lastExportFileName = fileNameOf(mp3Path);
+            state_ = State::Done;
+        } else {
+            deleteFileWithLog(mp3Path);
+            fail(r.message);
+        }
+    } else {
+        deleteFileWithLog(wavPath);
+        state_ = State::Cancelled;
+    }
+    shouldConvertToMP3 = false;
+    if (dialog) dialog->hide();
+    vz::UI::unlockViews();
+    co_await NextFrame{};
+    tl.setDirectorLoop(loopWas);
+    tl.preRecordLoopState = loopWas;
+    director->setTime(startTime);
+    tl.moveIndicatorToTimePosition();
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList

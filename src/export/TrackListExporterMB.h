@@ -1,0 +1,135 @@
+#pragma once
+// Turns the composition on the grid into an MP3 file in the data directory, by one of two render
+// paths, and runs the export flow around them (ExportFlow: naming, the record, the dialogs).
+//
+// Default export: the player is switched to manual time (silent, still), the cells are mixed
+// offline bar by bar into one buffer (one cell per frame behind the busy screen), the buffer is
+// written as a WAV file and encoded to MP3 on worker threads, and the WAV file is deleted.
+// High-quality export: the composition plays once in real time (whatever the loop setting) while
+// the mixer-output recorder takes the engine's final mix, then the WAV is encoded on this thread.
+//
+// Both leave the MP3's file name in `lastExportFileName`, or leave it empty and say why in
+// `lastFailure()` (empty after a cancel). No file is left behind on failure or cancel: outputs are
+// written under temporary names and renamed into place when complete. Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/ExportFlow.h"
+#include "export/OfflineMixer.h"
+#include "export/WaveToMP3.h"
+#include "platform/loop/Routine.h"
+#include "platform/scene/Component.h"
+
+namespace vz::platform {
+class Director;
+}
+namespace vz::comp {
+class OutputAudioRecorder;
+}
+namespace orlenti::Vesmira::Packs {
+class PatternsPackSO;
+}
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class TrackList;
+
+class TrackListExporterMB : public vz::platform::Component {
+public:
+    static TrackListExporterMB* I;
+
+    enum class State { Idle, Naming, Mixing, Writing, Encoding, Recording, Done, Failed, Cancelled };
+
+    // --- Scene wiring ----------------------------------------------------------------------
+    // The application root's mixer-output recorder (`oar`), used by the high-quality export.
+    vz::comp::OutputAudioRecorder* outputRecorder = nullptr;
+    TrackList* trackList = nullptr;  // null: TrackList::I
+    // Told once per stored export (the analytics event).
+    std::function<void()> logExportUse;
+    // MP3 segments encoded in parallel at most (0: one per hardware thread).
+    int mp3Jobs = 0;
+    // False: the offline mix takes every cell in one frame (the headless render command).
+    bool framePacing = true;
+
+    // --- State -----------------------------------------------------------------------------
+    vz::platform::Director* exportingDirector = nullptr;
+    // One bar of one pattern, reused across cells and exports.
+    std::vector<float> cellBuffer;
+    std::string exportsPath;
+    std::string lastExportFileName;
+    std::string lastProposalName;
+    bool shouldConvertToMP3 = false;
+    int outputRate = 44100;
+
+    // The default export's mix (exportBuffer and mixInfo).
+    OfflineMixer& mix() { return mixer_; }
+    const std::vector<float>& exportBuffer() const { return mixer_.buffer(); }
+    // Frames of the timeline being exported (totalDirectorSamples).
+    int64_t totalDirectorSamples() const { return totalDirectorSamples_; }
+
+    // --- Render paths (routines; the caller waits for them) -------------------------------
+    vz::platform::Routine defaultExport(TrackList& trackList, std::string exportName);
+    vz::platform::Routine highQualityExport(TrackList& trackList, std::string exportName);
+    // The same paths with explicit output files (the render command).
+    vz::platform::Routine defaultExportTo(TrackList& trackList, std::string wavPath, std::string mp3Path);
+    vz::platform::Routine highQualityExportTo(TrackList& trackList, std::string wavPath, std::string mp3Path);
+    // The progress dialog's cancel: no MP3 is wanted any more; the playback stops.
+    void cancelOutputRecording(TrackList& trackList);
+    // The offline mix of the current composition into the mix buffer.
+    vz::platform::Routine exportCompositionCells();
+    static std::vector<float> createCellBuffer(const Packs::PatternsPackSO& patternsPackSO);
+    // Deletes the file if it is there; input/output errors are logged and swallowed.
+    static void deleteFileWithLog(const std::string& filename);
+    // `exportsPath` joined with `filename`.
+    std::string getAbsName(const std::string& filename) const;
+    // Encodes on the calling thread at the given LAME preset.
+    Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName, int bitRate);
+
+    // --- Outcome and progress of the running or last export ---------------------------------
+    State state() const { return state_; }
+    static const char* stateName(State s);
+    // 0..1.
+    float progress() const { return progress_; }
+    // Why the last render path made no file; empty after success or a cancel.
+    const std::string& lastFailure() const { return failure_; }
+    bool isExporting() const { return flow_.isRunning(); }
+    // Seconds the last offline mix took (the render command's figures).
+    double lastMixSeconds() const { return mixSeconds_; }
+
+    // --- The export flow (ExportFlow) ------------------------------------------------------
+    // The editor's export command (`export` is a keyword).
+    void exportTrack() { flow_.exportTrack(); }
+    void exportWithChoice() { flow_.exportWithChoice(); }
+    void exportUILogic() { flow_.exportUILogic(); }
+    void defaultExportWithDisplayName(const std::string& displayName) {
+        flow_.defaultExportWithDisplayName(displayName);
+    }
+    void exportWithVariantsAndDisplayName(const std::string& displayName, bool highQuality) {
+        flow_.exportWithVariantsAndDisplayName(displayName, highQuality);
+    }
+    ExportFlow& flow() { return flow_; }
+
+    TrackList* grid() const;
+    void setState(State s) { state_ = s; }
+    void setProgress(float percent);
+
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    void fail(const std::string& message);
+    // The grid's loop setting, and putting it back after a high-quality export.
+    bool loopSetting(TrackList& trackList) const;
+
+    ExportFlow flow_{*this};
+    OfflineMixer mixer_;
+    int64_t totalDirectorSamples_ = 0;
+    State state_ = State::Idle;
+    float progress_ = 0;
+    std::string failure_;
+    double mixSeconds_ = 0;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

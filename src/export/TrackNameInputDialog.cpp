@@ -1,0 +1,72 @@
+#include "export/TrackNameInputDialog.h"
+
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextInputField.h"
+#include "platform/ui/UIPopup.h"
+
+namespace vz {
+
+void TrackNameInputDialog::awake() {
+    if (!uiPopup) uiPopup = node().getComponent<platform::UIPopup>();
+}
+
+void TrackNameInputDialog::onEnable() {
+    if (confirmButton) confirmId_ = confirmButton->onClick.add([this] { saveAs(); });
+    if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { cancel(); });
+    if (qualityButton) qualityId_ = qualityButton->onClick.add([this] { chooseQuality(); });
+    if (inputFieldFileName) submitId_ = inputFieldFileName->onSubmit.add([this](const std::string&) { saveAs(); });
+}
+
+void TrackNameInputDialog::onDisable() {
+    if (confirmButton) confirmButton->onClick.remove(confirmId_);
+    if (cancelButton) cancelButton->onClick.remove(cancelId_);
+    if (qualityButton) qualityButton->onClick.remove(qualityId_);
+    if (inputFieldFileName) inputFieldFileName->onSubmit.remove(submitId_);
+    confirmId_ = cancelId_ = qualityId_ = submitId_ = 0;
+}
+
+void TrackNameInputDialog::configure(std::function<void(const std::string&)> saveAction,
+                                     const std::string& currentName) {
+    _saveAction = std::move(saveAction);
+    setQualityAction(nullptr);
+    if (inputFieldFileName) inputFieldFileName->setText(currentName);
+}
+
+void TrackNameInputDialog::setQualityAction(std::function<void()> action) {
+    qualityAction_ = std::move(action);
+    if (qualityButton) qualityButton->node().setActive(static_cast<bool>(qualityAction_));
+}
+
+void TrackNameInputDialog::saveAs() {
+    if (!isShown()) return;
+    const std::string text = inputFieldFileName ? inputFieldFileName->text() : std::string();
+    if (inputFieldFileName) inputFieldFileName->deactivate();
+    hide();
+    // The action may open another dialog: it runs after this one is on its way out.
+    if (auto action = _saveAction) action(text);
+}
+
+void TrackNameInputDialog::cancel() {
+    if (inputFieldFileName) inputFieldFileName->deactivate();
+    hide();
+}
+
+void TrackNameInputDialog::chooseQuality() {
+    if (!isShown()) return;
+    if (inputFieldFileName) inputFieldFileName->deactivate();
+    hide();
+    if (auto action = qualityAction_) action();
+}
+
+void TrackNameInputDialog::show() {
+    if (uiPopup) uiPopup->show();
+}
+
+void TrackNameInputDialog::hide() {
+    if (uiPopup) uiPopup->hide();
+}
+
+bool TrackNameInputDialog::isShown() const { return uiPopup && uiPopup->isVisible(); }
+
+}  // namespace vz

@@ -1,0 +1,31 @@
+#include "export/mytracks/ShareNowProposalDialog.h"
+
+#include "editor/screen/TrackListEditorMB.h"
+#include "packs/PackBox.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UIPopup.h"
+
+namespace vz {
+
+void ShareNowProposalDialog::awake() {
+    if (!uiPopup) uiPopup = node().getComponent<platform::UIPopup>();
+}
+
+void ShareNowProposalDialog::onEnable() {
+    if (!shareButton) return;
+    shareButton->setInteractable(true);
+    shareId_ = shareButton->onClick.add([this] { shareNow(); });
+}
+
+void ShareNowProposalDialog::onDisable() {
+    if (shareButton) shareButton->onClick.remove(shareId_);
+}
+
+void ShareNowProposalDialog::shareNow() {
+    if (shareButton) shareButton->setInteractable(false);
+    if (auto* editor = comp::TrackListEditorMB::I) editor->forceToMyTracksView();
+    if (uiPopup) uiPopup->hide();
+}
+
+}  // namespace vz

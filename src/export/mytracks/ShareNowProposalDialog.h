@@ -1,0 +1,31 @@
+#pragma once
+// Shown after a successful export: its share button takes the user to My tracks, where the new
+// track is highlighted. Closing it otherwise does nothing. Main thread only.
+#include <functional>
+
+#include "platform/scene/Component.h"
+#include "platform/signals/Signal.h"
+
+namespace vz::platform {
+class Button;
+class UIPopup;
+}  // namespace vz::platform
+
+namespace vz {
+
+class ShareNowProposalDialog : public platform::Component {
+public:
+    platform::UIPopup* uiPopup = nullptr;  // null: the popup on this node
+    platform::Button* shareButton = nullptr;
+
+    void shareNow();
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    platform::HandlerId shareId_ = 0;
+};
+
+}  // namespace vz

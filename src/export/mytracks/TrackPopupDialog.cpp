@@ -1,0 +1,77 @@
+#include "export/mytracks/TrackPopupDialog.h"
+
+#include <algorithm>
+
+#include "export/mytracks/MyTrackWidget.h"
+#include "export/mytracks/MyTracksView.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Node.h"
+#include "platform/services/Share.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UIPopup.h"
+
+namespace vz::wdgt {
+
+namespace {
+// The row may have been deleted since the menu opened.
+bool live(MyTrackWidget* w) {
+    if (!w || !MyTracksView::I) return false;
+    const auto& rows = MyTracksView::I->myTrackWidgets;
+    return std::find(rows.begin(), rows.end(), w) != rows.end();
+}
+}  // namespace
+
+void TrackPopupDialog::awake() {
+    if (!uiPopup) uiPopup = node().getComponent<platform::UIPopup>();
+}
+
+void TrackPopupDialog::onEnable() {
+    if (shareButton) shareId_ = shareButton->onClick.add([this] { share(); });
+    if (renameButton) renameId_ = renameButton->onClick.add([this] { rename(); });
+    if (deleteButton) deleteId_ = deleteButton->onClick.add([this] { remove(); });
+}
+
+void TrackPopupDialog::onDisable() {
+    if (shareButton) shareButton->onClick.remove(shareId_);
+    if (renameButton) renameButton->onClick.remove(renameId_);
+    if (deleteButton) deleteButton->onClick.remove(deleteId_);
+}
+
+void TrackPopupDialog::showFor(MyTrackWidget* w) {
+    setTrackWidget(w);
+    if (uiPopup) uiPopup->show();
+}
+
+void TrackPopupDialog::hide() {
+    if (uiPopup) uiPopup->hide();
+}
+
+void TrackPopupDialog::share() {
+    if (live(_trackWidget)) {
+        if (const auto path = _trackWidget->getExternalAudioAbsFileName())
+            platform::Share::shareFile(*path, "audio/mpeg");
+        else
+            platform::Log::warning("my tracks: nothing to share for " + _trackWidget->exportition().fileName);
+    }
+    hide();
+}
+
+void TrackPopupDialog::rename() {
+    if (live(_trackWidget) && showNameDialog) {
+        MyTrackWidget* w = _trackWidget;
+        showNameDialog(
+            [w](const std::string& name) {
+                if (live(w)) w->rename(name);
+            },
+            w->exportition().displayName);
+    }
+    hide();
+}
+
+void TrackPopupDialog::remove() {
+    if (live(_trackWidget)) _trackWidget->remove();
+    _trackWidget = nullptr;
+    hide();
+}
+
+}  // namespace vz::wdgt

@@ -1,0 +1,141 @@
+#include "platform/codec/Mp3InfoTag.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/codec/Mp3FrameHeader.h"
+
+namespace vz::platform {
+
+namespace {
+
+constexpr uint32_t kFramesFlag = 1, kBytesFlag = 2, kTocFlag = 4, kQualityFlag = 8;
+constexpr int kTocEntries = 100;
+// Offsets within the LAME extension.
+constexpr size_t kDelayPadding = 21, kMusicLength = 28, kMusicCrc = 32, kTagCrc = 34, kLameSize = 36;
+
+constexpr std::array<uint16_t, 256> makeCrcTable() {
+    std::array<uint16_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int b = 0; b < 8; ++b) c = (c & 1) ? (c >> 1) ^ 0xa001u : c >> 1;
+        t[i] = static_cast<uint16_t>(c);
+    }
+    return t;
+}
+constexpr auto kCrcTable = makeCrcTable();
+
+uint32_t get32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+void put32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+
+// The seek table as LAME keeps it: running bit-rate sums sampled every `want` frames into a bag
+// of 400, halved (and `want` doubled) whenever it fills; entry i is the sum at i percent of the
+// bag, as a fraction of the total, in 1/256.
+void fillSeekTable(const std::vector<int>& kbps, uint8_t* toc) {
+    constexpr int kBag = 400;
+    std::array<int, kBag> bag{};
+    int want = 1, pos = 0, seen = 0, sum = 0;
+    for (int k : kbps) {
+        sum += k;
+        if (++seen < want) continue;
+        if (pos < kBag) {
+            bag[static_cast<size_t>(pos++)] = sum;
+            seen = 0;
+        }
+        if (pos == kBag) {
+            for (int i = 1; i < kBag; i += 2) bag[static_cast<size_t>(i / 2)] = bag[static_cast<size_t>(i)];
+            want *= 2;
+            pos /= 2;
+        }
+    }
+    toc[0] = 0;
+    if (pos <= 0) return;
+    for (int i = 1; i < kTocEntries; ++i) {
+        const float at = static_cast<float>(i) / static_cast<float>(kTocEntries);
+        int index = static_cast<int>(std::floor(at * static_cast<float>(pos)));
+        if (index > pos - 1) index = pos - 1;
+        const auto act = static_cast<float>(bag[static_cast<size_t>(index)]);
+        const auto total = static_cast<float>(sum);
+        int point = static_cast<int>(256.0 * act / total);
+        if (point > 255) point = 255;
+        toc[i] = static_cast<uint8_t>(point);
+    }
+}
+
+}  // namespace
+
+uint16_t Mp3InfoTag::crc16(std::span<const uint8_t> bytes, uint16_t crc) {
+    uint32_t c = crc;
+    for (uint8_t b : bytes) c = (c >> 8) ^ kCrcTable[(c ^ b) & 0xff];
+    return static_cast<uint16_t>(c);
+}
+
+bool Mp3InfoTag::rewrite(std::span<uint8_t> tag, const Stream& stream, std::string& error) {
+    const auto header = Mp3FrameHeader::parse(tag);
+    if (!header || header->length != tag.size()) {
+        error = "MP3 encoder: the info tag is not one whole frame";
+        return false;
+    }
+    uint8_t* xing = tag.data() + 4 + header->sideInfoSize;
+    const size_t xingAt = static_cast<size_t>(xing - tag.data());
+    if (xingAt + 8 > tag.size() || (std::memcmp(xing, "Xing", 4) != 0 && std::memcmp(xing, "Info", 4) != 0)) {
+        error = "MP3 encoder: the first frame holds no Xing/Info header";
+        return false;
+    }
+    const uint32_t flags = get32(xing + 4);
+    size_t at = xingAt + 8;
+    auto field = [&](uint32_t flag, size_t size) -> uint8_t* {
+        if (!(flags & flag)) return nullptr;
+        uint8_t* p = tag.data() + at;
+        at += size;
+        return p;
+    };
+    uint8_t* frames = field(kFramesFlag, 4);
+    uint8_t* bytes = field(kBytesFlag, 4);
+    uint8_t* toc = field(kTocFlag, kTocEntries);
+    field(kQualityFlag, 4);
+    uint8_t* lame = tag.data() + at;
+    if (at + kLameSize > tag.size() || std::memcmp(lame, "LAME", 4) != 0) {
+        error = "MP3 encoder: the info tag has no LAME extension";
+        return false;
+    }
+
+    const auto frameCount = static_cast<int64_t>(stream.frameKbps.size());
+    const int64_t padding = frameCount * stream.samplesPerFrame - stream.encoderDelay - stream.inputFrames;
+    if (padding < 0 || padding > 0xfff || stream.encoderDelay < 0 || stream.encoderDelay > 0xfff) {
+        error = "MP3 encoder: the joined stream does not cover its input";
+        return false;
+    }
+    const uint64_t fileBytes = tag.size() + stream.audioBytes;
+    if (fileBytes > 0xffffffffu) {
+        error = "MP3 encoder: the stream is too long for its info tag";
+        return false;
+    }
+
+    Mp3FrameHeader::setModeExtension(tag.data(), stream.lastModeExtension);
+    if (frames) put32(frames, static_cast<uint32_t>(frameCount));
+    if (bytes) put32(bytes, static_cast<uint32_t>(fileBytes));
+    if (toc) fillSeekTable(stream.frameKbps, toc);
+    lame[kDelayPadding] = static_cast<uint8_t>(stream.encoderDelay >> 4);
+    lame[kDelayPadding + 1] = static_cast<uint8_t>(((stream.encoderDelay & 0xf) << 4) | (padding >> 8));
+    lame[kDelayPadding + 2] = static_cast<uint8_t>(padding & 0xff);
+    put32(lame + kMusicLength, static_cast<uint32_t>(fileBytes));
+    put16(lame + kMusicCrc, stream.audioCrc);
+    const size_t crcSpan = static_cast<size_t>(lame - tag.data()) + kTagCrc;
+    put16(lame + kTagCrc, crc16(tag.first(crcSpan)));
+    return true;
+}
+
+}  // namespace vz::platform

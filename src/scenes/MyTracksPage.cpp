@@ -1,0 +1,220 @@
+#include "scenes/MyTracksPage.h"
+
+#include <nlohmann/json.hpp>
+
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/screen/TwoStateButtonMB.h"
+#include "editor/transport/TimeIndicator.h"
+#include "export/mytracks/MyTrackWidget.h"
+#include "export/mytracks/MyTracksView.h"
+#include "export/mytracks/ShareNowProposalDialog.h"
+#include "export/mytracks/TrackPopupDialog.h"
+#include "packs/Accent.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/render/UIClip.h"
+#include "platform/render/UIImage.h"
+#include "platform/scene/Node.h"
+#include "platform/services/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PopupManager.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/UIPopup.h"
+#include "scenes/Icons.h"
+#include "scenes/Layout.h"
+#include "scenes/SessionDump.h"
+#include "scenes/Theme.h"
+#include "scenes/Widgets.h"
+#include "shell/App.h"
+
+namespace vz::scenes {
+
+using namespace platform;
+
+namespace {
+constexpr float kSideMargin = 60;
+constexpr float kListTop = 290;
+constexpr float kRowHeight = 200;
+
+// A colour of its own for each pack, steady from run to run.
+Color packColour(const std::string& pack) {
+    static constexpr Color palette[] = {{0.42f, 0.39f, 1.0f, 1},  {1.0f, 0.45f, 0.55f, 1}, {0.25f, 0.78f, 0.62f, 1},
+                                        {1.0f, 0.72f, 0.30f, 1},  {0.35f, 0.65f, 1.0f, 1}, {0.85f, 0.45f, 0.95f, 1}};
+    size_t h = 0;
+    for (unsigned char c : pack) h = h * 31 + c;
+    return palette[h % (sizeof palette / sizeof palette[0])];
+}
+
+wdgt::MyTrackWidget* makeRow(Node* parent) {
+    Node* row = Node::createUI("MyTrack", parent);
+    auto* w = row->addComponent<wdgt::MyTrackWidget>();
+    Node* bg = Widgets::panel(row, "Background", Theme::panel, 28);
+    bg->rect = RectTransform::stretch(kSideMargin, 12, kSideMargin, 12);
+    bg->getComponent<UIImage>()->raycastTarget = false;
+    Node* fill = Widgets::panel(bg, "Progress", Color{Theme::accent.r, Theme::accent.g, Theme::accent.b, 0.18f}, 28);
+    fill->rect = RectTransform::stretch();
+    fill->getComponent<UIImage>()->raycastTarget = false;
+    w->progressTargetImage = fill->getComponent<UIImage>();
+    w->progressTargetImage->fillAmount = 0;
+
+    Node* cover = Widgets::panel(bg, "Cover", Theme::panelLight, 20);
+    cover->rect = Layout::topLeft(24, 24, 128, 128);
+    cover->getComponent<UIImage>()->raycastTarget = false;
+    Label* initial =
+        Widgets::text(cover, "Initial", RectTransform::stretch(), "", 56, Theme::background, true, TextAlign::Center);
+    w->trackNameLabel = Widgets::text(bg, "Name", Layout::topLeft(180, 34, 560, 60), "", 40, Theme::text, true);
+    Label* time = Widgets::text(bg, "Time", Layout::topLeft(180, 100, 300, 48), "00:00", 32, Theme::textDim);
+    w->timeIndicator = time->node().addComponent<TimeIndicator>();
+    w->timeIndicator->label = time;
+
+    Node* play = Widgets::panel(bg, "PlayButton", Theme::panelLight, 48);
+    play->rect = Layout::topRight(150, 40, 96, 96);
+    auto* playClick = play->addComponent<Button>();
+    Node* icon = Widgets::image(play, "Icon", Layout::centre(3, 0, 48, 48), Icons::get("play"), Theme::text);
+    auto* ts = play->addComponent<comp::TwoStateButtonMB>();
+    ts->imgButton = icon->getComponent<UIImage>();
+    ts->selfButton = playClick;
+    ts->offSprite = Icons::get("play");
+    ts->onSprite = Icons::get("stop");
+    w->playButton = ts;
+
+    Node* more = Node::createUI("MoreButton", bg);
+    more->rect = Layout::topRight(24, 40, 96, 96);
+    more->addComponent<UIImage>()->color = {0, 0, 0, 0};
+    w->moreButton = more->addComponent<Button>();
+    Widgets::image(more, "Icon", Layout::centre(0, 0, 48, 48), Icons::get("more"), Theme::textDim);
+
+    Node* glow = Widgets::panel(bg, "Accent", Theme::accent, 28);
+    glow->rect = RectTransform::stretch();
+    auto* glowImage = glow->getComponent<UIImage>();
+    glowImage->raycastTarget = false;
+    glowImage->color.a = 0;
+    w->accent = glow->addComponent<wdgt::Accent>();
+    w->accent->accentImage = glowImage;
+
+    // The cover's colour and letter follow the record once it is set.
+    struct CoverPainter : Component {
+        wdgt::MyTrackWidget* row = nullptr;
+        UIImage* image = nullptr;
+        Label* letter = nullptr;
+        std::string painted;
+        void update() override {
+            if (!row->hasExportition() || row->exportition().packName == painted) return;
+            painted = row->exportition().packName;
+            image->color = packColour(painted);
+            letter->text = painted.empty() ? "" : std::string(1, static_cast<char>(std::toupper(
+                                                                     static_cast<unsigned char>(painted[0]))));
+        }
+    };
+    auto* painter = row->addComponent<CoverPainter>();
+    painter->row = w;
+    painter->image = cover->getComponent<UIImage>();
+    painter->letter = initial;
+    return w;
+}
+
+wdgt::TrackPopupDialog* menu(Node* popups) {
+    Node* card = Widgets::dialog(popups, "TrackPopupDialog", "Track", "", 640);
+    Node* root = card->parent();
+    auto* d = root->addComponent<wdgt::TrackPopupDialog>();
+    d->uiPopup = root->getComponent<UIPopup>();
+    struct Item {
+        const char* name;
+        const char* text;
+        Button** out;
+    } items[] = {{"ShareButton", "Share", &d->shareButton},
+                 {"RenameButton", "Rename", &d->renameButton},
+                 {"DeleteButton", "Delete", &d->deleteButton}};
+    for (int i = 0; i < 3; ++i) {
+        Node* b = Widgets::button(card, items[i].name, items[i].text, i == 2 ? Theme::panel : Theme::accent);
+        b->rect = RectTransform::at({0.5f, 1}, {0, -190.f - i * 140.f}, {700, 116});
+        *items[i].out = b->getComponent<Button>();
+    }
+    // A tap on the scrim closes the menu.
+    auto* scrim = root->addComponent<Button>();
+    scrim->pressedScale = 1;
+    scrim->onClick.add([d] { d->uiPopup->hide(); });
+    return d;
+}
+
+void shareProposal(Node* popups) {
+    Node* card = Widgets::dialog(popups, "ShareNowProposalDialog", "Your track is ready",
+                                 "Find it in My tracks to play, rename or share it.", 620);
+    Node* root = card->parent();
+    auto* d = root->addComponent<ShareNowProposalDialog>();
+    d->uiPopup = root->getComponent<UIPopup>();
+    Node* share = Widgets::button(card, "ShareButton", "Share now", Theme::accent);
+    share->rect = RectTransform::at({0.5f, 0}, {170, 90}, {360, 120});
+    d->shareButton = share->getComponent<Button>();
+    Node* later = Widgets::button(card, "LaterButton", "Later", Theme::panel);
+    later->rect = RectTransform::at({0.5f, 0}, {-210, 90}, {360, 120});
+    later->getComponent<Button>()->onClick.add([d] { d->uiPopup->hide(); });
+}
+}  // namespace
+
+wdgt::MyTracksView* MyTracksPage::build(Node* page, Node* popups, comp::TrackListEditorMB* editor) {
+    Widgets::text(page, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "My tracks", 72, Theme::text, true);
+    Node* list = Node::createUI("List", page);
+    list->rect = RectTransform::stretch(0, 0, 0, kListTop);
+    list->addComponent<UIClip>();
+    Node* content = Node::createUI("Content", list);  // the area moves it; rows hang from its top
+    auto* scroll = list->addComponent<ScrollRect>();
+    scroll->content = content;
+
+    Node* empty = Node::createUI("Empty", page);
+    empty->rect = RectTransform::stretch(0, 0, 0, kListTop);
+    Widgets::text(empty, "Text", Layout::centre(0, 120, 900, 60), "Your exported tracks will appear here", 38,
+                  Theme::textDim, false, TextAlign::Center);
+    Widgets::text(empty, "Hint", Layout::centre(0, 50, 900, 56), "Build a beat, then export it from the editor", 32,
+                  Theme::textDim, false, TextAlign::Center);
+    Node* go = Widgets::button(empty, "OpenEditorButton", "Make a beat", Theme::accent);
+    go->rect = Layout::centre(0, -90, 520, 120);
+    go->getComponent<Button>()->onClick.add([editor] {
+        // Back to the editor when a pack is open, otherwise to the catalogue to pick one.
+        if (!editor) return;
+        if (editor->currentPackInfo())
+            editor->showTracklistEditorView();
+        else
+            editor->selectPackSelector();
+    });
+
+    auto* view = page->addComponent<wdgt::MyTracksView>();
+    view->contentTransform = content;
+    view->scrollRect = scroll;
+    view->emptyState = empty;
+    view->rowHeight = kRowHeight;
+    view->rowTemplate = [](Node* parent) { return makeRow(parent); };
+    view->topCurtainColor = Theme::background;
+    view->bottomCurtainColor = Theme::panel;
+    view->setCurtainsColors = [](Color top, Color bottom) {
+        if (App::I) App::I->setCurtainsColors(top, bottom);
+    };
+    // The desktop has no silent switch to stop watching: msdStopListening stays unset.
+    view->previewAS = Engine::instance().audio().createSource("my tracks");
+    view->progressor = page->addComponent<ProgressBar>();
+    view->trackPopup = menu(popups);
+    shareProposal(popups);
+    if (editor) editor->showNewestTrackAccent = [view] { view->showAccent(); };
+    return view;
+}
+
+void MyTracksPage::installSections() {
+    SessionDump::addSection("mytracks", [] {
+        nlohmann::json rows = nlohmann::json::array();
+        if (auto* v = wdgt::MyTracksView::I) {
+            const wdgt::MyTrackWidget* playing = v->playingRow();
+            for (const wdgt::MyTrackWidget* w : v->myTrackWidgets) {
+                const auto& e = w->exportition();
+                rows.push_back({{"ID", e.ID},
+                                {"displayName", e.displayName},
+                                {"fileName", e.fileName},
+                                {"clipLength", e.clipLength},
+                                {"playing", w == playing}});
+            }
+        }
+        return rows;
+    });
+}
+
+}  // namespace vz::scenes

@@ -1,0 +1,229 @@
+#include "scenes/SessionVerbs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/Paths.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/services/Engine.h"
+#include "scenes/SessionContext.h"
+#include "scenes/SessionDump.h"
+#include "scenes/SessionScript.h"
+
+namespace vz::scenes {
+
+using namespace platform;
+using Args = SessionArgList;
+using Type = InputEvent::Type;
+
+namespace {
+
+bool noArgs(const Args& a) { return a.empty(); }
+
+// --- checks ------------------------------------------------------------------------------------
+
+bool fitsWait(const Args& a) {
+    return a.size() == 2 && SessionArgs::isNumber(a[0]) && (a[1] == "frames" || a[1] == "seconds");
+}
+
+bool fitsPointer(const Args& a) {  // TARGET [FINGER]
+    size_t i = 0;
+    Args t;
+    return SessionArgs::takeTarget(a, i, t) && a.size() <= i + 1 &&
+           (i == a.size() || SessionArgs::isNumber(a[i]));
+}
+
+bool fitsUp(const Args& a) { return a.empty() || (a.size() == 1 && SessionArgs::isNumber(a[0])); }
+
+bool fitsTap(const Args& a) {
+    size_t i = 0;
+    Args t;
+    return SessionArgs::takeTarget(a, i, t) && i == a.size();
+}
+
+bool fitsHold(const Args& a) {
+    size_t i = 0;
+    Args t;
+    return SessionArgs::takeTarget(a, i, t) && i + 1 == a.size() && SessionArgs::isNumber(a[i]);
+}
+
+bool fitsDrag(const Args& a) {
+    size_t i = 0;
+    Args t, t2;
+    return SessionArgs::takeTarget(a, i, t) && SessionArgs::takeTarget(a, i, t2) && i + 1 == a.size() &&
+           SessionArgs::isNumber(a[i]);
+}
+
+bool fitsSwipe(const Args& a) {
+    return a.size() == 1 && (a[0] == "up" || a[0] == "down" || a[0] == "left" || a[0] == "right");
+}
+
+bool fitsType(const Args& a) { return a.size() == 1 && SessionArgs::isQuoted(a[0]); }
+
+bool fitsKey(const Args& a) { return a.size() == 1; }
+
+bool fitsSnapshot(const Args& a) {
+    // The name becomes a file in the snapshots folder: no path tricks.
+    return a.size() == 1 && Paths::isPlainFileName(SessionArgs::text(a[0]));
+}
+
+// --- runs --------------------------------------------------------------------------------------
+
+std::string runWait(SessionContext& s, const Args& a) {
+    const double v = std::strtod(a[0].c_str(), nullptr);
+    s.frames(a[1] == "frames" ? static_cast<int>(v) : SessionArgs::framesFor(v));
+    return {};
+}
+
+// down and move: finger F to the target, one frame.
+std::function<std::string(SessionContext&, const Args&)> pointer(Type type) {
+    return [type](SessionContext& s, const Args& a) -> std::string {
+        size_t i = 0;
+        std::string why;
+        const auto p = SessionScript::resolve(SessionArgs::targetAt(a, i), why);
+        if (!p) return why;
+        s.finger(type, SessionArgs::optionalFinger(a, i), *p);
+        s.frames(1);
+        return {};
+    };
+}
+
+std::string runUp(SessionContext& s, const Args& a) {
+    const int f = SessionArgs::optionalFinger(a, 0);
+    s.finger(Type::FingerUp, f, s.lastAt(f));
+    s.frames(1);
+    return {};
+}
+
+// Finger 0 down on the target, two frames (or the seconds after the target), up, one frame.
+std::string press(SessionContext& s, const Args& a, bool timed) {
+    size_t i = 0;
+    std::string why;
+    const auto p = SessionScript::resolve(SessionArgs::targetAt(a, i), why);
+    if (!p) return why;
+    s.finger(Type::FingerDown, 0, *p);
+    s.frames(timed ? std::max(1, SessionArgs::framesFor(std::strtod(a[i].c_str(), nullptr))) : 2);
+    s.finger(Type::FingerUp, 0, *p);
+    s.frames(1);
+    return {};
+}
+
+std::string runTap(SessionContext& s, const Args& a) { return press(s, a, false); }
+
+std::string runHold(SessionContext& s, const Args& a) { return press(s, a, true); }
+
+std::string runDrag(SessionContext& s, const Args& a) {
+    size_t i = 0;
+    std::string why;
+    const auto p1 = SessionScript::resolve(SessionArgs::targetAt(a, i), why);
+    if (!p1) return why;
+    const Args t2 = SessionArgs::targetAt(a, i);
+    const double secs = std::strtod(a[i].c_str(), nullptr);
+    s.finger(Type::FingerDown, 0, *p1);
+    s.frames(30);  // held long enough to pick up (hold threshold 0.4 s)
+    // The second target is found once the first is held: a pick-up may move things.
+    const auto p2 = SessionScript::resolve(t2, why);
+    if (!p2) return why;
+    const int n = std::max(1, SessionArgs::framesFor(secs));
+    for (int k = 1; k <= n; ++k) {
+        const float u = static_cast<float>(k) / n;
+        s.finger(Type::FingerMove, 0, *p1 + (*p2 - *p1) * u);
+        s.frames(1);
+    }
+    s.frames(1);
+    s.finger(Type::FingerUp, 0, *p2);
+    s.frames(1);
+    return {};
+}
+
+std::string runSwipe(SessionContext& s, const Args& a) {
+    const float scale =
+        RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
+    const Vec2 from{RenderSystem::screenWidth() / 2.f, RenderSystem::screenHeight() / 2.f};
+    Vec2 d{};
+    if (a[0] == "up") d = {0, -600 * scale};
+    if (a[0] == "down") d = {0, 600 * scale};
+    if (a[0] == "left") d = {-600 * scale, 0};
+    if (a[0] == "right") d = {600 * scale, 0};
+    s.finger(Type::FingerDown, 0, from);
+    s.frames(1);
+    for (int k = 1; k <= 6; ++k) {
+        s.finger(Type::FingerMove, 0, from + d * (k / 6.f));
+        s.frames(1);
+    }
+    s.finger(Type::FingerUp, 0, from + d);
+    s.frames(1);
+    return {};
+}
+
+std::string runType(SessionContext& s, const Args& a) {
+    s.engine.inject({Type::Text, 0, {}, SessionArgs::text(a[0])});
+    s.frames(1);
+    return {};
+}
+
+std::string runKey(SessionContext& s, const Args& a) {
+    s.engine.inject({Type::Key, 0, {}, SessionArgs::text(a[0])});
+    s.frames(1);
+    return {};
+}
+
+std::string runBackground(SessionContext& s, const Args&) {
+    s.engine.sendToBackground();
+    s.frames(1);
+    return {};
+}
+
+std::string runForeground(SessionContext& s, const Args&) {
+    s.engine.returnFromBackground();
+    s.frames(1);
+    return {};
+}
+
+std::string runSnapshot(SessionContext& s, const Args& a) {
+    const std::string name = SessionArgs::text(a[0]);
+    std::error_code ec;
+    std::filesystem::create_directories(s.snapshotsDir, ec);
+    if (!s.engine.savePng(Paths::join(s.snapshotsDir, name + ".png"))) return "cannot write snapshot " + name;
+    return {};
+}
+
+std::string runDump(SessionContext& s, const Args&) {
+    if (!s.dumpPath.empty()) SessionDump::write(s.dumpPath);
+    return {};
+}
+
+std::map<std::string, SessionVerb> makeTable() {
+    return {
+        {"wait", {"expected: wait N frames | wait S seconds", fitsWait, runWait}},
+        {"down", {"expected: down TARGET [FINGER]", fitsPointer, pointer(Type::FingerDown)}},
+        {"move", {"expected: move TARGET [FINGER]", fitsPointer, pointer(Type::FingerMove)}},
+        {"up", {"expected: up [FINGER]", fitsUp, runUp}},
+        {"tap", {"expected: tap TARGET", fitsTap, runTap}},
+        {"hold", {"expected: hold TARGET SECONDS", fitsHold, runHold}},
+        {"drag", {"expected: drag TARGET TARGET SECONDS", fitsDrag, runDrag}},
+        {"swipe", {"expected: swipe up|down|left|right", fitsSwipe, runSwipe}},
+        {"type", {"expected: type \"TEXT\"", fitsType, runType}},
+        {"key", {"expected: key NAME", fitsKey, runKey}},
+        {"background", {"background takes no arguments", noArgs, runBackground}},
+        {"foreground", {"foreground takes no arguments", noArgs, runForeground}},
+        {"snapshot", {"expected: snapshot NAME (a plain file name)", fitsSnapshot, runSnapshot}},
+        {"dump", {"dump takes no arguments", noArgs, runDump}},
+    };
+}
+
+}  // namespace
+
+const std::map<std::string, SessionVerb>& SessionVerbs::all() {
+    static const std::map<std::string, SessionVerb> table = makeTable();
+    return table;
+}
+
+const SessionVerb* SessionVerbs::find(const std::string& verb) {
+    const auto& t = all();
+    const auto it = t.find(verb);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+}  // namespace vz::scenes

@@ -1,0 +1,56 @@
+#include "voice/PreRecordCounterPopup.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/UIPopup.h"
+
+namespace vz {
+
+void PreRecordCounterPopup::TimeoutProgressor::setCurrentValue(float v) {
+    currentValue = v;
+    if (bar) bar->setValue(maxValue > 0 ? v / maxValue : 0);
+    if (count) count->text = std::to_string(static_cast<int>(std::ceil(std::max(v, 0.0f))));
+}
+
+void PreRecordCounterPopup::onEnable() {
+    if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { cancelButtonHandler(); });
+}
+
+void PreRecordCounterPopup::onDisable() {
+    if (cancelButton) cancelButton->onClick.remove(cancelId_);
+    cancelId_ = 0;
+}
+
+void PreRecordCounterPopup::cancelButtonHandler() {
+    cancelActionHandler();
+    closePopup();
+}
+
+void PreRecordCounterPopup::cancelActionHandler() {
+    if (cancelled || timeoutProgressor.currentValue <= 1.0f) return;
+    cancelled = true;
+    if (cancelButton) cancelButton->setInteractable(false);
+    if (cancelAction) cancelAction();
+}
+
+void PreRecordCounterPopup::closePopup() {
+    if (uiPopup) uiPopup->hide();
+}
+
+void PreRecordCounterPopup::hideInfo() {
+    if (infoLabel) infoLabel->setActive(false);
+}
+
+void PreRecordCounterPopup::reset() {
+    cancelled = false;
+    if (cancelButton) cancelButton->setInteractable(true);
+    if (infoLabel) infoLabel->setActive(true);
+    timeoutProgressor.setCurrentValue(timeoutProgressor.maxValue);
+}
+
+}  // namespace vz

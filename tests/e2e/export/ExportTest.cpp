@@ -1,0 +1,301 @@
+// The export end to end: the real app on the headless backend against the content server on
+// 127.0.0.1; tiles dropped with fingers, the export button and its dialogs tapped, the MP3 file
+// decoded and its Exportition record read back.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+
+#include "e2e/ScreensFixture.h"
+#include "appcore/AppSignals.h"
+#include "appcore/UI.h"
+#include "export/ExportFailedDialog.h"
+#include "export/ExportProgressDialog.h"
+#include "export/ExportSettingsDialog.h"
+#include "export/OfflineMixer.h"
+#include "export/OutputAudioRecorder.h"
+#include "export/TrackListExporterMB.h"
+#include "export/TrackNameInputDialog.h"
+#include "persistence/Exportition.h"
+#include "platform/codec/AudioDecoder.h"
+#include "platform/ui/TextInputField.h"
+#include "platform/ui/Toggle.h"
+#include "scenes/SessionDump.h"
+
+namespace {
+
+using namespace vz;
+using namespace vz::platform;
+namespace fs = std::filesystem;
+using orlenti::Vesmira::comp::TrackList::OfflineMixer;
+using orlenti::Vesmira::comp::TrackList::TrackList;
+using orlenti::Vesmira::comp::TrackList::TrackListExporterMB;
+using vz::test::ScreensTest;
+using State = TrackListExporterMB::State;
+
+// Lowers the largest file this process may write: the disk is "full" past it.
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit l = old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
+
+class ExportTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(openPack(0));
+        ASSERT_TRUE(app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); }));
+        progressId = Signals::get<BusyProgress>().add([this](float p) { progress.push_back(p); });
+    }
+    void TearDown() override {
+        Signals::get<BusyProgress>().remove(progressId);
+        ScreensTest::TearDown();
+    }
+    static TrackListExporterMB& exporter() { return *TrackListExporterMB::I; }
+    static std::string dataFile(const std::string& name) { return exporter().getAbsName(name); }
+    static std::string title() { return editor().currentPackInfo()->title; }
+    static std::vector<orm::Exportition> records() { return orm::Exportition::getAll(); }
+    static bool shown(const char* popup) {
+        auto v = PopupManager::visiblePopups();
+        return std::find(v.begin(), v.end(), popup) != v.end();
+    }
+    // Files in the data directory other than the database and the prefs.
+    std::vector<std::string> audioFiles() const {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(exporter().exportsPath)) {
+            const std::string n = e.path().filename().string();
+            if (n.find(".mp3") != std::string::npos || n.find(".wav") != std::string::npos) out.push_back(n);
+        }
+        return out;
+    }
+    // Two one-pattern tiles of different groups, on rows 12 and 10.
+    void placeTiles() {
+        dragToCell("PatternsTV/Cell 0", 0, 12);
+        tap("GroupsTV/Cell 1");
+        app->frames(2);
+        dragToCell("PatternsTV/Cell 0", 1, 10);
+        ASSERT_EQ(tilesOnGrid(), 2);
+    }
+    // Taps the export button and confirms the name dialog with `name` (none: the proposal).
+    void exportNamed(const std::optional<std::string>& name) {
+        tap("ExportButton");
+        ASSERT_TRUE(shown("TrackNameInputDialog"));
+        if (name) vz::UI::getDialog<TrackNameInputDialog>()->inputFieldFileName->setText(*name);
+        tap("TrackNameInputDialog/ConfirmButton");
+    }
+    bool waitForTheExport(int limit = 3000) {
+        return app->until([] { return !exporter().isExporting(); }, limit);
+    }
+
+    std::vector<float> progress;
+    HandlerId progressId = 0;
+};
+
+TEST_F(ExportTest, TheDefaultExportStoresTheMp3AndItsRecordAndTheSongDecodesToItsExactLength) {
+    placeTiles();
+    const std::string proposal = title() + " 1";
+    exportNamed("My Song");
+    EXPECT_EQ(exporter().lastProposalName, proposal);  // the first export of the pack proposes title + 1
+    EXPECT_TRUE(BusyLocker::isBusy());
+    ASSERT_TRUE(waitForTheExport());
+    EXPECT_FALSE(BusyLocker::isBusy());
+    EXPECT_EQ(exporter().state(), State::Done);
+
+    // The typed name is the record's; the file keeps the proposed one.
+    const std::string mp3 = "Vesmira " + proposal + ".mp3";
+    EXPECT_EQ(exporter().lastExportFileName, mp3);
+    auto rs = records();
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs[0].displayName, "My Song");
+    EXPECT_EQ(rs[0].fileName, mp3);
+    EXPECT_EQ(rs[0].packName, editor().currentPackInfo()->packName);
+    EXPECT_NEAR(rs[0].clipLength, TrackList::I->myDirector->duration(), 1e-9);
+    EXPECT_EQ(audioFiles(), std::vector<std::string>{mp3});  // the WAV is gone, no temporary file left
+    EXPECT_TRUE(shown("ShareNowProposalDialog"));
+
+    // One progress value per track (15 rows), then 97 and 100.
+    ASSERT_EQ(progress.size(), 17u);
+    for (int i = 0; i < 15; ++i) EXPECT_NEAR(progress[i], 100.0f * i / 15, 1e-4) << i;
+    EXPECT_FLOAT_EQ(progress[15], 97);
+    EXPECT_FLOAT_EQ(progress[16], 100);
+
+    // The MP3 plays back the offline mix, gapless: exactly the timeline's length.
+    const auto decoded = AudioDecoder::decodeFile(dataFile(mp3));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->sampleRate, 44100);
+    EXPECT_EQ(decoded->channels, 2);
+    const int64_t total = OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration());
+    EXPECT_EQ(decoded->frames(), total);
+    OfflineMixer expected;
+    expected.reset(editor().currentPack()->barSamples, total);
+    std::vector<float> bar;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 149; ++x)
+            if (auto* t = TrackList::I->presenterAt({x, y, 0})) expected.addCell(*t->audioPattern()->audioClip, x, false, bar);
+    expected.clampTouched();
+    const auto want = expected.exportSamples();
+    double signal = 0, noise = 0;
+    for (size_t i = 0; i < want.size() && i < decoded->samples.size(); ++i) {
+        const double d = decoded->samples[i] / 32768.0 - want[i];
+        signal += double(want[i]) * want[i];
+        noise += d * d;
+    }
+    ASSERT_GT(signal, 0);
+    EXPECT_GT(10 * std::log10(signal / std::max(noise, 1e-12)), 20.0) << "the MP3 is not the mix";
+}
+
+TEST_F(ExportTest, NamesOfTheFlow) {
+    placeTiles();
+    // Characters a file name cannot hold become "_"; the file still takes the proposal.
+    exportNamed("AC/DC\\beat");
+    ASSERT_TRUE(waitForTheExport());
+    // A second export proposes the next number; an empty name is accepted and stored empty.
+    exportNamed("");
+    ASSERT_TRUE(waitForTheExport());
+    auto rs = records();  // newest first
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(rs[1].displayName, "AC_DC\\beat");
+    EXPECT_EQ(rs[0].displayName, "");
+    const int next = orm::Exportition::nextID(editor().currentPackInfo()->packName) - 1;
+    EXPECT_EQ(rs[0].fileName, "Vesmira " + title() + " " + std::to_string(next) + ".mp3");
+    EXPECT_NE(rs[0].fileName, rs[1].fileName);
+}
+
+TEST_F(ExportTest, AnExistingFileIsNeverOverwrittenTheNextFreeNumberIsProposed) {
+    placeTiles();
+    // Another pack of the same title exported its first track already.
+    const std::string taken = dataFile("Vesmira " + title() + " 1.mp3");
+    std::ofstream(taken) << "someone else's track";
+    exportNamed(std::nullopt);
+    EXPECT_EQ(exporter().lastProposalName, title() + " 2");
+    ASSERT_TRUE(waitForTheExport());
+    std::ifstream in(taken);
+    std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, "someone else's track");
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].fileName, "Vesmira " + title() + " 2.mp3");
+}
+
+TEST_F(ExportTest, APackTitleCannotNameAPathOutsideTheDataDirectory) {
+    placeTiles();
+    editor().currentPackInfo()->title = "../../evil";
+    exportNamed(std::nullopt);
+    EXPECT_EQ(exporter().lastProposalName, ".._.._evil 1");
+    ASSERT_TRUE(waitForTheExport());
+    EXPECT_TRUE(fs::exists(dataFile("Vesmira .._.._evil 1.mp3")));
+}
+
+TEST_F(ExportTest, AFullDiskLeavesNoFileNoRecordAndTellsTheUser) {
+    placeTiles();
+    {
+        FileSizeLimit limit(64 * 1024);  // the WAV of the mix is larger
+        exportNamed("Full");
+        ASSERT_TRUE(waitForTheExport());
+    }
+    EXPECT_EQ(exporter().state(), State::Failed);
+    EXPECT_TRUE(exporter().lastExportFileName.empty());
+    EXPECT_TRUE(records().empty());
+    EXPECT_TRUE(audioFiles().empty());
+    for (auto& e : fs::directory_iterator(exporter().exportsPath))
+        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+    EXPECT_FALSE(BusyLocker::isBusy());
+    ASSERT_TRUE(shown("ExportFailedDialog"));
+    EXPECT_NE(vz::UI::getDialog<ExportFailedDialog>()->message().find("could not be exported"), std::string::npos);
+    EXPECT_FALSE(DBSingleton::db().inTransaction());
+    // The next export works.
+    tap("ExportFailedDialog/OkButton");
+    exportNamed("Again");
+    ASSERT_TRUE(waitForTheExport());
+    EXPECT_EQ(records().size(), 1u);
+}
+
+TEST_F(ExportTest, AnEarlierExportsNameNeverPassesForAFailedOne) {
+    placeTiles();
+    exportNamed("First");
+    ASSERT_TRUE(waitForTheExport());
+    ASSERT_FALSE(exporter().lastExportFileName.empty());
+    {
+        FileSizeLimit limit(64 * 1024);
+        exportNamed("Second");
+        ASSERT_TRUE(waitForTheExport());
+    }
+    EXPECT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].displayName, "First");
+}
+
+// The high-quality path: chosen from the name dialog's quality button.
+class HighQualityExportTest : public ExportTest {
+protected:
+    void chooseHighQuality(const std::string& name) {
+        tap("ExportButton");
+        tap("TrackNameInputDialog/QualityButton");
+        ASSERT_TRUE(shown("ExportSettingsDialog"));
+        auto* d = vz::UI::getDialog<ExportSettingsDialog>();
+        EXPECT_TRUE(d->defaultQualityToggle->isOn());
+        d->inputFieldFileName->setText(name);
+        tap("ExportSettingsDialog/HighQualityToggle");
+        EXPECT_TRUE(d->highQualityToggle->isOn());
+        EXPECT_FALSE(d->defaultQualityToggle->isOn());
+        tap("ExportSettingsDialog/ConfirmButton");
+    }
+};
+
+TEST_F(HighQualityExportTest, WithLoopingOnTheSongPlaysOnceAndTheLoopSettingComesBack) {
+    placeTiles();
+    tap("LoopButton");
+    ASSERT_TRUE(TrackList::I->loopButton->state);
+    chooseHighQuality("Live");
+    EXPECT_TRUE(shown("ExportProgressDialog"));
+    ASSERT_TRUE(waitForTheExport(6000));
+    EXPECT_EQ(exporter().state(), State::Done);
+    EXPECT_FALSE(shown("ExportProgressDialog"));
+    EXPECT_TRUE(TrackList::I->loopButton->state);
+    EXPECT_EQ(TrackList::I->myDirector->wrapMode(), Director::WrapMode::Loop);
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].displayName, "Live");
+    const auto decoded = AudioDecoder::decodeFile(dataFile(records()[0].fileName));
+    ASSERT_TRUE(decoded.has_value());
+    // The recording spans the song (and the few blocks around its start and end).
+    EXPECT_GE(decoded->lengthSeconds(), TrackList::I->myDirector->duration() - 0.05);
+    EXPECT_LT(decoded->lengthSeconds(), TrackList::I->myDirector->duration() + 0.5);
+    EXPECT_EQ(audioFiles().size(), 1u);
+}
+
+TEST_F(HighQualityExportTest, CancellingLeavesNoFileAndTheTableUnchanged) {
+    placeTiles();
+    chooseHighQuality("Never");
+    app->frames(60);
+    ASSERT_TRUE(shown("ExportProgressDialog"));
+    EXPECT_TRUE(App::I->oar->IsRecording());
+    tap("ExportProgressDialog/CancelButton");
+    ASSERT_TRUE(waitForTheExport());
+    EXPECT_EQ(exporter().state(), State::Cancelled);
+    EXPECT_FALSE(App::I->oar->IsRecording());
+    EXPECT_TRUE(records().empty());
+    EXPECT_TRUE(audioFiles().empty());
+    EXPECT_FALSE(shown("ExportFailedDialog"));
+    EXPECT_FALSE(TrackList::I->isPlaying());
+}
+
+TEST_F(ExportTest, TheDumpTellsTheExportsStateAndFile) {
+    placeTiles();
+    exportNamed(std::nullopt);
+    app->frames(10);
+    auto mid = scenes::SessionDump::build()["export"];
+    EXPECT_EQ(mid["state"], "mixing");
+    ASSERT_TRUE(waitForTheExport());
+    auto j = scenes::SessionDump::build()["export"];
+    EXPECT_EQ(j["state"], "done");
+    EXPECT_FLOAT_EQ(j["progress"].get<float>(), 1.0f);
+    EXPECT_EQ(j["lastExportFileName"], "Vesmira " + title() + " 1.mp3");
+}
+
+}  // namespace

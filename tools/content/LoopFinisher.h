@@ -1,0 +1,27 @@
+#pragma once
+// The last touches the builder gives every rendered loop before levelling: a 20 Hz high-pass (no DC
+// or rumble eating headroom), a limiter that brings the loop's crest factor down to its group's
+// (a producer's bus compression, so the loop can sit louder), and for drums an end at silence, so a
+// loop followed by an empty cell stops without a click and still meets its own start exactly.
+#include <string>
+
+#include "content/PackRecipe.h"
+#include "content/StereoBuffer.h"
+
+namespace vz::tools {
+
+class LoopFinisher {
+public:
+    static constexpr float HIGH_PASS_HZ = 20.0f;
+    static constexpr float RHYTHM_CREST_DB = 11.0f;  // defaults when a group names no `dynamics`
+    static constexpr float OTHER_CREST_DB = 12.0f;
+    static constexpr int END_FADE_FRAMES = StereoBuffer::RATE / 200;     // 5 ms
+    static constexpr int START_FADE_FRAMES = StereoBuffer::RATE / 2000;  // 0.5 ms
+
+    static float crestTargetDb(const GroupRecipe& group);
+    // Peak over gated level, in dB (0 for silence).
+    static float crestDb(const StereoBuffer& loop);
+    static bool finish(StereoBuffer& loop, const GroupRecipe& group, size_t barFrames, std::string& error);
+};
+
+}  // namespace vz::tools
