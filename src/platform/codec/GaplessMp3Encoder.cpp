@@ -101,7 +101,6 @@ int64_t settledFrom(const Segment& a, const Segment& b, int64_t from, int64_t to
     return g;
 }
 
-
 // Encodes segments[i] for every i of `which`, the first on this thread.
 void runSegments(Shared& sh, std::vector<Segment>& segs, const std::vector<size_t>& which) {
     std::vector<std::thread> threads;
@@ -131,8 +130,8 @@ bool checkRun(const Shared& sh, const std::vector<Segment>& segs, GaplessMp3Resu
 
 // Fills `joins` (segment k runs from joins[k] to joins[k + 1]); returns the k whose join with
 // segment k - 1 did not settle within the overlap (taken at the cut then).
-std::vector<size_t> findJoins(const std::vector<Segment>& segs, const std::vector<int64_t>& cuts, int64_t overlap,
-                              std::vector<int64_t>& joins) {
+std::vector<size_t> findJoins(const std::vector<Segment>& segs, const std::vector<int64_t>& cuts,
+                              int64_t overlap, std::vector<int64_t>& joins) {
     std::vector<size_t> unsettled;
     joins.assign(segs.size() + 1, 0);
     joins[segs.size()] = segs.back().endFrame();
@@ -186,7 +185,8 @@ GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::s
     }
     const LameEncoder& first = *segs[0].encoder;
     // Segments line up only when every encoder frames the input itself, 1152 samples at a time.
-    const bool sameGrid = first.frameSamples() == kFrameSamples && first.outputSampleRate() == reader.sampleRate();
+    const bool sameGrid =
+        first.frameSamples() == kFrameSamples && first.outputSampleRate() == reader.sampleRate();
     if (!sameGrid && count > 1) {
         segs.resize(1);
         count = 1;
@@ -196,7 +196,8 @@ GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::s
     std::vector<int64_t> cuts(static_cast<size_t>(count) + 1);
     for (int k = 0; k <= count; ++k) {
         const double at = static_cast<double>(total) * k / count / kFrameSamples;
-        cuts[static_cast<size_t>(k)] = k == count ? total : static_cast<int64_t>(std::llround(at)) * kFrameSamples;
+        cuts[static_cast<size_t>(k)] =
+            k == count ? total : static_cast<int64_t>(std::llround(at)) * kFrameSamples;
     }
     Shared sh{reader, options};
     const int64_t overlap = int64_t{options.overlapFrames};
@@ -223,6 +224,7 @@ GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::s
     if (!unsettled.empty()) {
         // Once more with a longer run-in for the segments after those joins, made the same way.
         sh.report = false;
+        result.retriedJoins = static_cast<int>(unsettled.size());
         for (size_t k : unsettled) {
             Segment& s = segs[k];
             const int64_t longer = int64_t{options.preRollFrames} * kRetryPreRollFactor * kFrameSamples;
@@ -238,7 +240,8 @@ GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::s
         if (!checkRun(sh, segs, result)) return result;
         unsettled = findJoins(segs, cuts, overlap, joins);
         for (size_t k : unsettled)
-            Log::warning("MP3 encoder: segments did not settle at frame " + std::to_string(cuts[k] / kFrameSamples));
+            Log::warning("MP3 encoder: segments did not settle at frame " +
+                         std::to_string(cuts[k] / kFrameSamples));
         result.unsettledJoins = static_cast<int>(unsettled.size());
     }
     std::vector<std::span<const uint8_t>> kept;

@@ -38,8 +38,12 @@ struct GaplessMp3Result {
     int segments = 0;
     int64_t mp3Frames = 0;  // audio frames, the info tag not counted
     uint64_t bytes = 0;
-    // Joins at which the two encoders never agreed within the overlap (taken at the cut; the
-    // stream is then valid and gapless, but may differ from a single pass in a few frames).
+    // Joins that did not settle within the overlap at first, and whose segment was encoded again
+    // with a longer pre-roll.
+    int retriedJoins = 0;
+    // Joins at which the two encoders never agreed within the overlap, even after the retry
+    // (taken at the cut; the stream is then valid and gapless, but may differ from a single pass
+    // in a few frames).
     int unsettledJoins = 0;
 };
 

@@ -1,8 +1,7 @@
 // The segment-parallel MP3 encoder against LAME itself: the joined file equals a single pass
 // with the same settings byte for byte at any segment count, decodes gapless to the input's exact
-// length, reports progress, stops on cancel and keeps short inputs in one pass.
-#include "platform/codec/GaplessMp3Encoder.h"
-
+// length, carries one info tag that describes the whole stream, reports progress, stops on cancel
+// and keeps short inputs in one pass.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +10,7 @@
 
 #include "Mp3TestSupport.h"
 #include "TestAudioFiles.h"
+#include "platform/codec/GaplessMp3Encoder.h"
 #include "platform/codec/Mp3FrameHeader.h"
 
 namespace {
@@ -26,9 +26,9 @@ protected:
 
     // Writes `pcm` as a WAV file and encodes it with `options`.
     GaplessMp3Result encodeAs(const std::vector<int16_t>& pcm, const GaplessMp3Options& options,
-                              const std::string& mp3Name) {
+                              const std::string& mp3Name, int rate = 44100) {
         const std::string wav = path("input.wav");
-        EXPECT_TRUE(writeWav(wav, pcm));
+        EXPECT_TRUE(writeWav(wav, pcm, rate));
         WavReader reader;
         EXPECT_TRUE(reader.open(wav)) << reader.error();
         return GaplessMp3Encoder::encode(reader, path(mp3Name), options);
@@ -37,34 +37,73 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(GaplessMp3EncoderTest, JoinedFileEqualsOneLamePassByteForByte) {
-    // 40 s of every kind of material, and a length that is no whole number of frames.
-    for (const int64_t frames : {int64_t{44100} * 40, int64_t{44100} * 40 + 333}) {
-        const auto pcm = varied(frames);
-        const auto reference = lameSinglePass(pcm);
-        for (const int segments : {1, 2, 4, 15}) {
-            SCOPED_TRACE("frames " + std::to_string(frames) + ", segments " + std::to_string(segments));
+// "identical", or where two MP3 streams first differ (frame index and time).
+std::string firstDifference(const std::vector<uint8_t>& want, const std::vector<uint8_t>& got, int rate) {
+    if (want == got) return "identical";
+    const auto offsets = Mp3FrameHeader::walk(want);
+    if (!offsets) return "the reference is not whole frames";
+    for (size_t i = 0; i < offsets->size(); ++i) {
+        const size_t end = i + 1 < offsets->size() ? (*offsets)[i + 1] : want.size();
+        if (end > got.size() || !std::equal(want.begin() + static_cast<long>((*offsets)[i]),
+                                            want.begin() + static_cast<long>(end),
+                                            got.begin() + static_cast<long>((*offsets)[i])))
+            return "frame " + std::to_string(i) + " differs (" + std::to_string((i - 1) * 1152.0 / rate) +
+                   " s)";
+    }
+    return "sizes differ: " + std::to_string(want.size()) + " vs " + std::to_string(got.size());
+}
+
+TEST_F(GaplessMp3EncoderTest, JoinedFileEqualsOneLamePassByteForByteAndDecodesTheSame) {
+    struct Material {
+        const char* name;
+        std::vector<int16_t> pcm;
+        int rate;
+        int mostSegments;  // segments must hold the pre-roll, overlap and post-roll
+    };
+    // Every kind of material; a length that is no whole number of frames; level jumps that keep
+    // the encoders' states apart past the pre-roll (these joins settle late, and one is encoded
+    // again); and the rate of an output device.
+    const Material materials[] = {
+        {"varied 40 s", varied(int64_t{44100} * 40), 44100, 15},
+        {"varied 40 s + 333", varied(int64_t{44100} * 40 + 333), 44100, 15},
+        {"level jumps 3", levelJumps(3), 44100, 15},
+        {"level jumps 6", levelJumps(6), 44100, 15},
+        {"varied 20 s at 48 kHz", varied(int64_t{48000} * 20, 5), 48000, 8},
+    };
+    int retried = 0;
+    for (const auto& m : materials) {
+        const auto reference = lameSinglePass(m.pcm, m.rate);
+        const std::string refPath = path("reference.mp3");
+        {
+            OutputFile out;
+            ASSERT_TRUE(out.open(refPath) && out.write(reference) && out.close());
+        }
+        const auto refDecoded = decodeMp3File(refPath);
+        ASSERT_TRUE(refDecoded.error.empty()) << refDecoded.error;
+        for (const int segments : {1, 2, 4, 8, 15}) {
+            SCOPED_TRACE(std::string(m.name) + ", segments " + std::to_string(segments));
             GaplessMp3Options options;
             options.jobs = segments;
-            options.minSecondsPerSegment = 2.0;
-            const auto result = encodeAs(pcm, options, "joined.mp3");
+            options.minSecondsPerSegment = 1.0;
+            const auto result = encodeAs(m.pcm, options, "joined.mp3", m.rate);
             ASSERT_TRUE(result.ok) << result.error;
-            EXPECT_EQ(result.segments, segments);
+            EXPECT_EQ(result.segments, std::min(segments, m.mostSegments));
+            EXPECT_EQ(result.unsettledJoins, 0);
+            retried += result.retriedJoins;
             const auto joined = readBytes(path("joined.mp3"));
-            EXPECT_EQ(joined.size(), reference.size());
-            EXPECT_TRUE(joined == reference);
-            if (joined != reference && joined.size() == reference.size()) {
-                auto offs = *Mp3FrameHeader::walk(reference);
-                for (size_t i = 0; i < offs.size(); ++i) {
-                    size_t e = i + 1 < offs.size() ? offs[i + 1] : reference.size();
-                    if (!std::equal(reference.begin() + offs[i], reference.begin() + e, joined.begin() + offs[i]))
-                        std::printf("DIFF frame %zu (t=%.2f s)\n", i, (i - 1) * 1152 / 44100.0);
-                }
-                for (int k = 0; k <= segments; ++k) std::printf("cut %d: frame %lld\n", k, (long long)std::llround(double(frames) * k / segments / 1152));
-            }
+            EXPECT_EQ(firstDifference(reference, joined, m.rate), "identical");
             EXPECT_EQ(result.bytes, joined.size());
+            // Decoded, the joins are sample-exact against the single pass and nothing is added
+            // or lost at either end.
+            const auto decoded = decodeMp3File(path("joined.mp3"));
+            ASSERT_TRUE(decoded.error.empty()) << decoded.error;
+            EXPECT_EQ(decoded.rate, m.rate);
+            EXPECT_EQ(decoded.frames(), static_cast<int64_t>(m.pcm.size() / 2));
+            EXPECT_TRUE(decoded.pcm == refDecoded.pcm);
         }
     }
+    // The material above makes at least one join settle only with the longer pre-roll.
+    EXPECT_GT(retried, 0);
 }
 
 TEST_F(GaplessMp3EncoderTest, DecodesToTheInputsExactLengthAndLevel) {
@@ -87,34 +126,48 @@ TEST_F(GaplessMp3EncoderTest, DecodesToTheInputsExactLengthAndLevel) {
         if (c.frames < 44100) continue;
         EXPECT_EQ(decoded.rate, 44100);
         EXPECT_EQ(decoded.channels, 2);
-        // Sample by sample against the input, in the time the input has: nothing shifted, no
-        // garbage at a join (a wrong frame would be a full-scale burst).
+        // Sample by sample against the input, in the time the input has: nothing shifted (a shift
+        // of one sample costs the tones and sweeps most of their SNR), no garbage at a join (a
+        // wrong frame would be a full-scale burst).
         ASSERT_EQ(decoded.pcm.size(), pcm.size());
-        EXPECT_GT(snrDb(pcm, decoded.pcm, 0, c.frames), 20.0);
+        EXPECT_GT(snrDb(pcm, decoded.pcm, 0, c.frames), 40.0);
         int worst = 0;
         for (size_t i = 0; i < pcm.size(); ++i) worst = std::max(worst, std::abs(pcm[i] - decoded.pcm[i]));
         EXPECT_LT(worst, 6000);
-        std::printf("snr %.2f worst %d\n", snrDb(pcm, decoded.pcm, 0, c.frames), worst);
     }
 }
 
-TEST_F(GaplessMp3EncoderTest, EveryFrameOfTheJoinedStreamIsWholeAndTheTagCountsThem) {
-    GaplessMp3Options options;
-    options.jobs = 4;
-    options.minSecondsPerSegment = 2.0;
-    const int64_t frames = 44100 * 12 + 99;
-    const auto result = encodeAs(varied(frames), options, "song.mp3");
-    ASSERT_TRUE(result.ok) << result.error;
-    const auto bytes = readBytes(path("song.mp3"));
-    const auto offsets = Mp3FrameHeader::walk(bytes);
-    ASSERT_TRUE(offsets.has_value());
-    EXPECT_EQ(static_cast<int64_t>(offsets->size()), result.mp3Frames + 1);  // the tag frame in front
-    // Delay + input + padding fill the frames exactly.
-    const uint8_t* lame = bytes.data() + 156;
-    const int delay = (lame[21] << 4) | (lame[22] >> 4);
-    const int padding = ((lame[22] & 0xf) << 8) | lame[23];
-    EXPECT_EQ(delay, 576);
-    EXPECT_EQ(result.mp3Frames * 1152, delay + frames + padding);
+TEST_F(GaplessMp3EncoderTest, TheInfoTagDescribesTheJoinedStream) {
+    struct Case {
+        int64_t frames;
+        int jobs;
+    };
+    const Case cases[] = {
+        {1, 1}, {1152 * 3, 1}, {44100 * 12 + 99, 1}, {44100 * 12 + 99, 4}, {44100 * 31, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("frames " + std::to_string(c.frames) + ", jobs " + std::to_string(c.jobs));
+        GaplessMp3Options options;
+        options.jobs = c.jobs;
+        options.minSecondsPerSegment = 2.0;
+        const auto result = encodeAs(varied(c.frames), options, "song.mp3");
+        ASSERT_TRUE(result.ok) << result.error;
+        const auto bytes = readBytes(path("song.mp3"));
+        const auto offsets = Mp3FrameHeader::walk(bytes);
+        ASSERT_TRUE(offsets.has_value());
+        EXPECT_EQ(static_cast<int64_t>(offsets->size()), result.mp3Frames + 1);  // the tag frame in front
+        const auto tag = readInfoTag(bytes);
+        ASSERT_TRUE(tag.found);
+        EXPECT_EQ(tag.frames, result.mp3Frames);
+        EXPECT_EQ(tag.bytes, bytes.size());
+        EXPECT_EQ(tag.musicLength, bytes.size());
+        // Delay + input + padding fill the frames exactly, so that a decoder trims to the input.
+        EXPECT_EQ(tag.delay, 576);
+        EXPECT_EQ(int64_t{tag.frames} * 1152, tag.delay + c.frames + tag.padding);
+        EXPECT_LT(tag.padding, 1152 + 1152);
+        ASSERT_EQ((*offsets)[1], tag.tagSize);
+        EXPECT_EQ(tag.musicCrc, lameCrc16(bytes.data() + tag.tagSize, bytes.size() - tag.tagSize));
+        EXPECT_EQ(tag.tagCrc, lameCrc16(bytes.data(), 190));
+    }
 }
 
 TEST_F(GaplessMp3EncoderTest, ShortInputsEncodeInOnePass) {
@@ -181,12 +234,27 @@ TEST_F(GaplessMp3EncoderTest, ProgressRisesToOneAndCancelStopsWithoutAResult) {
     }
 }
 
-TEST_F(GaplessMp3EncoderTest, AnUnwritableOutputFailsWithTheCause) {
+TEST_F(GaplessMp3EncoderTest, FailuresNameTheCauseAndWriteNothing) {
+    // An output folder that does not exist.
     GaplessMp3Options options;
-    const auto result = encodeAs(varied(44100), options, "missing-folder/song.mp3");
+    auto result = encodeAs(varied(44100), options, "missing-folder/song.mp3");
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("missing-folder/song.mp3"), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("No such file or directory"), std::string::npos) << result.error;
+
+    // A WAV file cut short after it was opened (another program, a failing disk).
+    ASSERT_TRUE(writeWav(path("input.wav"), varied(44100 * 20)));
+    WavReader reader;
+    ASSERT_TRUE(reader.open(path("input.wav"))) << reader.error();
+    fs::resize_file(path("input.wav"), 44 + 4 * 44100 * 5);
+    options.jobs = 4;
+    options.minSecondsPerSegment = 2.0;
+    result = GaplessMp3Encoder::encode(reader, path("cut.mp3"), options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_NE(result.error.find("input.wav"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("unexpected end of file"), std::string::npos) << result.error;
+    EXPECT_FALSE(fs::exists(path("cut.mp3")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ inline std::vector<int16_t> varied(int64_t frames, uint32_t seed = 7, bool withN
                 r = beat < 0.2 ? 0.4 * noise(rng) : 0.01 * noise(rng);
                 break;
             case 3: {  // kick and hats
-                const double kick = 0.9 * std::exp(-beat * 18) * std::sin(2 * M_PI * 55 * beat * (1 + 2 * std::exp(-beat * 30)));
+                const double kick = 0.9 * std::exp(-beat * 18) *
+                                    std::sin(2 * M_PI * 55 * beat * (1 + 2 * std::exp(-beat * 30)));
                 const double hat = withNoise && std::fmod(t, 0.25) < 0.02 ? 0.25 * noise(rng) : 0.0;
                 l = kick + hat;
                 r = kick - hat;
@@ -61,7 +63,33 @@ inline std::vector<int16_t> varied(int64_t frames, uint32_t seed = 7, bool withN
                 break;
         }
         s[static_cast<size_t>(2 * f)] = static_cast<int16_t>(std::lround(std::clamp(l, -1.0, 1.0) * 32767));
-        s[static_cast<size_t>(2 * f + 1)] = static_cast<int16_t>(std::lround(std::clamp(r, -1.0, 1.0) * 32767));
+        s[static_cast<size_t>(2 * f + 1)] =
+            static_cast<int16_t>(std::lround(std::clamp(r, -1.0, 1.0) * 32767));
+    }
+    return s;
+}
+
+// Interleaved stereo at 44100 Hz, 30 to 60 s long: a tone with noise whose level jumps at random
+// (0.25 to 3.25 s apart) between digital silence, about -70 dBFS, -26 dBFS and near full scale.
+// Such jumps keep an encoder's state (its adaptive hearing threshold) apart from a single pass's
+// for longer than the usual pre-roll.
+inline std::vector<int16_t> levelJumps(uint32_t seed) {
+    std::mt19937 rng(seed);
+    const int64_t frames = int64_t{44100} * (30 + rng() % 30) + rng() % 1152;
+    std::vector<int16_t> s(static_cast<size_t>(frames * 2));
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    double amp = 0.5;
+    int64_t next = 0;
+    for (int64_t f = 0; f < frames; ++f) {
+        if (f >= next) {
+            const int kind = static_cast<int>(rng() % 4);
+            amp = kind == 0 ? 0.0 : kind == 1 ? 0.0003 : kind == 2 ? 0.8 : 0.05;
+            next = f + 44100 / 4 + rng() % (44100 * 3);
+        }
+        const double t = static_cast<double>(f) / 44100.0;
+        const double v = amp * (0.6 * std::sin(2 * M_PI * 330 * t) + 0.4 * noise(rng));
+        s[static_cast<size_t>(2 * f)] = static_cast<int16_t>(std::lround(v * 32767));
+        s[static_cast<size_t>(2 * f + 1)] = static_cast<int16_t>(std::lround(v * 0.7 * 32767));
     }
     return s;
 }
@@ -102,6 +130,55 @@ inline std::vector<uint8_t> lameSinglePass(const std::vector<int16_t>& pcm, int 
     EXPECT_EQ(std::fread(out.data(), 1, out.size(), f), out.size());
     std::fclose(f);
     return out;
+}
+
+// The fields of the LAME info tag at the start of `file` (Xing header with frames, bytes, seek
+// table and quality, then the LAME extension), read at their fixed places for MPEG-1 stereo.
+struct InfoTagFields {
+    bool found = false;
+    uint32_t frames = 0, bytes = 0, musicLength = 0;
+    int delay = 0, padding = 0;
+    uint16_t musicCrc = 0, tagCrc = 0;
+    size_t tagSize = 0;
+};
+
+inline InfoTagFields readInfoTag(const std::vector<uint8_t>& file) {
+    InfoTagFields t;
+    constexpr size_t xing = 4 + 32, lame = xing + 8 + 4 + 4 + 100 + 4;
+    if (file.size() < lame + 36 ||
+        (std::memcmp(file.data() + xing, "Xing", 4) != 0 &&
+         std::memcmp(file.data() + xing, "Info", 4) != 0) ||
+        std::memcmp(file.data() + lame, "LAME", 4) != 0)
+        return t;
+    auto be32 = [&](size_t at) {
+        return (uint32_t{file[at]} << 24) | (uint32_t{file[at + 1]} << 16) | (uint32_t{file[at + 2]} << 8) |
+               uint32_t{file[at + 3]};
+    };
+    auto be16 = [&](size_t at) { return static_cast<uint16_t>((file[at] << 8) | file[at + 1]); };
+    t.found = true;
+    t.frames = be32(xing + 8);
+    t.bytes = be32(xing + 12);
+    t.delay = (file[lame + 21] << 4) | (file[lame + 22] >> 4);
+    t.padding = ((file[lame + 22] & 0xf) << 8) | file[lame + 23];
+    t.musicLength = be32(lame + 28);
+    t.musicCrc = be16(lame + 32);
+    t.tagCrc = be16(lame + 34);
+    // The tag frame's length from its header (MPEG-1 Layer III).
+    static constexpr int kbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static constexpr int rates[4] = {44100, 48000, 32000, 1};
+    t.tagSize =
+        static_cast<size_t>(144000 * kbps[file[2] >> 4] / rates[(file[2] >> 2) & 3]) + ((file[2] >> 1) & 1);
+    return t;
+}
+
+// CRC-16 of the LAME tag (polynomial 0x8005, reflected), bit by bit.
+inline uint16_t lameCrc16(const uint8_t* p, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xa001) : crc >> 1;
+    }
+    return crc;
 }
 
 struct Mp3Decoded {
@@ -158,7 +235,8 @@ inline Mp3Decoded decodeMp3File(const std::string& path) {
 }
 
 // Signal-to-noise ratio of `got` against `want` in dB over [from, to) frames (stereo).
-inline double snrDb(const std::vector<int16_t>& want, const std::vector<int16_t>& got, int64_t from, int64_t to) {
+inline double snrDb(const std::vector<int16_t>& want, const std::vector<int16_t>& got, int64_t from,
+                    int64_t to) {
     double sig = 0, err = 0;
     for (int64_t i = 2 * from; i < 2 * to; ++i) {
         const double w = want[static_cast<size_t>(i)], g = got[static_cast<size_t>(i)];
