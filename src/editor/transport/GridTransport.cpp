@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "appcore/AppSignals.h"
+#include "appcore/BusyLocker.h"
+#include "appcore/Constants.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/screen/TwoStateButtonMB.h"
@@ -17,9 +20,6 @@
 #include "platform/scene/Node.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/Button.h"
-#include "appcore/AppSignals.h"
-#include "appcore/BusyLocker.h"
-#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -286,9 +286,9 @@ void GridTransport::seekToCol(int col) {
 void GridTransport::seekToTheRightSideOfCurrentCol() { seekToCol(grid_.getIndicatorToRightSideCol()); }
 
 void GridTransport::fixCameraPositionAndSeek() {
-    const float t = grid_.indicatorTimePos;
+    const Frames at = grid_.indicatorPlayerFrames();
     grid_.fixCameraPosition();
-    if (isPlaying()) grid_.myDirector->setTime(t);
+    if (isPlaying()) grid_.myDirector->setTimeFrames(at);
     if (Node* marker = grid_.iTransform) {
         const Vec3 start = grid_.initialIndicatorPos;
         const float x = std::clamp(marker->worldPosition().x, start.x, std::max(start.x, grid_.cameraTR.x));

@@ -46,6 +46,7 @@ void PlayPosition::setPackBarLength(int barLengthMilliseconds) {
     const int cols = grid_.dashGrid ? grid_.dashGrid->cols() : Constants::TRACK_COLS_COUNT;
     totalTrackListLengthSeconds = static_cast<float>(cols) * static_cast<float>(barLengthMs) / 1000.f;
     onePercentTimeSeconds = totalTrackListLengthSeconds / 100;
+    totalFrames_ = barFrames() * cols;
     placed_.valid = false;  // the marker now stands for another time
 }
 
@@ -90,25 +91,40 @@ Frames PlayPosition::indicatorPlayerFrames() const {
     // repeat or skip a few samples, so an untouched marker gives back the exact frame.
     if (placed_.valid && placed_.x == x && placed_.totalSeconds == totalTrackListLengthSeconds)
         return placed_.frames;
-    return Frames::fromSeconds(std::max(0.f, getIndicatorTimeFromPos(x)));
+    const double w = static_cast<double>(grid_.gridTR_pos.x) - grid_.gridBL_pos.x;
+    if (w <= 0) return Frames(0);
+    const double f =
+        static_cast<double>(totalFrames_.count()) * (static_cast<double>(x) - initialIndicatorPos.x) / w;
+    return Frames(std::max<int64_t>(0, std::llround(f)));
 }
 
 bool PlayPosition::isAtLastPlacement() const {
     return grid_.iTransform && placed_.valid && placed_.x == grid_.iTransform->worldPosition().x;
 }
 
-int PlayPosition::getIndicatorCol() const {
-    return static_cast<int>(std::floor(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0)));
+// Columns come from whole frames: a float time loses the 0.00001-bar tolerance late in the grid.
+PlayPosition::BarSplit PlayPosition::splitAtBars() const {
+    const int64_t bar = std::max<int64_t>(1, barFrames().count());
+    const int64_t f = std::max<int64_t>(0, indicatorPlayerFrames().count());
+    return {f / bar, f % bar, bar};
 }
 
+int PlayPosition::getIndicatorCol() const { return static_cast<int>(splitAtBars().whole); }
+
 int PlayPosition::getIndicatorNearestCol() const {
-    // The default rounding mode sends halves to the even neighbour.
-    return static_cast<int>(std::nearbyint(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0)));
+    const BarSplit s = splitAtBars();
+    const int64_t twice = 2 * s.rest;
+    // Halves go to the even neighbour.
+    const bool up = twice > s.bar || (twice == s.bar && s.whole % 2 != 0);
+    return static_cast<int>(s.whole + (up ? 1 : 0));
 }
 
 int PlayPosition::getIndicatorToRightSideCol() const {
-    return static_cast<int>(
-        std::nearbyint(indicatorTimePos / (static_cast<double>(barLengthMs) / 1000.0) + 0.49999));
+    const BarSplit s = splitAtBars();
+    // Less than 0.00001 bars past a boundary counts as on it (t / b + 0.49999, rounded).
+    const int64_t past = s.rest * 100000;
+    const bool up = past > s.bar || (past == s.bar && s.whole % 2 != 0);
+    return static_cast<int>(s.whole + (up ? 1 : 0));
 }
 
 bool PlayPosition::isIndicatorAtStartPos() const {

@@ -3,10 +3,12 @@
 // the grid's length in time from the open pack's bar length, and the column the position lies
 // in. The marker's x runs from its start (the grid's left edge) over the grid's width, which
 // spans the whole length in time. Main thread only.
+#include <cstdint>
+
+#include "appcore/Constants.h"
 #include "platform/audio/Frames.h"
 #include "platform/core/Math.h"
 #include "platform/loop/Routine.h"
-#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -50,7 +52,15 @@ public:
     bool isAtLastPlacement() const;
 
 private:
+    // The play position as whole bars, the frames past the last boundary and the bar length.
+    struct BarSplit {
+        int64_t whole, rest, bar;
+    };
+    BarSplit splitAtBars() const;
+
     TrackList& grid_;
+    // The grid's length in frames (1 s per column until a pack is known).
+    vz::platform::Frames totalFrames_ = vz::platform::Frames::fromSeconds(Constants::TRACK_COLS_COUNT);
     // The marker's last placement from the player: its x and the exact frame it stood for.
     struct Placement {
         bool valid = false;
