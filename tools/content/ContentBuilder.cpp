@@ -455,10 +455,12 @@ bool ContentBuilder::run() {
         recipes.push_back(r);
     }
     std::string e;
-    // android.update stays empty: no content update is published for any version yet, so packs
-    // marked availableViaUpdate show as coming soon until a version name is added to it.
+    // The shipped content publishes its update for this app's version, so the packs marked
+    // availableViaUpdate unlock on a first start. The small set publishes none: its tests see
+    // them coming soon.
+    const std::string published = options_.small ? "" : options_.appVersion + "\n";
     if (!CatalogWriter::writeJson(remote / "catalog.json", CatalogWriter::catalogJson(recipes), e) ||
-        !CatalogWriter::writeText(remote / "android.update", "", e) ||
+        !CatalogWriter::writeText(remote / "android.update", published, e) ||
         !CatalogWriter::writeText(remote / "android.ver", options_.appVersion + "\n", e) ||
         !CatalogWriter::writeJson(app / "packbox.json", CatalogWriter::packBoxJson(recipes), e)) {
         error_ = e;
