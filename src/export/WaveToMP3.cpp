@@ -35,6 +35,9 @@ Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp
         TempFile::discard(tmp);
         result.cancelled = encoded.cancelled;
         result.message = encoded.cancelled ? "Cancelled" : encoded.error;
+        // The user knows the file by its final name, not by the temporary one.
+        for (size_t at = result.message.find(tmp); at != std::string::npos; at = result.message.find(tmp, at))
+            result.message.replace(at, tmp.size(), mp3FileName);
         Log::error("MP3 export of " + mp3FileName + " failed: " + result.message);
         return result;
     }

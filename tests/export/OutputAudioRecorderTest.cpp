@@ -2,8 +2,6 @@
 // mixed is what the file holds, the header is filled in at the stop, a stop before any block is a
 // bare header, a second start changes nothing, and a refused write leaves no file behind.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "support/AppHarness.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -164,24 +163,11 @@ TEST_F(RecorderTest, AFileThatCannotBeCreatedIsRefused) {
     EXPECT_NE(oar->lastError().find("cannot write"), std::string::npos);
 }
 
-// A process file-size limit makes the disk refuse writes past it, as a full disk would.
-struct FileSizeLimit {
-    rlimit old{};
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit l = old;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
-
 TEST_F(RecorderTest, ADiskThatFillsUpLeavesNoFileBehind) {
     playRamp();
     ASSERT_TRUE(oar->StartRecording(path("full.wav")));
     {
-        FileSizeLimit limit(64 * 1024);
+        vz::test::FileSizeLimit limit(64 * 1024);
         for (int i = 0; i < 40; ++i) device->render(735);  // about 118 KB of samples
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(oar->StopRecording());

@@ -1,0 +1,118 @@
+// WAV to MP3, as a call and as a job: a WAV of the app's format becomes an MP3 that decodes to
+// its exact length; a foreign or unreadable WAV, an encoder that cannot write, a cancel: the
+// failure names its cause, the job ends done and failed, and no MP3 (final or temporary) is left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "export/MP3EncoderThreadedJob.h"
+#include "export/WaveToMP3.h"
+#include "platform/codec/Mp3TestSupport.h"
+#include "platform/codec/TestAudioFiles.h"
+#include "support/FileSizeLimit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orlenti::Vesmira::comp::TrackList;
+using namespace vz::testaudio;
+
+struct WaveToMP3Test : ::testing::Test {
+    fs::path dir = vz::testaudio::freshTestDir("wav2mp3_");
+    std::string path(const char* name) const { return (dir / name).string(); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // Runs an MP3 job to its end, polling it as the export does.
+    std::unique_ptr<MP3EncoderThreadedJob> runJob(const std::string& wav, const std::string& mp3,
+                                                  int jobs = 0) {
+        auto job = std::make_unique<MP3EncoderThreadedJob>();
+        job->configure(wav, mp3);
+        job->setJobs(jobs);
+        job->Start();
+        while (!job->Update()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return job;
+    }
+};
+
+TEST_F(WaveToMP3Test, AWavOfTheAppBecomesAnMp3OfItsExactLength) {
+    const int64_t frames = 44100 * 9 + 123;
+    ASSERT_TRUE(writeWav(path("song.wav"), varied(frames)));
+    const auto r = WaveToMP3(path("song.wav"), path("song.mp3"));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_EQ(r.frames, frames);
+    EXPECT_GE(r.segments, 1);
+    const auto decoded = decodeMp3File(path("song.mp3"));
+    ASSERT_TRUE(decoded.error.empty()) << decoded.error;
+    EXPECT_EQ(decoded.frames(), frames);
+    EXPECT_EQ((names()), (std::vector<std::string>{"song.mp3", "song.wav"}));
+
+    // The job gives the same file, in parallel segments or one pass.
+    for (const int jobs : {0, 1}) {
+        const auto job = runJob(path("song.wav"), path("job.mp3"), jobs);
+        ASSERT_FALSE(job->Failed()) << job->FailureMessage();
+        EXPECT_EQ(job->progress(), 1.0);
+        EXPECT_EQ(job->result().frames, frames);
+        EXPECT_TRUE(readBytes(path("job.mp3")) == readBytes(path("song.mp3"))) << "jobs " << jobs;
+    }
+}
+
+TEST_F(WaveToMP3Test, AForeignOrMissingWavFailsTheJobWithTheCause) {
+    ASSERT_TRUE(writeWav(path("mono.wav"), varied(44100), 44100, 1));
+    { std::ofstream(path("text.wav")) << "not audio at all, but long enough for a header to be read"; }
+    struct Case {
+        const char* wav;
+        const char* cause;
+    };
+    for (const Case c :
+         {Case{"mono.wav", "1 channel(s); stereo expected"}, Case{"text.wav", "not a RIFF/WAVE file"},
+          Case{"missing.wav", "No such file or directory"}}) {
+        SCOPED_TRACE(c.wav);
+        const auto r = WaveToMP3(path(c.wav), path("out.mp3"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.cancelled);
+        EXPECT_NE(r.message.find(path(c.wav)), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find(c.cause), std::string::npos) << r.message;
+        const auto job = runJob(path(c.wav), path("out.mp3"));
+        EXPECT_TRUE(job->Failed());
+        EXPECT_EQ(job->FailureMessage(), r.message);
+        EXPECT_FALSE(fs::exists(path("out.mp3")));
+        EXPECT_FALSE(fs::exists(path(".out.mp3.part")));
+    }
+}
+
+TEST_F(WaveToMP3Test, AFullDiskFailsAndKeepsAnEarlierFileOfThatName) {
+    ASSERT_TRUE(writeWav(path("song.wav"), varied(44100 * 12)));
+    { std::ofstream(path("song.mp3"), std::ios::binary) << "earlier"; }
+    std::unique_ptr<MP3EncoderThreadedJob> job;
+    {
+        vz::test::FileSizeLimit limit(100 * 1024);  // the MP3 is about 400 KB
+        job = runJob(path("song.wav"), path("song.mp3"));
+    }
+    EXPECT_TRUE(job->Failed());
+    EXPECT_EQ(job->FailureMessage(), "Cannot write " + path("song.mp3") + ": File too large");
+    EXPECT_EQ((names()), (std::vector<std::string>{"song.mp3", "song.wav"}));
+    std::ifstream in(path("song.mp3"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+}
+
+TEST_F(WaveToMP3Test, AnAbortedJobEndsCancelledWithoutAFile) {
+    ASSERT_TRUE(writeWav(path("long.wav"), varied(44100 * 60)));
+    auto job = std::make_unique<MP3EncoderThreadedJob>();
+    job->configure(path("long.wav"), path("long.mp3"));
+    job->Start();
+    while (job->progress() < 0.1 && !job->IsDone()) std::this_thread::yield();
+    job->Abort();
+    while (!job->Update()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(job->Failed());
+    EXPECT_EQ(job->FailureMessage(), "Cancelled");
+    EXPECT_TRUE(job->result().cancelled);
+    EXPECT_EQ((names()), (std::vector<std::string>{"long.wav"}));
+}
+
+}  // namespace
