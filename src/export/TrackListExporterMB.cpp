@@ -3,6 +3,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "appcore/AppSignals.h"
+#include "appcore/UI.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
@@ -19,8 +21,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TempFile.h"
-#include "appcore/AppSignals.h"
-#include "appcore/UI.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -42,15 +42,24 @@ std::string fileNameOf(const std::string& path) { return fs::path(path).filename
 
 const char* TrackListExporterMB::stateName(State s) {
     switch (s) {
-        case State::Idle: return "idle";
-        case State::Naming: return "naming";
-        case State::Mixing: return "mixing";
-        case State::Writing: return "writing";
-        case State::Encoding: return "encoding";
-        case State::Recording: return "recording";
-        case State::Done: return "done";
-        case State::Failed: return "failed";
-        case State::Cancelled: return "cancelled";
+        case State::Idle:
+            return "idle";
+        case State::Naming:
+            return "naming";
+        case State::Mixing:
+            return "mixing";
+        case State::Writing:
+            return "writing";
+        case State::Encoding:
+            return "encoding";
+        case State::Recording:
+            return "recording";
+        case State::Done:
+            return "done";
+        case State::Failed:
+            return "failed";
+        case State::Cancelled:
+            return "cancelled";
     }
     return "idle";
 }
@@ -84,8 +93,8 @@ void TrackListExporterMB::deleteFileWithLog(const std::string& filename) {
     if (!fs::remove(filename, ec) && ec) Log::warning("Cannot delete " + filename + ": " + ec.message());
 }
 
-Mp3EncodeResult TrackListExporterMB::WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName,
-                                               int bitRate) {
+Mp3EncodeResult TrackListExporterMB::WaveToMP3(const std::string& waveFileName,
+                                               const std::string& mp3FileName, int bitRate) {
     Mp3EncodeOptions options;
     options.bitRate = bitRate;
     options.jobs = mp3Jobs;
@@ -271,16 +280,31 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
         dialog->show();
     }
     shouldConvertToMP3 = true;
-    if (!outputRecorder->StartRecording(wavPath)) {
+    // The timeline is built before the recording starts: the frames of its build would otherwise
+    // be recorded as silence in front of the song.
+    while (tl.isBuildingTimeline()) co_await NextFrame{};
+    co_await tl.regenarateTimelineRoutine(false);
+    if (!shouldConvertToMP3) {  // cancelled during the build
         if (dialog) dialog->hide();
-        fail(outputRecorder->lastError().empty() ? "the recording could not start" : outputRecorder->lastError());
+        state_ = State::Cancelled;
+        director->setTime(startTime);
         co_return;
     }
-    tl.PlayOrPause(false);
-    for (int i = 0; i < kStartFrames && !director->isPlaying() && shouldConvertToMP3; ++i) co_await NextFrame{};
-    const bool started = director->isPlaying();
+    if (!outputRecorder->StartRecording(wavPath)) {
+        if (dialog) dialog->hide();
+        shouldConvertToMP3 = false;
+        director->setTime(startTime);
+        fail(outputRecorder->lastError().empty() ? "the recording could not start"
+                                                 : outputRecorder->lastError());
+        co_return;
+    }
     // The song is played once: with looping on, the player would never end by itself.
     director->setWrapMode(Director::WrapMode::None);
+    tl.PlayOrPause(false);
+    for (int i = 0; i < kStartFrames && !director->isPlaying() && shouldConvertToMP3; ++i)
+        co_await NextFrame{};
+    const bool started = director->isPlaying();
+    director->setWrapMode(Director::WrapMode::None);  // a rebuild inside PlayOrPause puts the setting back
     while (director->isPlaying()) {
         const double d = director->duration();
         if (dialog) dialog->progress(d > 0 ? static_cast<float>(director->time() / d) : 0.0f);
@@ -297,7 +321,8 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
     if (!started && shouldConvertToMP3) {
         fail("the composition could not be played");
     } else if (!recorded && shouldConvertToMP3) {
-        fail(outputRecorder->lastError().empty() ? "the recording could not be written" : outputRecorder->lastError());
+        fail(outputRecorder->lastError().empty() ? "the recording could not be written"
+                                                 : outputRecorder->lastError());
     } else if (shouldConvertToMP3) {
         state_ = State::Encoding;
         const Mp3EncodeResult r = WaveToMP3(wavPath, mp3Path, kMp3PresetAbr256);

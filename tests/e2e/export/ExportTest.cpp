@@ -3,12 +3,12 @@
 // decoded and its Exportition record read back.
 #include <sys/resource.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 
-#include "e2e/ScreensFixture.h"
 #include "appcore/AppSignals.h"
 #include "appcore/UI.h"
+#include "e2e/ScreensFixture.h"
 #include "export/ExportFailedDialog.h"
 #include "export/ExportProgressDialog.h"
 #include "export/ExportSettingsDialog.h"
@@ -86,10 +86,45 @@ protected:
     }
     // Taps the export button and confirms the name dialog with `name` (none: the proposal).
     void exportNamed(const std::optional<std::string>& name) {
+        settle();
         tap("ExportButton");
         ASSERT_TRUE(shown("TrackNameInputDialog"));
         if (name) vz::UI::getDialog<TrackNameInputDialog>()->inputFieldFileName->setText(*name);
         tap("TrackNameInputDialog/ConfirmButton");
+    }
+    // A popup takes no touch while it slides in or out, as for a user.
+    void settle() {
+        ASSERT_TRUE(app->until([] {
+            for (const char* name : {"TrackNameInputDialog", "ExportSettingsDialog", "ExportProgressDialog",
+                                     "ExportFailedDialog", "ShareNowProposalDialog"})
+                if (auto* p = PopupManager::get(name); p && p->isAnimating()) return false;
+            return true;
+        }));
+    }
+    void closePopup(const std::string& button) {
+        settle();
+        tap(button);
+        settle();
+    }
+    // The grid's tiles mixed the way the default export mixes them.
+    static OfflineMixer offlineMix() {
+        OfflineMixer mix;
+        mix.reset(editor().currentPack()->barSamples,
+                  OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration()));
+        std::vector<float> bar;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 149; ++x)
+                if (auto* t = TrackList::I->presenterAt({x, y, 0}))
+                    mix.addCell(*t->audioPattern()->audioClip, x, false, bar);
+        mix.clampTouched();
+        return mix;
+    }
+    // Index of the first frame louder than -40 dB.
+    template <typename Samples>
+    static size_t onsetFrame(const Samples& s, float fullScale) {
+        for (size_t i = 0; i < s.size(); ++i)
+            if (std::abs(s[i] / fullScale) > 0.01f) return i / 2;
+        return s.size() / 2;
     }
     bool waitForTheExport(int limit = 3000) {
         return app->until([] { return !exporter().isExporting(); }, limit);
@@ -134,13 +169,7 @@ TEST_F(ExportTest, TheDefaultExportStoresTheMp3AndItsRecordAndTheSongDecodesToIt
     EXPECT_EQ(decoded->channels, 2);
     const int64_t total = OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration());
     EXPECT_EQ(decoded->frames(), total);
-    OfflineMixer expected;
-    expected.reset(editor().currentPack()->barSamples, total);
-    std::vector<float> bar;
-    for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 149; ++x)
-            if (auto* t = TrackList::I->presenterAt({x, y, 0})) expected.addCell(*t->audioPattern()->audioClip, x, false, bar);
-    expected.clampTouched();
+    const OfflineMixer expected = offlineMix();
     const auto want = expected.exportSamples();
     double signal = 0, noise = 0;
     for (size_t i = 0; i < want.size() && i < decoded->samples.size(); ++i) {
@@ -157,16 +186,17 @@ TEST_F(ExportTest, NamesOfTheFlow) {
     // Characters a file name cannot hold become "_"; the file still takes the proposal.
     exportNamed("AC/DC\\beat");
     ASSERT_TRUE(waitForTheExport());
+    closePopup("ShareNowProposalDialog/LaterButton");
     // A second export proposes the next number; an empty name is accepted and stored empty.
     exportNamed("");
+    EXPECT_EQ(exporter().lastProposalName, title() + " 2");
     ASSERT_TRUE(waitForTheExport());
     auto rs = records();  // newest first
     ASSERT_EQ(rs.size(), 2u);
     EXPECT_EQ(rs[1].displayName, "AC_DC\\beat");
+    EXPECT_EQ(rs[1].fileName, "Vesmira " + title() + " 1.mp3");
     EXPECT_EQ(rs[0].displayName, "");
-    const int next = orm::Exportition::nextID(editor().currentPackInfo()->packName) - 1;
-    EXPECT_EQ(rs[0].fileName, "Vesmira " + title() + " " + std::to_string(next) + ".mp3");
-    EXPECT_NE(rs[0].fileName, rs[1].fileName);
+    EXPECT_EQ(rs[0].fileName, "Vesmira " + title() + " 2.mp3");
 }
 
 TEST_F(ExportTest, AnExistingFileIsNeverOverwrittenTheNextFreeNumberIsProposed) {
@@ -208,10 +238,11 @@ TEST_F(ExportTest, AFullDiskLeavesNoFileNoRecordAndTellsTheUser) {
         EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
     EXPECT_FALSE(BusyLocker::isBusy());
     ASSERT_TRUE(shown("ExportFailedDialog"));
-    EXPECT_NE(vz::UI::getDialog<ExportFailedDialog>()->message().find("could not be exported"), std::string::npos);
+    EXPECT_NE(vz::UI::getDialog<ExportFailedDialog>()->message().find("could not be exported"),
+              std::string::npos);
     EXPECT_FALSE(DBSingleton::db().inTransaction());
     // The next export works.
-    tap("ExportFailedDialog/OkButton");
+    closePopup("ExportFailedDialog/OkButton");
     exportNamed("Again");
     ASSERT_TRUE(waitForTheExport());
     EXPECT_EQ(records().size(), 1u);
@@ -222,13 +253,18 @@ TEST_F(ExportTest, AnEarlierExportsNameNeverPassesForAFailedOne) {
     exportNamed("First");
     ASSERT_TRUE(waitForTheExport());
     ASSERT_FALSE(exporter().lastExportFileName.empty());
+    closePopup("ShareNowProposalDialog/LaterButton");
     {
         FileSizeLimit limit(64 * 1024);
         exportNamed("Second");
         ASSERT_TRUE(waitForTheExport());
     }
-    EXPECT_EQ(records().size(), 1u);
+    EXPECT_TRUE(exporter().lastExportFileName.empty());
+    EXPECT_TRUE(shown("ExportFailedDialog"));
+    EXPECT_FALSE(shown("ShareNowProposalDialog"));
+    ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0].displayName, "First");
+    EXPECT_EQ(audioFiles(), std::vector<std::string>{records()[0].fileName});
 }
 
 // The high-quality path: chosen from the name dialog's quality button.
@@ -263,9 +299,17 @@ TEST_F(HighQualityExportTest, WithLoopingOnTheSongPlaysOnceAndTheLoopSettingCome
     EXPECT_EQ(records()[0].displayName, "Live");
     const auto decoded = AudioDecoder::decodeFile(dataFile(records()[0].fileName));
     ASSERT_TRUE(decoded.has_value());
-    // The recording spans the song (and the few blocks around its start and end).
-    EXPECT_GE(decoded->lengthSeconds(), TrackList::I->myDirector->duration() - 0.05);
-    EXPECT_LT(decoded->lengthSeconds(), TrackList::I->myDirector->duration() + 0.5);
+    // The recording spans the song once, and the song starts where the mix starts: the timeline
+    // was built before the recording began (up to a block of the engine later, and the 0.1 s
+    // poll of its end).
+    const double song = TrackList::I->myDirector->duration();
+    EXPECT_GE(decoded->lengthSeconds(), song - 0.05);
+    EXPECT_LT(decoded->lengthSeconds(), song + 0.25);
+    const double late = (double(onsetFrame(decoded->samples, 32768.0f)) -
+                         double(onsetFrame(offlineMix().exportSamples(), 1.0f))) /
+                        44100.0;
+    EXPECT_GE(late, -0.001);
+    EXPECT_LT(late, 0.1) << "silence recorded in front of the song";
     EXPECT_EQ(audioFiles().size(), 1u);
 }
 
