@@ -79,12 +79,14 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
         auto lookup = AppContentCatalogue::lookUpLocations(packNameToLoad);
         co_await untilDone(lookup);
         info.myLocations = lookup.result();
-        failure = lookup.succeeded() ? Failure::Damaged : fromContent(lookup.failure());
+        // A catalogue without the key reads as no connection, like a lookup that got no answer;
+        // a catalogue that came back broken is the server's fault.
+        failure = lookup.succeeded() ? Failure::NoConnection : fromContent(lookup.failure());
         lookup.release();
     }
     if (info.myLocations->empty()) {
         Log::error("pack " + packNameToLoad + ": the content catalogue has no location for it");
-        if (failure == Failure::None) failure = Failure::Damaged;
+        if (failure == Failure::None) failure = Failure::NoConnection;
         co_return;
     }
 

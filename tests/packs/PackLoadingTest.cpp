@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "GatedPackServer.h"
+#include "appcore/BusyLocker.h"
+#include "appcore/Constants.h"
+#include "appcore/UI.h"
 #include "packs/AppContentCatalogue.h"
 #include "packs/DownloadPackDialog.h"
 #include "packs/PackBox.h"
+#include "packs/PackFailedDialog.h"
+#include "packs/PackLoader.h"
 #include "palette/PackInfo.h"
 #include "persistence/DBSingleton.h"
 #include "persistence/Pattern.h"
@@ -20,9 +25,6 @@
 #include "platform/core/Log.h"
 #include "platform/ui/PopupManager.h"
 #include "shell/App.h"
-#include "appcore/BusyLocker.h"
-#include "appcore/Constants.h"
-#include "appcore/UI.h"
 #include "support/AppHarness.h"
 
 using namespace vz;
@@ -323,7 +325,12 @@ TEST_F(PackOpening, ContentThatDoesNotMatchItsDescriptorIsRefusedWithAClearLogLi
     Outcome o = open(beta);
     EXPECT_TRUE(o.failed);
     EXPECT_EQ(beta.pack, nullptr);
-    EXPECT_TRUE(noInternetShown());
+    // Not a connection problem: the user is told the pack itself could not be opened.
+    EXPECT_FALSE(noInternetShown());
+    auto* failed = vz::UI::getDialog<PackFailedDialog>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->isShown());
+    EXPECT_EQ(failed->message(), PackLoader::messageFor(PackLoader::Failure::Mismatch));
     EXPECT_FALSE(platform::RemoteContentCatalogue::isValid(beta.ppHandle));
     const auto lines = Log::linesSince(from);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {

@@ -135,7 +135,8 @@ HttpResponse HttpSession::perform(const std::string& url, bool headOnly, Transfe
     }
 }
 
-HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Transfer& t, std::string& redirect) {
+HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Transfer& t,
+                                      std::string& redirect) {
     HttpResponse r;
     if (!easy_ || !multi_) {
         r.error = "libcurl could not be initialised";
@@ -200,7 +201,8 @@ HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Tra
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 300 && status < 400) {
         char* location = nullptr;
-        if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) redirect = location;
+        if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+            redirect = location;
     }
     curl_multi_remove_handle(m, e);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);  // errbuf dies with this call
@@ -219,7 +221,8 @@ HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Tra
     } else if (result != CURLE_OK) {
         r.outcome = HttpOutcome::NetworkError;
         r.error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(result));
-    } else if (status < 200 || status > 299) {
+    } else if (status < 200 || status > 399) {
+        // A redirect counts as answered here; perform() decides whether it is followed.
         r.outcome = HttpOutcome::HttpError;
         r.error = "HTTP " + std::to_string(status);
     } else {
