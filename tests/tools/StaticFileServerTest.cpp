@@ -6,13 +6,21 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "content/StaticFileServer.h"
+#include "support/RawTcpClient.h"
 
 namespace vz::tools {
 namespace {
 
 namespace fs = std::filesystem;
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 class StaticFileServing : public ::testing::Test {
 protected:
@@ -27,11 +35,12 @@ protected:
         write(root_ / "remote" / "p_preview.mp3", std::string(1000, 'm'));
         write(root_ / "remote" / "packs" / "p" / "a.ogg", digits(5000));
         write(root_ / "remote" / "packs" / "p" / "t.png", "png");
+        write(root_ / "remote" / "empty.json", "");
         write(root_ / ".stamp", "hidden");
         write(base_ / "secret.txt", "outside");
         fs::create_symlink(base_ / "secret.txt", root_ / "remote" / "escape.txt");
         fs::create_symlink(root_ / "remote" / "catalog.json", root_ / "remote" / "alias.json");
-        server_ = std::make_unique<StaticFileServer>(root_);
+        server_ = std::make_unique<StaticFileServer>(root_, limits());
         port_ = server_->bind("127.0.0.1", 0);
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_->run(); });
@@ -54,6 +63,7 @@ protected:
         for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + i % 10));
         return s;
     }
+    virtual GuardedHttpServer::Limits limits() const { return {}; }
     int status(const std::string& path) {
         auto res = client_->Get(path.c_str());
         return res ? res->status : -1;
@@ -115,6 +125,86 @@ TEST_F(StaticFileServing, ServesByteRanges) {
     res = client_->Get("/remote/packs/p/a.ogg", {{"Range", "bytes=9000-9100"}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 416);
+}
+
+TEST_F(StaticFileServing, RefusalsAndEmptyFilesAreWellFormedReplies) {
+    // A range past the end: one Content-Range naming the size, and the reply's own text whole.
+    vz::test::RawTcpClient range(port_);
+    ASSERT_TRUE(
+        range.send("GET /remote/packs/p/a.ogg HTTP/1.1\r\nHost: x\r\nRange: bytes=9000-9100\r\n"
+                   "Connection: close\r\n\r\n"));
+    const std::string reply = range.receiveAll(5000);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 416", 0), 0u) << reply;
+    EXPECT_EQ(count(reply, "Content-Range:"), 1u) << reply;
+    EXPECT_NE(reply.find("Content-Range: bytes */5000\r\n"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\r\n\r\nrange not satisfiable\n"), std::string::npos) << reply;
+
+    auto empty = client_->Get("/remote/empty.json");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->status, 200);
+    EXPECT_EQ(empty->get_header_value("Content-Length"), "0");
+    EXPECT_TRUE(empty->body.empty());
+
+    // Other methods are refused before their body is read: the reply comes although the body
+    // never does, and the connection ends with it.
+    for (const char* method : {"POST", "PUT", "PATCH", "DELETE"}) {
+        vz::test::RawTcpClient c(port_);
+        ASSERT_TRUE(c.send(std::string(method) +
+                           " /remote/catalog.json HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n"));
+        const std::string r = c.receiveAll(5000);
+        EXPECT_EQ(r.rfind("HTTP/1.1 405", 0), 0u) << method << ": " << r;
+        EXPECT_NE(r.find("Allow: GET, HEAD\r\n"), std::string::npos) << method;
+        EXPECT_TRUE(c.closedByServer()) << method;
+    }
+}
+
+// Many slow and idle clients hold connections while a normal client is served.
+TEST_F(StaticFileServing, SlowAndIdleClientsDoNotKeepOthersWaiting) {
+    std::vector<std::unique_ptr<vz::test::RawTcpClient>> slow, idle;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<vz::test::RawTcpClient>(port_));
+        ASSERT_TRUE(slow.back()->send("GET /remote/android.ver HTTP/1.1\r\nX-Slow: "));
+    }
+    for (int i = 0; i < 64; ++i) idle.push_back(std::make_unique<vz::test::RawTcpClient>(port_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of them accepted
+    for (auto& c : slow) ASSERT_TRUE(c->send("a"));               // and still dripping
+
+    httplib::Client normal("127.0.0.1", port_);
+    normal.set_read_timeout(5, 0);  // half the request timeout: the slow ones are still held
+    auto res = normal.Get("/remote/android.ver");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "0.1.0\n");
+    size_t open = 0;
+    for (auto& c : slow) open += c->closedByServer() ? 0 : 1;
+    EXPECT_EQ(open, slow.size()) << "slow clients were dropped rather than waited alongside";
+}
+
+class BoundedConnections : public StaticFileServing {
+protected:
+    GuardedHttpServer::Limits limits() const override {
+        GuardedHttpServer::Limits l;
+        l.requestTimeout = std::chrono::milliseconds(600);
+        l.idleTimeout = std::chrono::milliseconds(400);
+        return l;
+    }
+};
+
+TEST_F(BoundedConnections, ARequestThatNeverEndsAndASilentConnectionAreClosed) {
+    vz::test::RawTcpClient dripping(port_), silent(port_), kept(port_);
+    ASSERT_TRUE(dripping.send("GET /remote/android.ver HTTP/1.1\r\n"));
+    ASSERT_TRUE(kept.send("GET /remote/android.ver HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_NE(kept.receiveAll(300).find("0.1.0"), std::string::npos);
+    // A header byte every 100 ms, for up to ten times the request timeout.
+    bool dripClosed = false;
+    for (int i = 0; i < 60 && !dripClosed; ++i) {
+        dripping.send("X");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        dripClosed = dripping.closedByServer();
+    }
+    EXPECT_TRUE(dripClosed) << "a request dripping for 6 s was still being read";
+    EXPECT_TRUE(silent.closedByServer());
+    EXPECT_TRUE(kept.closedByServer());  // idle after its answer
 }
 
 TEST_F(StaticFileServing, MissingFilesAndFoldersAreNotFound) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "content/GuardedHttpServer.h"
 #include "platform/core/Log.h"
 
 namespace vz::tools {
@@ -52,8 +53,8 @@ bool clampRanges(const httplib::Request& req, long long size) {
 
 }  // namespace
 
-StaticFileServer::StaticFileServer(fs::path root)
-    : root_(std::move(root)), server_(std::make_unique<httplib::Server>()) {}
+StaticFileServer::StaticFileServer(fs::path root, GuardedHttpServer::Limits limits)
+    : root_(std::move(root)), server_(std::make_unique<GuardedHttpServer>(limits)) {}
 
 StaticFileServer::~StaticFileServer() = default;
 
@@ -126,11 +127,18 @@ int StaticFileServer::bind(const std::string& host, int port) {
         auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
         if (sizeError || !*in) return plain(res, 404, "not found");
         if (!clampRanges(req, static_cast<long long>(size))) {
+            // httplib would cut this reply's own body to the range and add a second Content-Range.
+            const_cast<httplib::Request&>(req).ranges.clear();
             res.set_header("Content-Range", "bytes */" + std::to_string(size));
             return plain(res, 416, "range not satisfiable");
         }
         res.set_header("Accept-Ranges", "bytes");
         res.set_header("Cache-Control", "no-cache");
+        if (size == 0) {
+            // httplib sends a provider of no bytes without any length.
+            res.set_content(std::string(), contentType(file));
+            return;
+        }
         res.set_content_provider(static_cast<size_t>(size), contentType(file),
                                  [in](size_t offset, size_t length, httplib::DataSink& sink) {
                                      char buf[64 * 1024];
@@ -144,15 +152,21 @@ int StaticFileServer::bind(const std::string& host, int port) {
                                  });
     };
     server_->Get(".*", handler);
+    // Anything but GET and HEAD is refused before its body is read; the body is never read, so
+    // the connection ends with the reply.
+    server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "GET" || req.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
+        res.set_header("Allow", "GET, HEAD");
+        res.set_header("Connection", "close");
+        GuardedHttpServer::closeAfterResponse();
+        plain(res, 405, "method not allowed");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         if (accessLog_) std::printf("%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
         if (accessLog_) std::fflush(stdout);
     });
-    if (port == 0) {
-        port_ = server_->bind_to_any_port(host);
-    } else {
-        port_ = server_->bind_to_port(host, port) ? port : -1;
-    }
+    port_ = server_->bindTo(host, port);
     if (port_ < 0) {
         vz::platform::Log::error("serve: cannot bind " + host + ":" + std::to_string(port));
         return -1;
@@ -163,7 +177,7 @@ int StaticFileServer::bind(const std::string& host, int port) {
 
 bool StaticFileServer::run() { return port_ >= 0 && server_->listen_after_bind(); }
 
-void StaticFileServer::stop() { server_->stop(); }
+void StaticFileServer::stop() { server_->halt(); }
 
 std::string StaticFileServer::url() const {
     const bool v6 = host_.find(':') != std::string::npos;

@@ -1,14 +1,14 @@
 #pragma once
 // `vesmira-content serve`: the content folder over HTTP (cpp-httplib), the way a plain static web
 // server would serve it. GET and HEAD of regular files only; byte ranges; no directory listing;
-// every request path must resolve, symlinks included, to a file inside the root.
+// every request path must resolve, symlinks included, to a file inside the root. Other methods
+// get 405 before any body is read. Connections are bounded in time (GuardedHttpServer), so slow
+// or idle clients cannot hold the server.
 #include <filesystem>
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
+#include "content/GuardedHttpServer.h"
 
 namespace vz::tools {
 
@@ -16,7 +16,7 @@ class StaticFileServer {
 public:
     enum class Resolution { Ok, NotFound, Forbidden, BadRequest };
 
-    explicit StaticFileServer(std::filesystem::path root);
+    explicit StaticFileServer(std::filesystem::path root, GuardedHttpServer::Limits limits = {});
     ~StaticFileServer();
     StaticFileServer(const StaticFileServer&) = delete;
     StaticFileServer& operator=(const StaticFileServer&) = delete;
@@ -39,7 +39,7 @@ public:
 
 private:
     std::filesystem::path root_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GuardedHttpServer> server_;
     std::string host_;
     int port_ = -1;
     bool accessLog_ = false;
