@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/support/TempDir.h"
 #include "content/ContentBuilder.h"
 
 namespace fs = std::filesystem;
@@ -17,8 +18,8 @@ using vz::tools::ContentBuilder;
 namespace {
 
 bool buildOnce(bool small, unsigned jobs, const char* name) {
-    const fs::path out = fs::temp_directory_path() / ("vz-bench-content-" + std::to_string(::getpid()));
-    fs::remove_all(out);
+    const vz::test::TempDir tmp("bench_content");
+    const fs::path& out = tmp.path;
     ContentBuilder::Options o;
     o.recipes = fs::path(VZ_SOURCE_DIR) / "content";
     o.out = out;
@@ -35,7 +36,6 @@ bool buildOnce(bool small, unsigned jobs, const char* name) {
                     s.loops, s.audioSeconds, s.renderSeconds, s.encodeSeconds);
         std::printf("bench %s: %.2f s\n", name, s.totalSeconds);
     }
-    fs::remove_all(out);
     return ok;
 }
 

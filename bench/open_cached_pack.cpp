@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/support/TempDir.h"
 #include "platform/content/RemoteContentCatalogue.h"
 #include "platform/content/Sha256.h"
 #include "platform/core/Log.h"
@@ -163,7 +164,8 @@ void waitDone(const ContentHandle<T>& h) {
 
 int main(int argc, char** argv) {
     Log::setEcho(false);
-    const fs::path work = fs::temp_directory_path() / ("vz_bench_pack_" + std::to_string(::getpid()));
+    const vz::test::TempDir tmp("bench_pack");
+    const fs::path& work = tmp.path;
     fs::path content = argc > 1 ? fs::path(argv[1]) : fs::path();
     if (content.empty() && std::getenv("VZ_BENCH_CONTENT")) content = std::getenv("VZ_BENCH_CONTENT");
 #if defined(VZ_BINARY_DIR) && defined(VZ_SOURCE_DIR)
@@ -256,7 +258,5 @@ int main(int argc, char** argv) {
     std::printf("bench open-cached-pack: %.3f s\n", times[1]);
     std::printf("bench pack-peak-memory: %.1f MB (PCM %.1f MB)\n", peakMB, pcmMB);
     std::printf("target: under 1.5 s; memory under 1.3 x PCM + 60 = %.1f MB\n", 1.3 * pcmMB + 60.0);
-    std::error_code ec;
-    fs::remove_all(work, ec);
     return 0;
 }

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/persistence/TestGrid.h"
+#include "../tests/support/TempDir.h"
+#include "../tests/support/TestGrid.h"
 #include "palette/PackInfo.h"
 #include "persistence/Cell.h"
 #include "persistence/CompositionPersistor.h"
@@ -139,11 +140,10 @@ EditFigures measureEdits(const fs::path& dir, const std::vector<std::string>& pr
 int main(int argc, char** argv) {
     platform::Log::setEcho(false);
     const char* env = std::getenv("VZ_BENCH_DIR");
-    const fs::path base = fs::path(argc > 1 ? argv[1]
-                                   : env    ? env
-                                            : fs::temp_directory_path().string()) /
-                          ("vz-persistence-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(base);
+    const vz::test::TempDir tmp("persistence_bench", argc > 1 ? fs::path(argv[1])
+                                                     : env    ? fs::path(env)
+                                                              : fs::path());
+    const fs::path& base = tmp.path;
 
     struct Mode {
         const char* label;
@@ -193,6 +193,5 @@ int main(int argc, char** argv) {
 
     std::printf("bench edit-write-through: %.3f ms\n", figures[0].median);
     std::printf("bench restore-full-composition: %.3f ms\n", percentile(totals, 0.5));
-    fs::remove_all(base);
     return restored == 15 * 149 ? 0 : 1;
 }

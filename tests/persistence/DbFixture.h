@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TempDir.h"
+#include "appcore/BusyLocker.h"
 #include "persistence/DBSingleton.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -13,10 +13,10 @@
 #include "platform/loop/Time.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
-#include "appcore/BusyLocker.h"
+#include "support/TempDir.h"
 
 struct DbFixture : ::testing::Test {
-    TempDir dir;
+    vz::test::TempDir dir{"persistence"};
     vz::DBSingleton* dbs = nullptr;
 
     void SetUp() override {

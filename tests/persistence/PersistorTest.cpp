@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "DbFixture.h"
-#include "TestGrid.h"
 #include "persistence/Cell.h"
 #include "persistence/Composition.h"
 #include "persistence/CompositionPersistor.h"
 #include "persistence/Pattern.h"
 #include "persistence/Track.h"
+#include "support/TestGrid.h"
 
 using namespace vz;
 using vz::comp::CompositionPersistor;

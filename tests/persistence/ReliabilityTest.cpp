@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "DbFixture.h"
-#include "TestGrid.h"
+#include "appcore/BusyLocker.h"
 #include "persistence/CompositionPersistor.h"
 #include "persistence/ContentUpdate.h"
 #include "persistence/Exportition.h"
 #include "persistence/Pattern.h"
-#include "appcore/BusyLocker.h"
+#include "support/TestGrid.h"
 
 using namespace vz;
 using vz::comp::CompositionPersistor;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "persistence/SQLiteConnection.h"
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 using namespace vz::orm;
 using vz::platform::Log;
@@ -28,7 +28,7 @@ struct Item {
 };
 
 struct Connection : ::testing::Test {
-    TempDir dir;
+    vz::test::TempDir dir{"persistence"};
     SQLiteConnection db;
     void SetUp() override {
         Log::setEcho(false);
@@ -163,7 +163,7 @@ TEST_F(Connection, FailuresAreReportedByResultAndLogged) {
 
 TEST(SQLiteConnection, ClosedOrUnopenableDatabaseFailsCleanly) {
     Log::setEcho(false);
-    TempDir dir;
+    vz::test::TempDir dir{"persistence"};
     SQLiteConnection db;
     EXPECT_FALSE(db.isOpen());
     EXPECT_EQ(db.execute("SELECT 1"), -1);

@@ -2,11 +2,10 @@
 // Runs the real app in-process on the headless backend, frame by frame, with its own data
 // directory. One instance at a time; the destructor tears the scene down so the next test
 // starts clean.
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
+#include "TempDir.h"
+#include "appcore/BusyLocker.h"
 #include "platform/core/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/loop/RoutineScheduler.h"
@@ -17,26 +16,8 @@
 #include "platform/services/Engine.h"
 #include "platform/tween/Tweens.h"
 #include "scenes/AppLauncher.h"
-#include "appcore/BusyLocker.h"
 
 namespace vz::test {
-
-// A fresh folder under the system temp dir, removed at the end.
-struct TempDir {
-    std::filesystem::path path;
-    explicit TempDir(const std::string& tag) {
-        static int n = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("vz_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string str() const { return path.string(); }
-};
 
 class AppHarness {
 public:

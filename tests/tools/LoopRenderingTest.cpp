@@ -16,6 +16,7 @@
 #include "content/LoopRenderer.h"
 #include "content/OggVorbisWriter.h"
 #include "content/RecipeParser.h"
+#include "support/TempDir.h"
 
 namespace vz::tools {
 namespace {
@@ -107,9 +108,8 @@ TEST_F(LoopRendering, TheSameRecipeGivesTheSameSamplesWhateverWasRenderedBefore)
 }
 
 TEST(OggVorbis, SameAudioSameBytesAndExactLength) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("vz-ogg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(dir);
+    const vz::test::TempDir tmp("ogg");
+    const fs::path& dir = tmp.path;
     const StereoBuffer audio = sine(70560 * 2, 440.0 * 3.2);
     std::string error;
     ASSERT_TRUE(OggVorbisWriter::write(dir / "a.ogg", audio, 0.5, 7, error)) << error;
@@ -127,7 +127,6 @@ TEST(OggVorbis, SameAudioSameBytesAndExactLength) {
     StereoBuffer decoded;
     ASSERT_TRUE(AudioFile::read(dir / "a.ogg", decoded, error)) << error;
     EXPECT_NEAR(decoded.rms(), audio.rms(), 0.01);
-    fs::remove_all(dir);
 }
 
 TEST(LoopAnalyzer, TellsASeamlessLoopFromAClick) {

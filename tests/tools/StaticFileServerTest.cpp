@@ -10,6 +10,7 @@
 
 #include "content/StaticFileServer.h"
 #include "support/RawTcpClient.h"
+#include "support/TempDir.h"
 
 namespace vz::tools {
 namespace {
@@ -25,8 +26,6 @@ size_t count(const std::string& text, const std::string& what) {
 class StaticFileServing : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ = fs::temp_directory_path() / ("vz-serve-" + std::to_string(::getpid()));
-        fs::remove_all(base_);
         root_ = base_ / "root";
         fs::create_directories(root_ / "remote" / "packs" / "p");
         write(root_ / "remote" / "catalog.json", "{\"format\":1}");
@@ -53,7 +52,6 @@ protected:
     void TearDown() override {
         if (server_) server_->stop();
         if (thread_.joinable()) thread_.join();
-        fs::remove_all(base_);
     }
     static void write(const fs::path& f, const std::string& text) {
         std::ofstream(f, std::ios::binary) << text;
@@ -69,7 +67,9 @@ protected:
         return res ? res->status : -1;
     }
 
-    fs::path base_, root_;
+    vz::test::TempDir tmp_{"serve"};
+    const fs::path base_ = tmp_.path;
+    fs::path root_;
     std::unique_ptr<StaticFileServer> server_;
     std::unique_ptr<httplib::Client> client_;
     std::thread thread_;

@@ -8,6 +8,7 @@
 #include "PackFixture.h"
 #include "platform/content/RemoteContentCatalogue.h"
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace vz::platform;
@@ -33,8 +34,8 @@ TEST(ContentBuildTest, EveryBuiltPackOpensAndMatchesItsDescriptor) {
 
     vz::test::ContentTestServer server(content / "remote");
     ASSERT_TRUE(server.start());
-    const fs::path cache = fs::temp_directory_path() / ("vz_content_build_" + std::to_string(::getpid()));
-    RemoteContentCatalogue catalogue(server.baseUrl(), cache.string());
+    const vz::test::TempDir cache("content_build");
+    RemoteContentCatalogue catalogue(server.baseUrl(), cache.str());
     for (const auto& info : packbox["packs"]) {
         const std::string key = info["packName"];
         SCOPED_TRACE(key);
@@ -61,7 +62,6 @@ TEST(ContentBuildTest, EveryBuiltPackOpensAndMatchesItsDescriptor) {
             }
         }
     }
-    fs::remove_all(cache);
 }
 
 }  // namespace

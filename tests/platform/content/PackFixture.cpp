@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/content/Sha256.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -31,8 +32,8 @@ void PackFixture::writeFile(const fs::path& p, const std::string& bytes) {
 }
 
 std::string PackFixture::oggLoop(double seconds, double hz) {
-    const fs::path tmp = fs::temp_directory_path() / ("vz_fixture_" + std::to_string(::getpid()) + "_" +
-                                                      std::to_string(static_cast<int>(hz * 10)) + ".ogg");
+    const TempDir scratch("fixture");
+    const fs::path tmp = scratch.path / "loop.ogg";
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 2;
@@ -49,21 +50,18 @@ std::string PackFixture::oggLoop(double seconds, double hz) {
     }
     sf_writef_float(f, buf.data(), frames);
     sf_close(f);
-    std::string bytes = readFile(tmp);
-    fs::remove(tmp);
-    return bytes;
+    return readFile(tmp);
 }
 
 std::string PackFixture::pngTile(int w, int h, uint32_t rgba) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr,
                  SDL_MapRGBA(s->format, rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
-    const fs::path tmp = fs::temp_directory_path() / ("vz_fixture_" + std::to_string(::getpid()) + ".png");
+    const TempDir scratch("fixture");
+    const fs::path tmp = scratch.path / "tile.png";
     IMG_SavePNG(s, tmp.c_str());
     SDL_FreeSurface(s);
-    std::string bytes = readFile(tmp);
-    fs::remove(tmp);
-    return bytes;
+    return readFile(tmp);
 }
 
 std::string PackFixture::packJson(const std::string& key) const {

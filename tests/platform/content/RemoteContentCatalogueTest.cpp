@@ -9,6 +9,7 @@
 #include "platform/content/RemoteContentCatalogue.h"
 #include "platform/content/Sha256.h"
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace vz::platform;
@@ -41,11 +42,7 @@ bool wait(const ContentHandle<T>& h) {
 
 class CatalogueTest : public ::testing::Test {
 protected:
-    CatalogueTest()
-        : dir_(fs::temp_directory_path() / ("vz_content_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          pack_(dir_ / "server"),
-          server_(pack_.remote()) {}
+    CatalogueTest() : pack_(dir_ / "server"), server_(pack_.remote()) {}
 
     void SetUp() override {
         Log::setEcho(false);
@@ -54,7 +51,6 @@ protected:
     }
     void TearDown() override {
         server_.stop();
-        fs::remove_all(dir_);
         Log::setEcho(true);
     }
 
@@ -122,7 +118,8 @@ protected:
         return false;
     }
 
-    fs::path dir_;
+    vz::test::TempDir tmp_{"content"};
+    const fs::path dir_ = tmp_.path;
     PackFixture pack_;
     ContentTestServer server_;
 };

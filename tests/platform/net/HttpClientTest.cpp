@@ -12,6 +12,7 @@
 #include "platform/net/HttpSession.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/net/TestHttpServer.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace vz::platform;
@@ -37,10 +38,6 @@ class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::setEcho(false);
-        dir_ = fs::temp_directory_path() / ("vz_http_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         auto& s = server_.server();
         s.Get("/hello.txt", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello, world", "text/plain");
@@ -88,9 +85,8 @@ protected:
         s.Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(server_.url("hello.txt", "https"), 301);
         });
-        s.Get("/to-self-forever", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("/to-self-forever");
-        });
+        s.Get("/to-self-forever",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/to-self-forever"); });
         // Two bytes a second, for as long as the client listens.
         s.Get("/drip.bin", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(big_.size(), "application/octet-stream",
@@ -112,7 +108,6 @@ protected:
         EXPECT_EQ(otherRequests_, 0) << "a redirect reached another port";
         other_.stop();
         server_.stop();
-        fs::remove_all(dir_);
         Log::setEcho(true);
     }
 
@@ -126,7 +121,8 @@ protected:
     std::atomic<int> otherRequests_{0};
     TestHttpServer server_;
     TestHttpServer other_;  // another port of the same host
-    fs::path dir_;
+    vz::test::TempDir tmp_{"http"};
+    const fs::path dir_ = tmp_.path;
     HttpClient http_;
 };
 
@@ -348,8 +344,8 @@ TEST_F(HttpClientTest, ASessionCarriesOnAfterErrors) {
 TEST(HttpsTest, AnUntrustedCertificateIsRefused) {
     if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl tool not installed";
     Log::setEcho(false);
-    const fs::path dir = fs::temp_directory_path() / ("vz_tls_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const vz::test::TempDir tmp("tls");
+    const fs::path& dir = tmp.path;
     const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
     const std::string cmd =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
@@ -368,7 +364,6 @@ TEST(HttpsTest, AnUntrustedCertificateIsRefused) {
     EXPECT_TRUE(r->text().empty());
     EXPECT_EQ(r->statusCode(), 0);
     tls.stop();
-    fs::remove_all(dir);
     Log::setEcho(true);
 }
 

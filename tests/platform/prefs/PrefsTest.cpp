@@ -5,22 +5,15 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "support/TempDir.h"
 
 using namespace vz::platform;
 namespace fs = std::filesystem;
 
 namespace {
 struct PrefsFixture : ::testing::Test {
-    fs::path dir;
-    std::string file;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("vz_prefs_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = (dir / "prefs.json").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    vz::test::TempDir dir{"prefs"};
+    std::string file = dir.file("prefs.json");
 };
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/services/Share.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using vz::platform::Share;
@@ -19,23 +20,18 @@ namespace {
 class ShareTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("vz_share_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "bin");
         const char* old = std::getenv("PATH");
         savedPath = old ? old : "";
         // Only the stand-ins (and the shell they are written in) can be found.
         setenv("PATH", ((dir / "bin").string() + ":/bin:/usr/bin").c_str(), 1);
     }
-    void TearDown() override {
-        setenv("PATH", savedPath.c_str(), 1);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { setenv("PATH", savedPath.c_str(), 1); }
     // A program that writes each argument on its own line and exits with `code`.
     void program(const std::string& name, int code) {
         const fs::path p = dir / "bin" / name;
-        std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (dir / name).string()
-                         << ".args'\nexit " << code << "\n";
+        std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                         << (dir / name).string() << ".args'\nexit " << code << "\n";
         fs::permissions(p, fs::perms::owner_all);
     }
     std::string argsOf(const std::string& name) {
@@ -44,7 +40,8 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    fs::path dir;
+    vz::test::TempDir tmp{"share"};
+    const fs::path dir = tmp.path;
     std::string savedPath;
 };
 
