@@ -4,7 +4,6 @@
 // test so that the build (a few seconds) runs once per test process.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -16,6 +15,8 @@
 
 #include "content/ContentBuilder.h"
 #include "content/PackInspector.h"
+#include "platform/content/Sha256.h"
+#include "support/TempDir.h"
 
 namespace vz::tools {
 namespace {
@@ -29,19 +30,6 @@ std::string slurp(const fs::path& f) {
 }
 
 json readJson(const fs::path& f) { return json::parse(slurp(f)); }
-
-std::string sha256(const std::string& bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr);
-    std::string hex;
-    char b[3];
-    for (unsigned int i = 0; i < len; ++i) {
-        std::snprintf(b, sizeof b, "%02x", md[i]);
-        hex += b;
-    }
-    return hex;
-}
 
 struct Decoded {
     long long frames = 0;
@@ -102,7 +90,7 @@ void checkManifestsListEveryFileWithSizeAndHash(const fs::path& out) {
             EXPECT_NE(path.front(), '/');
             const std::string bytes = slurp(dir / path);
             EXPECT_EQ(bytes.size(), f["size"].get<size_t>()) << path;
-            EXPECT_EQ(sha256(bytes), f["sha256"]) << path;
+            EXPECT_EQ(platform::Sha256::hex(std::string_view(bytes)), f["sha256"]) << path;
             listed.insert(path);
         }
         // Nothing in the folder is missing from the manifest, and pack.json names only listed files.
@@ -223,8 +211,8 @@ void checkPreviewsAreShortMp3Mixes(const fs::path& out) {
 TEST(ContentBuild, SmallSetIsCompleteAndConsistent) {
     if (!fs::exists("/usr/share/sounds/sf2/FluidR3_GM.sf2"))
         GTEST_SKIP() << "fluid-soundfont-gm is not installed";
-    const fs::path out = fs::temp_directory_path() / ("vz-content-build-" + std::to_string(::getpid()));
-    fs::remove_all(out);
+    const vz::test::TempDir tmp("content_build");
+    const fs::path& out = tmp.path;
     ContentBuilder::Options o;
     o.recipes = fs::path(VZ_SOURCE_DIR) / "content";
     o.out = out;
@@ -254,12 +242,11 @@ TEST(ContentBuild, SmallSetIsCompleteAndConsistent) {
         SCOPED_TRACE("previews");
         checkPreviewsAreShortMp3Mixes(out);
     }
-    fs::remove_all(out);
 }
 
 TEST(ContentBuild, RefusesToReplaceAFolderItDidNotWrite) {
-    const fs::path foreign = fs::temp_directory_path() / ("vz-content-foreign-" + std::to_string(::getpid()));
-    fs::create_directories(foreign);
+    const vz::test::TempDir tmp("content_foreign");
+    const fs::path& foreign = tmp.path;
     { std::ofstream(foreign / "precious.txt") << "keep me"; }
     ContentBuilder::Options o;
     o.recipes = fs::path(VZ_SOURCE_DIR) / "content";
@@ -269,7 +256,6 @@ TEST(ContentBuild, RefusesToReplaceAFolderItDidNotWrite) {
     EXPECT_FALSE(builder.run());
     EXPECT_NE(builder.error().find("refusing"), std::string::npos) << builder.error();
     EXPECT_EQ(slurp(foreign / "precious.txt"), "keep me");
-    fs::remove_all(foreign);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "content/FileDigest.h"
+#include "platform/content/Sha256.h"
 
 namespace vz::tools {
 
@@ -118,7 +118,7 @@ bool CatalogWriter::writeManifest(const fs::path& packDir, const std::string& ke
     j["key"] = key;
     auto list = nlohmann::ordered_json::array();
     for (const std::string& rel : files) {
-        const auto digest = FileDigest::sha256Hex(packDir / rel);
+        const auto digest = platform::Sha256::fileHex(packDir / rel);
         const auto size = fs::file_size(packDir / rel, ec);
         if (!digest || ec) {
             error = "reading " + (packDir / rel).string();

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "content/AudioFile.h"
-#include "content/FileDigest.h"
 #include "content/SpectrogramPainter.h"
 #include "content/StereoBuffer.h"
+#include "platform/content/Sha256.h"
 
 namespace vz::tools {
 
@@ -55,7 +55,7 @@ PackInspector::Report PackInspector::inspect(const fs::path& packDir, const fs::
         std::error_code ec;
         const auto actual = fs::file_size(packDir / path, ec);
         if (ec || actual != size) problem(path + ": size differs from the manifest");
-        const auto digest = FileDigest::sha256Hex(packDir / path);
+        const auto digest = platform::Sha256::fileHex(packDir / path);
         if (!digest || *digest != sha) problem(path + ": SHA-256 differs from the manifest");
     }
     if (!listed.count("pack.json")) problem("manifest does not list pack.json");

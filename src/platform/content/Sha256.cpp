@@ -2,6 +2,9 @@
 
 #include <openssl/evp.h>
 
+#include <fstream>
+#include <vector>
+
 namespace vz::platform {
 
 Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
@@ -37,6 +40,22 @@ std::string Sha256::hex(std::span<const uint8_t> bytes) {
 std::string Sha256::hex(std::string_view bytes) {
     Sha256 h;
     h.update(bytes.data(), bytes.size());
+    return h.finishHex();
+}
+
+std::optional<std::string> Sha256::fileHex(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    Sha256 h;
+    std::vector<char> buf(1 << 16);
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        const std::streamsize got = in.gcount();
+        if (got > 0) h.update(buf.data(), static_cast<size_t>(got));
+    }
+    if (in.bad()) return std::nullopt;
     return h.finishHex();
 }
 

@@ -2,6 +2,8 @@
 // SHA-256 over OpenSSL's libcrypto, fed piece by piece (a download is hashed as it arrives).
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,8 @@ public:
 
     static std::string hex(std::span<const uint8_t> bytes);
     static std::string hex(std::string_view bytes);
+    // Of a whole file, read in pieces; none when it cannot be read to its end.
+    static std::optional<std::string> fileHex(const std::filesystem::path& file);
     // 64 hex digits, either case.
     static bool isHexDigest(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "platform/content/CatalogIndex.h"
@@ -7,6 +8,7 @@
 #include "platform/content/ContentPaths.h"
 #include "platform/content/PackContentDescriptor.h"
 #include "platform/content/Sha256.h"
+#include "support/TempDir.h"
 
 using namespace vz::platform;
 
@@ -52,6 +54,19 @@ TEST(Sha256Test, KnownDigests) {
     EXPECT_TRUE(Sha256::isHexDigest(std::string(64, 'F')));
     EXPECT_FALSE(Sha256::isHexDigest(std::string(63, 'a')));
     EXPECT_FALSE(Sha256::isHexDigest(std::string(63, 'a') + "g"));
+}
+
+// Files are read in 64 KiB pieces: one spanning several pieces hashes like its bytes at once.
+TEST(Sha256Test, AFileHashesLikeItsBytesAndAMissingOneHasNoDigest) {
+    const vz::test::TempDir dir("sha");
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 7 % 251));
+    std::ofstream(dir.file("loop.ogg"), std::ios::binary) << bytes;
+    EXPECT_EQ(Sha256::fileHex(dir.file("loop.ogg")), Sha256::hex(std::string_view(bytes)));
+    std::ofstream(dir.file("empty"), std::ios::binary).flush();
+    EXPECT_EQ(Sha256::fileHex(dir.file("empty")), Sha256::hex(std::string_view("")));
+    EXPECT_EQ(Sha256::fileHex(dir.file("missing.ogg")), std::nullopt);
+    EXPECT_EQ(Sha256::fileHex(dir.path), std::nullopt);  // a folder is not a file
 }
 
 TEST(CatalogIndexTest, ReadsLocationsAndSkipsOnlyBrokenEntries) {
