@@ -6,11 +6,11 @@
 namespace orlenti::Vesmira::comp {
 class PackInfoWidget;
 }
-
-namespace vz {
-namespace so {
+namespace vz::so {
 class PackInfo;
 }
+
+namespace vz {
 
 // The chosen pack: a catalogue card or the last-pack button.
 struct SelectPack : platform::Signal<so::PackInfo*> {};
