@@ -30,7 +30,8 @@ platform::Routine PackGenresController::startRoutine_() {
                 [this](platform::Node* parent) -> platform::TableViewCell* { return rowTemplate(parent); });
         genresScroller->setDataSource(this);
     }
-    while (!dbReady()) co_await platform::NextFrame{};
+    // A database that failed to start leaves the update-only packs locked; the rest are shown.
+    while (!dbReady() && !(DBSingleton::I && DBSingleton::I->failed)) co_await platform::NextFrame{};
     loadData();
 }
 

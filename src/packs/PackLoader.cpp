@@ -1,5 +1,7 @@
 #include "packs/PackLoader.h"
 
+#include "appcore/Constants.h"
+#include "appcore/UI.h"
 #include "packs/AppContentCatalogue.h"
 #include "packs/DownloadPackDialog.h"
 #include "packs/PackFailedDialog.h"
@@ -8,8 +10,6 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "shell/App.h"
-#include "appcore/Constants.h"
-#include "appcore/UI.h"
 
 namespace vz {
 
@@ -38,9 +38,27 @@ Routine PackLoader::preparePack(so::PackInfo& info, std::function<void()> onRead
         co_return;
     }
     // A pack chosen during start-up waits for the schema; the rows need it.
-    if (!db->initialized) co_await WaitUntil{[] { return DBSingleton::I && DBSingleton::I->initialized; }};
+    if (!db->initialized)
+        co_await WaitUntil{
+            [] { return !DBSingleton::I || DBSingleton::I->initialized || DBSingleton::I->failed; }};
     if (!DBSingleton::I) co_return;
+    if (DBSingleton::I->failed) {
+        // No database: a composition could not be kept, so the pack does not open.
+        Log::error("preparePack " + info.packName + ": " + DBSingleton::I->failureText());
+        if (auto* d = UI::getDialog<PackFailedDialog>())
+            d->show("The sound pack cannot be opened.\n" + DBSingleton::I->failureText());
+        if (onFail) onFail();
+        co_return;
+    }
     co_await DBSingleton::I->prepareDBForPackRoutine(info);
+    if (!DBSingleton::I) co_return;
+    if (DBSingleton::I->packPreparationFailed) {
+        Log::error("preparePack " + info.packName + ": its loops could not be entered in the database");
+        if (auto* d = UI::getDialog<PackFailedDialog>())
+            d->show("The sound pack cannot be opened.\nIts loops could not be saved on this device.");
+        if (onFail) onFail();
+        co_return;
+    }
 
     if (info.pack) {
         info.pack->notLoaded = false;
@@ -191,7 +209,8 @@ std::string PackLoader::messageFor(Failure failure) {
         case Failure::Damaged:
             return "The sound pack is damaged on the server.\nPlease try again later.";
         case Failure::NoSpace:
-            return "There is not enough free space on this device for the sound pack.\nFree some space and try "
+            return "There is not enough free space on this device for the sound pack.\nFree some space and "
+                   "try "
                    "again.";
         case Failure::Storage:
             return "The sound pack could not be saved on this device.\nPlease try again.";

@@ -1,17 +1,21 @@
 #include "persistence/DBSingleton.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 
+#include "appcore/BusyLocker.h"
 #include "palette/PackInfo.h"
 #include "persistence/Cell.h"
 #include "persistence/Composition.h"
 #include "persistence/ContentUpdate.h"
 #include "persistence/Exportition.h"
 #include "persistence/Pattern.h"
+#include "persistence/StorageNotice.h"
 #include "persistence/Track.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "appcore/BusyLocker.h"
 
 namespace vz {
 
@@ -53,6 +57,30 @@ Routine DBSingleton::startUpRoutine() {
 }
 
 Routine DBSingleton::initDBRoutine() {
+    bool ok = false;
+    co_await openAndCreateSchemaRoutine(ok);
+    // A file that is not a usable database is kept under another name and a fresh one begins,
+    // so the app works again and nothing is lost.
+    std::string keptAs;
+    if (!ok && moveAsideUnusableFile(keptAs)) {
+        co_await openAndCreateSchemaRoutine(ok);
+        if (ok)
+            platform::Signals::get<StorageNotice>().dispatch(
+                StorageNotice::DB_REPLACED_TITLE, "The saved data in " + databaseFileName +
+                                                      " could not be read. It was kept as " + keptAs +
+                                                      " and a new one was started.");
+    }
+    if (!ok) {
+        failed = true;
+        Log::error("Database start-up failed: " + failureText());
+        platform::Signals::get<StorageNotice>().dispatch(StorageNotice::DB_FAILED_TITLE, failureText());
+        co_return;
+    }
+    initialized = true;
+}
+
+Routine DBSingleton::openAndCreateSchemaRoutine(bool& ok) {
+    ok = false;
     if (!dbManager.open(databasePath())) {
         Log::error("Database start-up failed: cannot open " + databasePath());
         co_return;
@@ -62,7 +90,15 @@ Routine DBSingleton::initDBRoutine() {
         Log::error("Database start-up failed: foreign keys cannot be enabled");
         co_return;
     }
+    // Random bytes or a truncated file show at the first read of its pages.
+    const auto check = dbManager.queryRows("PRAGMA quick_check;");
+    if (dbManager.lastFailed() || check.empty() || check[0].empty() || check[0][0].asString() != "ok") {
+        Log::error("Database start-up failed: " + databasePath() + " is damaged");
+        co_return;
+    }
     co_await NextFrame{};
+    // One transaction for the whole schema: a file refused half way is left as it was found.
+    if (!dbManager.beginTransaction()) co_return;
     static const char* const schema[] = {
         orm::Composition::CREATE_SQL,   orm::Composition::CREATE_IDX_SQL, orm::Exportition::CREATE_SQL,
         orm::Track::CREATE_SQL,         orm::Track::CREATE_IDX_SQL,       orm::Cell::CREATE_SQL,
@@ -72,13 +108,55 @@ Routine DBSingleton::initDBRoutine() {
     };
     for (const char* statement : schema) {
         if (dbManager.execute(statement) < 0) {
-            // Not ready: readers keep waiting rather than work on a half-made schema.
+            // A table of another shape: not ready, readers never work on a half-made schema.
             Log::error("Database start-up failed: a schema statement was refused");
+            startError_ = dbManager.lastError();
+            dbManager.rollback();
             co_return;
         }
         co_await NextFrame{};
     }
-    initialized = true;
+    ok = dbManager.commit();
+}
+
+bool DBSingleton::moveAsideUnusableFile(std::string& keptAs) {
+    namespace fs = std::filesystem;
+    if (startError_.empty()) startError_ = dbManager.lastError();
+    dbManager.close();
+    const fs::path path = databasePath();
+    std::error_code ec;
+    // Only a file is moved: a folder of that name, or no file at all, is not ours to move.
+    if (!fs::is_regular_file(path, ec)) return false;
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    fs::path target;
+    for (int n = 1; n < 100; ++n) {
+        const std::string suffix = n == 1 ? "" : "-" + std::to_string(n);
+        target = path.string() + ".unreadable-" + stamp + suffix;
+        if (!fs::exists(target, ec)) break;
+    }
+    fs::rename(path, target, ec);
+    if (ec) {
+        Log::error("Database start-up: cannot move " + path.string() + " aside: " + ec.message());
+        return false;
+    }
+    // A journal left beside it belongs to it: SQLite would replay it into the fresh file.
+    for (const char* side : {"-journal", "-wal", "-shm"})
+        if (fs::exists(path.string() + side, ec))
+            fs::rename(path.string() + side, target.string() + side, ec);
+    keptAs = target.filename().string();
+    Log::warning("Database start-up: " + path.string() + " could not be used (" + startError_ +
+                 "); kept as " + target.string() + ", starting a new one");
+    return true;
+}
+
+std::string DBSingleton::failureText() const {
+    const std::string why = dbManager.lastError().empty() ? startError_ : dbManager.lastError();
+    return "The data file " + databasePath() + " cannot be opened" + (why.empty() ? "" : " (" + why + ")") +
+           ". Nothing you make can be saved until it can.";
 }
 
 int DBSingleton::getIntByQuery(const std::string& query, const orm::DbArgs& args) {
@@ -96,6 +174,7 @@ bool DBSingleton::isDBReadyForPackInfo(so::PackInfo& packInfo) {
 }
 
 Routine DBSingleton::prepareDBForPackRoutine(so::PackInfo& packInfo) {
+    packPreparationFailed = false;
     if (isDBReadyForPackInfo(packInfo)) {
         co_await NextFrame{};
         co_return;
@@ -105,10 +184,19 @@ Routine DBSingleton::prepareDBForPackRoutine(so::PackInfo& packInfo) {
         // One commit per group instead of one per row: the same rows, a frame hitch of about
         // 1 ms instead of 1 ms per pattern. Inside someone else's transaction, join it.
         const bool own = !dbManager.inTransaction() && dbManager.beginTransaction();
-        for (int n = 0; n < count; ++n)
-            dbManager.execute(orm::Pattern::INSERT_OR_IGNORE_SQL,
-                              {packInfo.packName, packInfo.groupNames[g], n});
-        if (own && !dbManager.commit()) dbManager.rollback();
+        bool stored = true;
+        for (int n = 0; n < count && stored; ++n)
+            stored = dbManager.execute(orm::Pattern::INSERT_OR_IGNORE_SQL,
+                                       {packInfo.packName, packInfo.groupNames[g], n}) >= 0;
+        if (own && stored) stored = dbManager.commit();
+        if (own && !stored && dbManager.inTransaction()) dbManager.rollback();
+        if (!stored) {
+            // Loops without their row would get pattern ID 0 and every drop of them would fail.
+            Log::error("Pack preparation of " + packInfo.packName + " failed at group " +
+                       packInfo.groupNames[g] + ": " + dbManager.lastError());
+            packPreparationFailed = true;
+            co_return;
+        }
         co_await NextFrame{};
     }
     co_await NextFrame{};

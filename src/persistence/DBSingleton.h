@@ -26,6 +26,11 @@ public:
     orm::SQLiteConnection dbManager;
     // True once every schema statement of start-up has run; never goes back.
     bool initialized = false;
+    // True when start-up gave up: no usable database file, even after moving an unreadable
+    // one aside. Waiters for `initialized` stop waiting and tell the user (failureText).
+    bool failed = false;
+    // Set by prepareDBForPackRoutine when the pack's rows could not all be entered.
+    bool packPreparationFailed = false;
     // The database file inside the app's data directory.
     std::string databaseFileName = "vesmira.db";
 
@@ -42,9 +47,12 @@ public:
     // Enters the missing Pattern rows of the pack, one group per frame; ends after one frame when
     // nothing is missing. `packInfo` must outlive the routine (descriptors live for the run).
     platform::Routine prepareDBForPackRoutine(so::PackInfo& packInfo);
-    // Opens the file and runs the schema statements, one per frame; sets `initialized`. Run by
-    // start-up only.
+    // Opens the file and runs the schema statements, one per frame; sets `initialized`. A file
+    // that cannot be used is moved aside (renamed with the date) and a fresh one made; when even
+    // that fails, sets `failed`. The user is told either way. Run by start-up only.
     platform::Routine initDBRoutine();
+    // What the user reads when start-up failed: the file and the reason.
+    std::string failureText() const;
 
     // The connection of `I`. Using the database before the component exists is a programmer
     // error and aborts with a message.
@@ -56,6 +64,12 @@ public:
 
 private:
     platform::Routine startUpRoutine();
+    platform::Routine openAndCreateSchemaRoutine(bool& ok);
+    // Renames an unusable database file (and its journal) to "<name>.unreadable-<UTC date>";
+    // false when there is no file to move or it cannot be moved.
+    bool moveAsideUnusableFile(std::string& keptAs);
+
+    std::string startError_;  // why the first opening failed
 };
 
 }  // namespace vz

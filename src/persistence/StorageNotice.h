@@ -19,6 +19,8 @@ struct StorageNotice : platform::Signal<std::string, std::string> {
     static constexpr const char* NOT_OPENED_TEXT =
         "The saved composition of this pack could not be opened, so changes cannot be saved. Open the "
         "pack again.";
+    static constexpr const char* DB_REPLACED_TITLE = "Saved data could not be read";
+    static constexpr const char* DB_FAILED_TITLE = "Data cannot be saved";
 };
 
 }  // namespace vz

@@ -105,7 +105,7 @@ TEST_F(ScreensTest, AnotherPackReleasesTheFirstOne) {
     ASSERT_TRUE(openPack(1));
     EXPECT_EQ(editor().currentPackInfo(), pack("sunny_pop"));
     EXPECT_EQ(pack("neon_trap")->pack, nullptr);
-    EXPECT_NE(pack("sunny_pop")->pack, nullptr);
+    ASSERT_NE(pack("sunny_pop")->pack, nullptr);
     ASSERT_TRUE(app->until([] { return !editor().cp->isRestoring(); }, 600));
     EXPECT_EQ(tilesOnGrid(), 0);  // the other pack's composition is its own
     EXPECT_EQ(PatternsTVController::I->currentPatternsGroup(), pack("sunny_pop")->pack->groups[0]);
