@@ -4,6 +4,7 @@
 #include <lame/lame.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -41,8 +42,16 @@ inline bool writeSndfile(const std::string& path, int format, int rate, int chan
     info.format = format;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) return false;
-    sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
-    sf_count_t done = sf_writef_short(f, samples.data(), frames);
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
+    // In blocks: libvorbis takes a whole write on its stack, and minutes of audio overflow it.
+    constexpr sf_count_t kBlock = 4096;
+    sf_count_t done = 0;
+    while (done < frames) {
+        const sf_count_t n =
+            sf_writef_short(f, samples.data() + done * channels, std::min(kBlock, frames - done));
+        if (n <= 0) break;
+        done += n;
+    }
     sf_close(f);
     return done == frames;
 }

@@ -48,7 +48,10 @@ std::string PackFixture::oggLoop(double seconds, double hz) {
         buf[static_cast<size_t>(i) * 2] = v;
         buf[static_cast<size_t>(i) * 2 + 1] = -v;
     }
-    sf_writef_float(f, buf.data(), frames);
+    // In blocks: libvorbis takes a whole write on its stack, and minutes of audio overflow it.
+    constexpr int64_t kBlock = 4096;
+    for (int64_t at = 0; at < frames; at += kBlock)
+        sf_writef_float(f, buf.data() + at * 2, std::min(kBlock, frames - at));
     sf_close(f);
     return readFile(tmp);
 }
