@@ -28,14 +28,23 @@ DBSingleton* DBSingleton::I = nullptr;
 
 DBSingleton::~DBSingleton() {
     if (I == this) I = nullptr;
+    if (ContentUpdateStore::I == this) ContentUpdateStore::I = nullptr;
 }
 
-void DBSingleton::awake() { I = this; }
+void DBSingleton::awake() {
+    I = this;
+    ContentUpdateStore::I = this;
+}
+
+bool DBSingleton::isContentExist() { return orm::ContentUpdate::isContentExist(); }
+void DBSingleton::setContentExist() { orm::ContentUpdate::setContentExist(); }
+std::string DBSingleton::appVersionName() const { return orm::ContentUpdate::appVersionName(); }
 
 void DBSingleton::start() { startRoutine(startUpRoutine()); }
 
 void DBSingleton::onDestroy() {
     if (I == this) I = nullptr;
+    if (ContentUpdateStore::I == this) ContentUpdateStore::I = nullptr;
 }
 
 std::string DBSingleton::databasePath() const { return Paths::join(Paths::dataDir(), databaseFileName); }

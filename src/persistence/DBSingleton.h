@@ -6,6 +6,7 @@
 // Main thread only. The record types of vz::orm reach the connection through `I`.
 #include <string>
 
+#include "appcore/ContentUpdateStore.h"
 #include "persistence/DbValue.h"
 #include "persistence/SQLiteConnection.h"
 #include "platform/loop/Routine.h"
@@ -17,7 +18,7 @@ class PackInfo;
 
 namespace vz {
 
-class DBSingleton : public platform::Component {
+class DBSingleton : public platform::Component, public ContentUpdateStore {
 public:
     // The single instance, set in awake; null before and after its life. Test it before use.
     static DBSingleton* I;
@@ -57,6 +58,12 @@ public:
     // The connection of `I`. Using the database before the component exists is a programmer
     // error and aborts with a message.
     static orm::SQLiteConnection& db();
+
+    // The content-update mark of the update checks, in the ContentUpdate table.
+    bool contentUpdateReady() const override { return initialized; }
+    bool isContentExist() override;
+    void setContentExist() override;
+    std::string appVersionName() const override;
 
     void awake() override;
     void start() override;

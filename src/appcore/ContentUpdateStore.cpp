@@ -1,0 +1,7 @@
+#include "appcore/ContentUpdateStore.h"
+
+namespace vz {
+
+ContentUpdateStore* ContentUpdateStore::I = nullptr;
+
+}  // namespace vz
