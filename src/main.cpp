@@ -1,5 +1,6 @@
 // vesmira: the app, or a headless session driven by a script.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,9 @@ void usage() {
         "  --script FILE        run a session script (with --headless), then exit\n"
         "  --dump FILE          write the session's JSON state dump there\n"
         "  --snapshots DIR      folder for the session's PNG snapshots\n"
+        "  --mic-file FILE      the microphone hears this audio file (from its start at each recording)\n"
+        "  --mic-loopback MS    the microphone hears the app's own sound MS milliseconds late\n"
+        "  --no-mic             no microphone at all (headless default: a quiet tone)\n"
         "  --help, --version\n");
 }
 
@@ -65,6 +69,24 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesmira: bad --size %s\n", v.c_str());
                 return 2;
             }
+        } else if (a == "--mic-file") {
+            opt.mic.kind = vz::platform::HeadlessMicSource::Kind::File;
+            opt.mic.file = value("--mic-file");
+            opt.micGiven = true;
+        } else if (a == "--mic-loopback") {
+            const std::string v = value("--mic-loopback");
+            char* end = nullptr;
+            const long ms = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || ms < 0 || ms > 5000) {
+                std::fprintf(stderr, "vesmira: bad --mic-loopback %s (milliseconds, 0 to 5000)\n", v.c_str());
+                return 2;
+            }
+            opt.mic.kind = vz::platform::HeadlessMicSource::Kind::Loopback;
+            opt.mic.loopbackDelayMs = static_cast<int>(ms);
+            opt.micGiven = true;
+        } else if (a == "--no-mic") {
+            opt.mic.kind = vz::platform::HeadlessMicSource::Kind::None;
+            opt.micGiven = true;
         } else if (a == "--script") {
             script = value("--script");
         } else if (a == "--dump") {

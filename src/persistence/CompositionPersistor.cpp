@@ -251,8 +251,15 @@ bool CompositionPersistor::isRecordingFileName(const std::string& fileName) {
     static constexpr std::string_view suffix = "_microphone.wav";
     if (fileName.size() <= suffix.size() || !fileName.ends_with(suffix)) return false;
     const std::string_view stem(fileName.data(), fileName.size() - suffix.size());
-    for (char c : stem)
-        if (c < '0' || c > '9') return false;
+    // A start time, and for a second take within the same second "-" and a number.
+    const size_t dash = stem.find('-');
+    const std::string_view time = stem.substr(0, dash);
+    const std::string_view take =
+        dash == std::string_view::npos ? std::string_view("1") : stem.substr(dash + 1);
+    if (time.empty() || take.empty()) return false;
+    for (std::string_view part : {time, take})
+        for (char c : part)
+            if (c < '0' || c > '9') return false;
     return true;
 }
 

@@ -111,8 +111,9 @@ public:
     // Absolute path of a voice recording inside the data directory; absent (logged) when
     // `fileName` is not a plain file name, which is then treated as a missing file.
     static std::optional<std::string> voiceFilePath(const std::string& fileName);
-    // Whether `fileName` has the form of this app's recordings: the start time's digits followed
-    // by "_microphone.wav". Only such files are ever deleted.
+    // Whether `fileName` has the form of this app's recordings: the start time's digits
+    // (and, for a further take in the same second, "-" and its number) followed by
+    // "_microphone.wav". Only such files are ever deleted.
     static bool isRecordingFileName(const std::string& fileName);
 
     void onDestroy() override;

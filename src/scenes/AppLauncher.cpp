@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "appcore/Constants.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/input/Input.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/TextInputFocus.h"
 #include "scenes/LoaderScene.h"
 #include "scenes/Theme.h"
-#include "appcore/Constants.h"
 
 namespace vz::scenes {
 
@@ -67,6 +67,15 @@ bool AppLauncher::launch(const LaunchOptions& opt) {
     ec.height = opt.height;
     Engine& engine = Engine::instance();
     if (!engine.init(ec)) return false;
+    if (opt.micGiven) {
+        engine.installMicrophone(&opt.mic);
+    } else if (opt.headless) {
+        HeadlessMicSource tone;
+        tone.kind = HeadlessMicSource::Kind::Tone;
+        engine.installMicrophone(&tone);
+    } else {
+        engine.installMicrophone(nullptr);
+    }
     Time::reset();
     RenderSystem::setBackground(Theme::background);
     engine.setInputSink([](const InputEvent& e) {

@@ -3,6 +3,7 @@
 // localisation, fonts, input wiring, then the loader scene.
 #include <string>
 
+#include "platform/mic/headless/HeadlessMicBackend.h"
 #include "shell/AppConfig.h"
 
 namespace vz::scenes {
@@ -14,6 +15,10 @@ struct LaunchOptions {
     std::string assetsDir;   // empty: "assets" beside the executable
     std::string packsDir;    // the content build's app/ folder (catalogue of packs); empty: default
     int width = 540, height = 960;
+    // The microphone: with micGiven, the headless microphone hearing `mic` (a file, the app's
+    // own sound looped back, or none); otherwise the sound card's, or a quiet tone when headless.
+    bool micGiven = false;
+    platform::HeadlessMicSource mic;
 };
 
 class AppLauncher {

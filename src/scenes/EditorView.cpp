@@ -242,8 +242,7 @@ void wireTransport(const BottomPanel& panel, tl::TrackList* grid, comp::TrackLis
     evc->setDirectorLoop = [](bool on) {
         if (tl::TrackList::I) tl::TrackList::I->setDirectorLoop(on);
     };
-    // Voice recording comes with its own part of the app; until then the button shows that it
-    // cannot be used yet.
+    // The voice recording's view wires the mic button; until then it cannot be used.
     panel.mic->setInteractable(false);
 }
 
@@ -305,6 +304,7 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     editor->scrollUpButton = scrollUp;
     wireTopBar(top, editor);
     refs.exportButton = top.exportButton;
+    refs.micButton = bottom.mic;
     return refs;
 }
 

@@ -24,6 +24,7 @@ struct EditorRefs {
     GroupsTVController* groups = nullptr;
     PatternsTVController* patterns = nullptr;
     platform::Button* exportButton = nullptr;  // wired by the export's view
+    platform::Button* micButton = nullptr;     // wired by the voice recording's view
 };
 
 class EditorView {

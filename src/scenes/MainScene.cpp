@@ -26,6 +26,7 @@
 #include "scenes/ExportView.h"
 #include "scenes/MyTracksPage.h"
 #include "scenes/Theme.h"
+#include "scenes/VoiceView.h"
 #include "scenes/Widgets.h"
 #include "shell/App.h"
 #include "shell/BusyViewLocker.h"
@@ -140,6 +141,7 @@ void buildScreens() {
     e->setPackBox(std::move(box));
     g_refs.root->getComponent<App>()->packSelector = cat.packSelector;
     ExportView::build(g_refs.root, &e->node(), g_refs.popups, ed.exportButton);
+    VoiceView::build(&e->node(), g_refs.popups, ed.micButton, &cat.moreView->node());
     EditorSessionSections::install();
     MyTracksPage::installSections();
 }

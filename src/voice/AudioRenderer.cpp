@@ -42,7 +42,8 @@ int64_t AudioRenderer::frames() const {
 void AudioRenderer::ShiftStart(int64_t shift) {
     const auto frameBytes = static_cast<int64_t>(std::max(channels, 1)) * 2;
     if (shift > 0) {
-        const int64_t bytes = std::min<int64_t>(shift * frameBytes, static_cast<int64_t>(outputStream.size()));
+        const int64_t bytes =
+            std::min<int64_t>(shift * frameBytes, static_cast<int64_t>(outputStream.size()));
         outputStream.erase(outputStream.begin(), outputStream.begin() + bytes);
     } else if (shift < 0) {
         outputStream.insert(outputStream.begin(), static_cast<size_t>(-shift * frameBytes), uint8_t{0});

@@ -1,0 +1,311 @@
+#include "voice/VoicePatternRecorder.h"
+
+#include <filesystem>
+
+#include "appcore/UI.h"
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "onboarding/AnalyticsManager.h"
+#include "persistence/DBSingleton.h"
+#include "persistence/Pattern.h"
+#include "platform/audio/Director.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/loop/Time.h"
+#include "platform/mic/Microphone.h"
+#include "platform/render/UIImage.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UIPopup.h"
+#include "shell/Util.h"
+#include "voice/AudioRenderer.h"
+#include "voice/Mic.h"
+#include "voice/NoRecordPermissionInfoPopup.h"
+#include "voice/PreRecordCounterPopup.h"
+#include "voice/VoiceAlignment.h"
+#include "voice/VoiceNotice.h"
+
+namespace vz::comp {
+
+using namespace platform;
+namespace tl = orlenti::Vesmira::comp::TrackList;
+
+VoicePatternRecorder* VoicePatternRecorder::I = nullptr;
+
+namespace {
+tl::TrackList* grid() { return tl::TrackList::I; }
+
+void notice(const char* title, const char* text) { Signals::get<VoiceNotice>().dispatch(title, text); }
+
+// "yyyyMMddHHmmss" of local time `epoch`.
+std::string stampOf(long long epoch) {
+    std::string out;
+    for (char c : Util::formatLocalDateTime(epoch))
+        if (c >= '0' && c <= '9') out += c;
+    return out;
+}
+}  // namespace
+
+const char* VoicePatternRecorder::stateName(State s) {
+    switch (s) {
+        case State::Idle:
+            return "idle";
+        case State::Preparing:
+            return "preparing";
+        case State::Countdown:
+            return "countdown";
+        case State::Recording:
+            return "recording";
+        case State::Saving:
+            return "saving";
+    }
+    return "idle";
+}
+
+void VoicePatternRecorder::awake() {
+    I = this;
+    if (!ar) ar = node().getComponent<AudioRenderer>();
+    if (!clock) clock = [] { return Util::now(); };
+}
+
+void VoicePatternRecorder::start() {
+    hookGrid();
+    if (subscribed_ || !Mic::I) return;
+    Mic& mic = *Mic::I;
+    startId_ = mic.OnStartRecording.add([this] {
+        if (ar) ar->Clear();
+    });
+    sampleId_ = mic.OnSampleReady.add([this](int, const std::vector<float>& samples) {
+        if (ar) ar->WriteMonoToStereo(samples);
+    });
+    stopId_ = mic.OnStopRecording.add([this] { onStopRecording(); });
+    subscribed_ = true;
+}
+
+void VoicePatternRecorder::hookGrid() {
+    if (tl::TrackList* g = grid()) {
+        g->isVoiceRecording = [this] { return isRecording(); };
+        g->stopVoiceRecording = [this] { stopVoiceRecording(); };
+    }
+}
+
+void VoicePatternRecorder::onEnable() {
+    buttonBound_ = true;
+    if (micButton) clickId_ = micButton->onClick.add([this] { startStopVoiceRecording(); });
+}
+
+void VoicePatternRecorder::onDisable() {
+    buttonBound_ = false;
+    if (micButton) micButton->onClick.remove(clickId_);
+    clickId_ = 0;
+}
+
+void VoicePatternRecorder::setMicButton(Button* button) {
+    const bool bound = buttonBound_;
+    if (bound) onDisable();
+    micButton = button;
+    if (bound) onEnable();
+}
+
+void VoicePatternRecorder::onDestroy() {
+    if (subscribed_ && Mic::I) {
+        Mic::I->OnStartRecording.remove(startId_);
+        Mic::I->OnSampleReady.remove(sampleId_);
+        Mic::I->OnStopRecording.remove(stopId_);
+    }
+    subscribed_ = false;
+    if (tl::TrackList* g = grid()) {
+        g->isVoiceRecording = nullptr;
+        g->stopVoiceRecording = nullptr;
+    }
+    if (I == this) I = nullptr;
+}
+
+std::string VoicePatternRecorder::uniqMicAbsFilename() const {
+    return Paths::join(Paths::dataDir(), fileName_);
+}
+
+bool VoicePatternRecorder::isRecording() const { return Mic::I && Mic::I->IsRecording(); }
+
+void VoicePatternRecorder::startStopVoiceRecording() {
+    if (isRecording()) {
+        stopVoiceRecording();
+        return;
+    }
+    // One flow at a time: the countdown popup does not cover the button on every layout.
+    if (state_ != State::Idle) {
+        Log::info("VoicePatternRecorder: a recording is already being prepared; the press is ignored");
+        return;
+    }
+    state_ = State::Preparing;
+    flow_ = startRoutine(recordingFlow());
+}
+
+void VoicePatternRecorder::stopVoiceRecording() {
+    // The transport's pause calls back here while the microphone still records.
+    if (stopping_) return;
+    stopping_ = true;
+    setRecordingLook(false);
+    if (Mic::I) Mic::I->StopRecording();
+    if (tl::TrackList* g = grid()) g->Pause();
+    stopping_ = false;
+}
+
+void VoicePatternRecorder::setRecordingLook(bool on) {
+    if (micButton) micButton->setImage(on ? recSprite : micSprite);
+    if (micBackground) micBackground->color = on ? recColor : idleColor;
+}
+
+void VoicePatternRecorder::endFlow() {
+    if (state_ != State::Recording && state_ != State::Saving) state_ = State::Idle;
+    flow_ = 0;
+}
+
+std::string VoicePatternRecorder::freshFileName(const std::string& stamp) const {
+    auto taken = [](const std::string& name) {
+        std::error_code ec;
+        if (std::filesystem::exists(Paths::join(Paths::dataDir(), name), ec)) return true;
+        if (!DBSingleton::I) return false;
+        return DBSingleton::db()
+            .queryFirstRecord<orm::Pattern>(orm::Pattern::SELECT_PATTERN_BY_FILE_NAME_SQL, {name})
+            .has_value();
+    };
+    std::string name = stamp + "_microphone.wav";
+    for (int n = 2; taken(name) && n < 1000; ++n) name = stamp + "-" + std::to_string(n) + "_microphone.wav";
+    return name;
+}
+
+Routine VoicePatternRecorder::permissionCheck(bool& granted) {
+    granted = Microphone::hasUserAuthorizedPermission();
+    if (granted) co_return;
+    co_await WaitFrames{2};
+    co_await WaitSeconds{0.3};
+    granted = Microphone::hasUserAuthorizedPermission();
+    if (granted) co_return;
+    co_await WaitFrames{2};
+    Microphone::requestUserPermission();
+    co_await WaitSeconds{0.3};
+    co_await WaitFrames{2};
+    granted = Microphone::hasUserAuthorizedPermission();
+}
+
+Routine VoicePatternRecorder::recordingFlow() {
+    tl::TrackList* g = grid();
+    if (!g || !Mic::I) {
+        Log::error("VoicePatternRecorder: no grid or microphone component to record with");
+        endFlow();
+        co_return;
+    }
+    hookGrid();
+    setRecordingLook(true);
+    g->Pause();
+    RECORD_TIMESTAMP = stampOf(clock());
+    fileName_ = freshFileName(RECORD_TIMESTAMP);
+    const int col = g->getIndicatorNearestCol();
+    g->seekToCol(col);
+    if (TrackListEditorMB::I) TrackListEditorMB::I->scrollUpIfNeed();
+
+    bool granted = false;
+    co_await permissionCheck(granted);
+    const bool noMicrophone = Mic::I->Devices().empty();
+    if (!granted || noMicrophone) {
+        stopVoiceRecording();
+        if (auto* popup = UI::getDialog<NoRecordPermissionInfoPopup>()) {
+            popup->setNoMicrophone(noMicrophone);
+            if (popup->uiPopup) popup->uiPopup->show(true);
+        }
+        AnalyticsManager::LogMicAccessFail();
+        endFlow();
+        co_return;
+    }
+
+    if (!g->createCurrentVoiceRecordPresenterAtCol(col, fileName_)) {
+        stopVoiceRecording();
+        endFlow();
+        co_return;
+    }
+    co_await g->regenarateTimelineRoutine(true);
+
+    state_ = State::Countdown;
+    PreRecordCounterPopup* counter = UI::getDialog<PreRecordCounterPopup>();
+    float remaining = 0;
+    if (counter) {
+        counter->reset();
+        if (Microphone::isHeadsetConnected()) counter->hideInfo();
+        counter->cancelAction = [this] { cancelVoiceRecording(); };
+        if (counter->uiPopup) counter->uiPopup->show();
+        remaining = counter->timeoutProgressor.maxValue;
+    }
+    voiceRecordingWasCancelled = false;
+    while (remaining > 0) {
+        if (voiceRecordingWasCancelled) {
+            stopVoiceRecording();
+            g->cancelVoiceRecording();
+            endFlow();
+            co_return;
+        }
+        counter->timeoutProgressor.setCurrentValue(remaining);
+        countdownLeft_ = remaining;
+        remaining -= Time::deltaTime();
+        co_await NextFrame{};
+    }
+
+    if (counter && counter->uiPopup) counter->uiPopup->hide(true);
+    AnalyticsManager::LogFirstVoiceUse();
+    alignShift_.reset();
+    if (!Mic::I->StartRecording(FREQUENCY, VOICE_RECORDING_SAMPLES_LEN_PER_TICK)) {
+        // The device refused: nothing was captured, so the new tile goes again.
+        stopVoiceRecording();
+        g->cancelVoiceRecording();
+        notice(VoiceNotice::NOT_STARTED_TITLE, VoiceNotice::NOT_STARTED_TEXT);
+        endFlow();
+        co_return;
+    }
+    state_ = State::Recording;
+    // The stamp of an earlier play stays readable until this play has been applied.
+    stalePlayStamp_ = g->myDirector ? g->myDirector->playStartedAtOutputFrame() : std::nullopt;
+    g->PlayOrPause(false);
+    tryAlign();
+    flow_ = 0;
+}
+
+void VoicePatternRecorder::update() {
+    if (state_ == State::Recording && !alignShift_) tryAlign();
+}
+
+void VoicePatternRecorder::tryAlign() {
+    tl::TrackList* g = grid();
+    if (!g || !g->myDirector || !isRecording()) return;
+    const std::optional<int64_t> songStart = g->myDirector->playStartedAtOutputFrame();
+    if (!songStart || songStart == stalePlayStamp_) return;
+    alignShift_ = VoiceAlignment::micSampleOfOutputFrame(*songStart);
+}
+
+void VoicePatternRecorder::onStopRecording() {
+    if (state_ != State::Recording) {
+        state_ = State::Idle;
+        return;
+    }
+    state_ = State::Saving;
+    setRecordingLook(false);
+    if (!alignShift_) tryAlign();
+    lastShift_ = alignShift_;
+    if (ar && alignShift_) ar->ShiftStart(*alignShift_);
+    const Mic::StopReason reason = Mic::I ? Mic::I->lastStopReason() : Mic::StopReason::Requested;
+    const bool empty = !ar || ar->frames() == 0;
+    const AudioRenderer::Result saved = ar ? ar->Save(uniqMicAbsFilename()) : AudioRenderer::Result{};
+    if (reason == Mic::StopReason::DeviceLost)
+        notice(VoiceNotice::MIC_LOST_TITLE, VoiceNotice::MIC_LOST_TEXT);
+    else if (reason == Mic::StopReason::Overrun)
+        notice(VoiceNotice::OVERRUN_TITLE, VoiceNotice::OVERRUN_TEXT);
+    else if (saved.State == AudioRenderer::Result::Status::FAIL && !empty)
+        notice(VoiceNotice::NOT_SAVED_TITLE, VoiceNotice::NOT_SAVED_TEXT);
+    alignShift_.reset();
+    state_ = State::Idle;
+    tl::TrackList* g = grid();
+    if (!g) return;
+    startRoutine(g->reinitCurrentVoiceRecordPresenterRoutine());
+    // Ended by the microphone itself, not by stopVoiceRecording: the song stops as well.
+    if (!stopping_) g->Pause();
+}
+
+}  // namespace vz::comp
