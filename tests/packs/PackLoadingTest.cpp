@@ -26,6 +26,7 @@
 #include "platform/ui/PopupManager.h"
 #include "shell/App.h"
 #include "support/AppHarness.h"
+#include "support/FileSizeLimit.h"
 
 using namespace vz;
 using platform::Log;
@@ -337,6 +338,57 @@ TEST_F(PackOpening, ContentThatDoesNotMatchItsDescriptorIsRefusedWithAClearLogLi
         return l.find("beta: its content does not match its descriptor: group beta_drums has 3 loops") !=
                std::string::npos;
     }));
+}
+
+// What the user is told depends on what went wrong; only a missing network reads "no connection".
+TEST_F(PackOpening, EachKindOfFailureTellsTheUserWhatHappened) {
+    const std::string loop = "packs/alpha/loops/drums_2.ogg";
+    struct Case {
+        const char* name;
+        std::function<void()> before;      // ahead of the opening
+        std::function<void()> whileShown;  // once, when the download dialog is up
+        PackLoader::Failure told;          // None: the no-connection popup
+    };
+    std::unique_ptr<test::FileSizeLimit> fullDisk;
+    const Case cases[] = {
+        {"a loop that does not match its manifest",
+         [&] {
+             test::PackFixture::writeFile(fixture->packDir("alpha") / "loops/drums_2.ogg", "not the loop");
+         },
+         {},
+         PackLoader::Failure::Damaged},
+        {"the disk fills up during the download", [&] { server->hold(loop); },
+         [&] {
+             fullDisk = std::make_unique<test::FileSizeLimit>(64);
+             server->release(loop);
+         },
+         PackLoader::Failure::NoSpace},
+        {"the server goes away", [&] { server->stop(); }, {}, PackLoader::Failure::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launch();
+        if (c.before) c.before();
+        so::PackInfo& alpha = describe("alpha");
+        bool fired = false;
+        Outcome o = open(alpha, [&](const Outcome& now) {
+            if (c.whileShown && !fired && now.samples.back().dialog) {
+                fired = true;
+                c.whileShown();
+            }
+        });
+        fullDisk.reset();
+        EXPECT_TRUE(o.failed);
+        EXPECT_EQ(alpha.pack, nullptr);
+        auto* failed = vz::UI::getDialog<PackFailedDialog>();
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(noInternetShown(), c.told == PackLoader::Failure::None);
+        EXPECT_EQ(failed->isShown(), c.told != PackLoader::Failure::None);
+        if (c.told != PackLoader::Failure::None) {
+            EXPECT_EQ(failed->message(), PackLoader::messageFor(c.told));
+        }
+        fixture->buildPack("alpha");  // put right for the next case (the server's going is the last)
+    }
 }
 
 TEST_F(PackOpening, ThePreviewAddressIsTheServerBaseWithThePackName) {
