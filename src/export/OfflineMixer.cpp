@@ -34,27 +34,27 @@ void OfflineMixer::reset(int barSamples, int64_t totalFrames) {
     mixInfo_.fill(0);
 }
 
-void OfflineMixer::readStereo(const AudioClip& clip, int64_t from, int64_t frames, float* out) {
-    constexpr float kScale = 1.0f / 32768.0f;
-    const int64_t have = std::clamp<int64_t>(clip.frames().count() - from, 0, frames);
-    const int16_t* s = clip.samples().data();
-    if (clip.channels() == 2) {
-        const int16_t* p = s + from * 2;
-        const int64_t n = have * 2;
-        for (int64_t i = 0; i < n; ++i) out[i] = static_cast<float>(p[i]) * kScale;
-    } else {
-        const int16_t* p = s + from;
-        for (int64_t i = 0; i < have; ++i) out[2 * i] = out[2 * i + 1] = static_cast<float>(p[i]) * kScale;
-    }
-    std::fill(out + have * 2, out + frames * 2, 0.0f);
-}
-
-void OfflineMixer::addInto(int col, const float* values, size_t count) {
+void OfflineMixer::addInto(int col, const AudioClip& clip, int64_t from, int64_t frames) {
     const size_t start = static_cast<size_t>(col) * 2 * static_cast<size_t>(barSamples_);
     if (start >= buffer_.size()) return;  // past the timeline: nothing of it is exported
-    count = std::min(count, buffer_.size() - start);
-    float* dst = buffer_.data() + start;
-    for (size_t i = 0; i < count; ++i) dst[i] += values[i];
+    frames = std::min<int64_t>(frames, static_cast<int64_t>((buffer_.size() - start) / 2));
+    // Frames past the clip's end add nothing.
+    const int64_t have = std::clamp<int64_t>(clip.frames().count() - from, 0, frames);
+    constexpr float kScale = 1.0f / 32768.0f;
+    float* __restrict dst = buffer_.data() + start;
+    // Converted and summed in one pass over the bar: the mix is read and written once per cell.
+    if (clip.channels() == 2) {
+        const int16_t* __restrict p = clip.samples().data() + from * 2;
+        const int64_t n = have * 2;
+        for (int64_t i = 0; i < n; ++i) dst[i] += static_cast<float>(p[i]) * kScale;
+    } else {
+        const int16_t* __restrict p = clip.samples().data() + from;
+        for (int64_t i = 0; i < have; ++i) {
+            const float v = static_cast<float>(p[i]) * kScale;
+            dst[2 * i] += v;
+            dst[2 * i + 1] += v;
+        }
+    }
 }
 
 int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer) {
@@ -67,8 +67,7 @@ int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vec
     for (int64_t j = 0; j < bars; ++j) {
         const int c = col + static_cast<int>(j);
         if (c > MAX_COL) break;
-        readStereo(clip, j * barSamples_, barSamples_, cellBuffer.data());
-        addInto(c, cellBuffer.data(), barValues);
+        addInto(c, clip, j * barSamples_, barSamples_);
         ++mixInfo_[static_cast<size_t>(c)];
         ++touched;
     }
@@ -76,9 +75,7 @@ int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vec
     const int64_t rest = frames - bars * barSamples_;
     const int tailCol = col + static_cast<int>(bars);
     if (isVoice && rest > 0 && tailCol <= MAX_COL) {
-        std::vector<float> tail(static_cast<size_t>(rest) * 2);
-        readStereo(clip, bars * barSamples_, rest, tail.data());
-        addInto(tailCol, tail.data(), tail.size());
+        addInto(tailCol, clip, bars * barSamples_, rest);
         ++mixInfo_[static_cast<size_t>(tailCol)];
         ++touched;
     }

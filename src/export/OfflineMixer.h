@@ -33,8 +33,9 @@ public:
     void reset(int barSamples, int64_t totalFrames);
 
     // Sums one cell: its whole bars from `col` on (stopping at column 148) and, for a voice
-    // recording, the tail shorter than a bar. `cellBuffer` is the reused one-bar buffer
-    // (replaced when its size is not 2 x barSamples). Returns the columns it touched.
+    // recording, the tail shorter than a bar. `cellBuffer` is the exporter's one-bar buffer, kept
+    // at 2 x barSamples (the samples are summed straight from the clip, not staged through it).
+    // Returns the columns it touched.
     int addCell(const vz::platform::AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer);
     // Clamps every value of every column that received audio to -1..1.
     void clampTouched();
@@ -50,9 +51,8 @@ public:
     std::vector<float> takeExportSamples();
 
 private:
-    // Reads `frames` frames of `clip` from frame `from` as stereo floats into `out`.
-    static void readStereo(const vz::platform::AudioClip& clip, int64_t from, int64_t frames, float* out);
-    void addInto(int col, const float* values, size_t count);
+    // Adds `frames` frames of `clip` from frame `from` (as stereo) into column `col` on.
+    void addInto(int col, const vz::platform::AudioClip& clip, int64_t from, int64_t frames);
 
     int barSamples_ = 0;
     int64_t totalFrames_ = 0;

@@ -49,6 +49,7 @@ Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp
     }
     result.ok = true;
     result.segments = encoded.segments;
+    result.retriedJoins = encoded.retriedJoins;
     result.frames = reader.frames();
     return result;
 }

@@ -26,8 +26,9 @@ struct Mp3EncodeResult {
     bool ok = false;
     bool cancelled = false;  // stopped through `cancel`; message is then "Cancelled"
     std::string message;     // why it failed; empty on success
-    int segments = 0;      // segments actually encoded in parallel
-    long long frames = 0;  // input sample frames encoded
+    int segments = 0;        // segments actually encoded in parallel
+    int retriedJoins = 0;    // joins encoded again with a longer pre-roll (see GaplessMp3Encoder)
+    long long frames = 0;    // input sample frames encoded
 };
 
 // On the calling thread (it starts its own segment threads).
