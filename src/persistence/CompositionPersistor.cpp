@@ -12,6 +12,7 @@
 #include "persistence/Pattern.h"
 #include "persistence/PatternTile.h"
 #include "persistence/StorageNotice.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "appcore/BusyLocker.h"
@@ -188,6 +189,7 @@ void CompositionPersistor::editWithoutComposition(const std::string& what) {
 }
 
 bool CompositionPersistor::setPresenterAtGridPos(PatternTile* presenter, Vec3i gridPos, bool changeDB) {
+    VZ_ASSERT(inGrid(gridPos.x, gridPos.y), "a tile is stored at or taken from a cell outside the grid");
     if (!inGrid(gridPos.x, gridPos.y)) {
         Log::error("CompositionPersistor: position " + at(gridPos) + " is outside the grid");
         return false;
@@ -222,6 +224,7 @@ bool CompositionPersistor::setPresenterAtGridPos(PatternTile* presenter, Vec3i g
 }
 
 bool CompositionPersistor::pullPresenterAtGridPos(Vec3i gridPos) {
+    VZ_ASSERT(inGrid(gridPos.x, gridPos.y), "a tile is stored at or taken from a cell outside the grid");
     if (!inGrid(gridPos.x, gridPos.y)) {
         Log::error("CompositionPersistor: position " + at(gridPos) + " is outside the grid");
         return false;

@@ -12,6 +12,7 @@
 #include "persistence/CompositionPersistor.h"
 #include "persistence/Pattern.h"
 #include "persistence/Track.h"
+#include "platform/core/Assert.h"
 #include "support/TestGrid.h"
 
 using namespace vz;
@@ -323,8 +324,18 @@ TEST_F(Persistor, PositionsOutsideTheGridAreRefusedWithoutTouchingMemoryOrTheSto
     open(pk);
     TestTile* t = grid->packTile("pk_drums", 0, pid("pk_drums", 0));
     for (Vec3i p : {Vec3i{149, 0, 0}, Vec3i{-1, 3, 0}, Vec3i{0, 15, 0}, Vec3i{2, -1, 0}}) {
-        cp->setPresenterAtGridPos(t, p, true);
-        cp->pullPresenterAtGridPos(p);
+        // Storing or taking up a cell outside the grid is a caller's mistake: caught where the
+        // checks are on, refused where they are compiled out.
+        if constexpr (vz::platform::kAssertsActive) {
+            // Forked where it stands (no other thread runs here), so the child's abort leaves
+            // the fixture's temp folder to this process to remove.
+            GTEST_FLAG_SET(death_test_style, "fast");
+            EXPECT_DEATH(cp->setPresenterAtGridPos(t, p, true), "outside the grid");
+            EXPECT_DEATH(cp->pullPresenterAtGridPos(p), "outside the grid");
+        } else {
+            EXPECT_FALSE(cp->setPresenterAtGridPos(t, p, true));
+            EXPECT_FALSE(cp->pullPresenterAtGridPos(p));
+        }
         EXPECT_EQ(cp->getPresenterAtGridPos(p), nullptr);
         EXPECT_EQ(cp->createNewVoicePresenterAtPos(p, "x.wav"), nullptr);
     }

@@ -55,6 +55,15 @@ int Mixer::allocateDirector() {
 }
 
 bool Mixer::push(MixerCommand& cmd) {
+    // Checked here, on the main thread, where the caller is still on the stack.
+    const bool forSource = cmd.op <= MixerCommand::Op::SourceStop;
+    VZ_ASSERT(cmd.slot < (forSource ? sourceCount_ : directorCount_).load(std::memory_order_relaxed),
+              "a mixer command names a slot that was not allocated for its kind");
+    VZ_ASSERT(
+        cmd.op != MixerCommand::Op::DirectorSeek || (cmd.frames >= 0 && cmd.frames < (int64_t(1) << 32)),
+        "a seek command is outside the timeline frames the 32.32 position can hold");
+    VZ_ASSERT(cmd.op != MixerCommand::Op::DirectorSpeed || cmd.speed <= 8 * kUnitSpeed,
+              "a speed command is above the mixer's 8x limit");
     cmd.seq = nextSeq_ + 1;
     if (!queue_.push(cmd)) return false;
     nextSeq_ = cmd.seq;

@@ -13,6 +13,7 @@
 
 #include "platform/audio/MixerCommand.h"
 #include "platform/audio/SpscQueue.h"
+#include "platform/core/Assert.h"
 
 namespace vz::platform {
 
@@ -76,10 +77,10 @@ public:
     // Main thread: slots are handed out once and live as long as the mixer.
     int allocateSource();
     int allocateDirector();
-    SourceSlot& source(int slot) { return sources_[static_cast<size_t>(slot)]; }
-    const SourceSlot& source(int slot) const { return sources_[static_cast<size_t>(slot)]; }
-    DirectorSlot& director(int slot) { return directors_[static_cast<size_t>(slot)]; }
-    const DirectorSlot& director(int slot) const { return directors_[static_cast<size_t>(slot)]; }
+    SourceSlot& source(int slot) { return sources_[sourceIndex(slot)]; }
+    const SourceSlot& source(int slot) const { return sources_[sourceIndex(slot)]; }
+    DirectorSlot& director(int slot) { return directors_[directorIndex(slot)]; }
+    const DirectorSlot& director(int slot) const { return directors_[directorIndex(slot)]; }
 
     // Main thread. Every added tap gets each mixed block, in the order added. addTap is false
     // when all kMaxTaps places are taken (or `tap` is null); adding a tap twice keeps one place.
@@ -95,6 +96,16 @@ public:
     int64_t renderedFrames() const { return rendered_.load(std::memory_order_acquire); }
 
 private:
+    size_t sourceIndex(int slot) const {
+        VZ_ASSERT(slot >= 0 && slot < sourceCount_.load(std::memory_order_relaxed),
+                  "a mixer source slot is used that allocateSource did not hand out");
+        return static_cast<size_t>(slot);
+    }
+    size_t directorIndex(int slot) const {
+        VZ_ASSERT(slot >= 0 && slot < directorCount_.load(std::memory_order_relaxed),
+                  "a mixer director slot is used that allocateDirector did not hand out");
+        return static_cast<size_t>(slot);
+    }
     void apply(const MixerCommand& cmd);
     void drain();
     void publish();

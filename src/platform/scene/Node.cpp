@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/scene/Scene.h"
 
 namespace vz::platform {
@@ -54,8 +55,10 @@ void Node::removeFromParent(Node* n, std::unique_ptr<Node>* out) {
 
 void Node::setParent(Node* parent) {
     if (parent == parent_) return;
-    for (Node* p = parent; p; p = p->parent_)
-        if (p == this) return;  // would make a cycle
+    for (Node* p = parent; p; p = p->parent_) {
+        VZ_ASSERT(p != this, "a node is being put under itself or one of its own descendants");
+        if (p == this) return;  // would make a cycle: the node stays where it is
+    }
     std::unique_ptr<Node> self;
     removeFromParent(this, &self);
     if (!self) return;

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioTestKit.h"
 #include "platform/audio/RmsMeter.h"
 #include "platform/audio/Timeline.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 using namespace vz::audiotest;
@@ -175,3 +176,26 @@ TEST_F(AudioSourceTest, DeviceReportsTheRmsOfWhatItRendered) {
 }
 
 }  // namespace
+
+// Slots the mixer did not hand out and commands outside what it can hold are a caller's mistake,
+// caught on the main thread before they reach the audio thread (where the checks are on).
+TEST(MixerContract, UnallocatedSlotsAndOutOfRangeCommandsAreCaught) {
+    if (!kAssertsActive) GTEST_SKIP() << "VZ_ASSERT is compiled out of this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto m = std::make_unique<Mixer>();
+    const int s = m->allocateSource();
+    m->source(s).gain.store(0.5f);
+    EXPECT_DEATH((void)m->source(s + 1), "allocateSource did not hand out");
+    EXPECT_DEATH((void)m->director(0), "allocateDirector did not hand out");
+    MixerCommand play;
+    play.op = MixerCommand::Op::DirectorPlay;
+    EXPECT_DEATH(m->push(play), "not allocated for its kind");
+
+    MixerCommand seek;
+    seek.op = MixerCommand::Op::DirectorSeek;
+    seek.slot = static_cast<uint16_t>(m->allocateDirector());
+    seek.frames = -1;
+    EXPECT_DEATH(m->push(seek), "seek command is outside");
+    seek.frames = 44100;
+    EXPECT_TRUE(m->push(seek));
+}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Assert.h"
 #include "platform/loop/Time.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
@@ -125,4 +126,25 @@ TEST_F(SceneFixture, UiRectFollowsAnchorsPivotAndScale) {
     EXPECT_EQ(button->worldRect(), (Rect{970, 1660, 100, 50}));
     button->scale = {2, 2, 1};
     EXPECT_EQ(button->worldRect(), (Rect{870, 1610, 200, 100}));
+}
+
+// Putting a node under itself or its own descendant is a caller's mistake: caught where the checks
+// are on, refused where they are compiled out (the tree keeps its shape).
+TEST_F(SceneFixture, ParentingUnderItselfOrADescendantIsCaughtOrRefused) {
+    Node* a = Node::create("A");
+    Node* b = Node::create("B", a);
+    Node* c = Node::create("C", b);
+    for (Node* under : {a, c}) {
+        if constexpr (kAssertsActive) {
+            GTEST_FLAG_SET(death_test_style, "threadsafe");
+            EXPECT_DEATH(a->setParent(under), "under itself or one of its own descendants");
+        } else {
+            a->setParent(under);
+        }
+        EXPECT_EQ(a->parent(), nullptr);
+        EXPECT_EQ(b->parent(), a);
+        EXPECT_EQ(c->parent(), b);
+    }
+    c->setParent(a);  // a move that makes no cycle is still allowed
+    EXPECT_EQ(c->parent(), a);
 }
