@@ -18,7 +18,7 @@
 #include "appcore/BusyLocker.h"
 #include "appcore/UI.h"
 #include "platform/ui/PopupManager.h"
-#include "shell/Util.h"
+#include "appcore/Util.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

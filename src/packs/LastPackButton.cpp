@@ -1,22 +1,19 @@
 #include "packs/LastPackButton.h"
 
-#include "editor/screen/TrackListEditorMB.h"
+#include "appcore/AppSignals.h"
 #include "packs/PackBox.h"
 #include "palette/PackInfo.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/ui/Button.h"
-#include "appcore/AppSignals.h"
 
 namespace vz {
 
 using platform::Prefs;
 
 void LastPackButton::start() {
-    so::PackBox* box = packBox                      ? packBox
-                       : comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->packBox
-                                                    : nullptr;
+    so::PackBox* box = packBox;
     if (!box || box->packInfos.empty()) return;
     const std::string name =
         Prefs::hasKey(LAST_PACK_KEY) ? Prefs::getString(LAST_PACK_KEY) : box->packInfos.front()->packName;

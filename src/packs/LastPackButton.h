@@ -24,7 +24,7 @@ public:
     platform::UIText* packNameLabel = nullptr;
     platform::Button* myButton = nullptr;
     so::PackInfo* lastPack = nullptr;
-    // The catalogue; null: the editor screen's.
+    // The catalogue, set by the scene that builds the button; null shows nothing.
     so::PackBox* packBox = nullptr;
 
     // Shows the pack and remembers it (stored at once when it is a new name).

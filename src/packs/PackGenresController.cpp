@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "editor/screen/TrackListEditorMB.h"
 #include "packs/GenreCellView.h"
 #include "packs/PackBox.h"
 #include "persistence/DBSingleton.h"
@@ -15,10 +14,7 @@ namespace {
 bool dbReady() { return DBSingleton::I && DBSingleton::I->initialized; }
 }  // namespace
 
-so::PackBox* PackGenresController::box() const {
-    if (packBox) return packBox;
-    return comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->packBox : nullptr;
-}
+so::PackBox* PackGenresController::box() const { return packBox; }
 
 void PackGenresController::start() { startRoutine(startRoutine_()); }
 

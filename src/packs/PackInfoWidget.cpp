@@ -1,13 +1,12 @@
 #include "packs/PackInfoWidget.h"
 
+#include "appcore/AppSignals.h"
 #include "packs/PackSelector.h"
 #include "palette/PackInfo.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
-#include "shell/App.h"
-#include "appcore/AppSignals.h"
 
 namespace orlenti::Vesmira::comp {
 
@@ -29,7 +28,7 @@ void PackInfoWidget::onEnable() {
     refreshId_ = Signals::get<vz::RefreshPackSelectorSignal>().add([this] { render(); });
     // A card that was inactive (its page hidden, or parked by its row) missed the signals of
     // that time: it takes the selector's state now.
-    vz::wdgt::PackSelector* s = packSelector ? packSelector : vz::App::I ? vz::App::I->packSelector : nullptr;
+    vz::wdgt::PackSelector* s = packSelector ? packSelector : vz::wdgt::PackSelector::I;
     if (s && button) button->setInteractable(s->interactive());
 }
 

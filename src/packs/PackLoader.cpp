@@ -1,15 +1,16 @@
 #include "packs/PackLoader.h"
 
+#include "appcore/AppRoot.h"
 #include "appcore/Constants.h"
 #include "appcore/UI.h"
 #include "packs/AppContentCatalogue.h"
 #include "packs/DownloadPackDialog.h"
 #include "packs/PackFailedDialog.h"
 #include "palette/PackInfo.h"
+#include "palette/PackPreparer.h"
 #include "persistence/DBSingleton.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
-#include "shell/App.h"
 
 namespace vz {
 
@@ -79,8 +80,8 @@ Routine PackLoader::preparePack(so::PackInfo& info, std::function<void()> onRead
     if (why == Failure::Cancelled) {
         Log::info("pack " + info.packName + ": the download was cancelled");
     } else if (why == Failure::NoConnection || why == Failure::None) {
-        if (App::I)
-            App::I->showNoInternetDialog();
+        if (AppRoot::I)
+            AppRoot::I->showNoInternetDialog();
         else
             Log::error("preparePack " + info.packName + ": no app to show the no-connection dialog");
     } else if (auto* d = UI::getDialog<PackFailedDialog>()) {
@@ -182,7 +183,27 @@ void PackLoader::unloadPack(so::PackInfo& info) {
 }
 
 std::string PackLoader::getPreviewClipMP3URL(const std::string& packName) {
-    return Constants::REMOTE_URL_PREFIX + packName + "_preview.mp3";
+    return so::PackInfo::getPreviewClipMP3URL(packName);
+}
+
+namespace {
+// The routines of PackInfo, as this loader runs them.
+class Preparer : public so::PackPreparer {
+public:
+    Routine preparePack(so::PackInfo& info, std::function<void()> onReady,
+                        std::function<void()> onFail) override {
+        return PackLoader::preparePack(info, std::move(onReady), std::move(onFail));
+    }
+    Routine loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad) override {
+        return PackLoader::loadPackFromCatalogue(info, std::move(packNameToLoad));
+    }
+    void unloadPack(so::PackInfo& info) override { PackLoader::unloadPack(info); }
+};
+}  // namespace
+
+void PackLoader::install() {
+    static Preparer preparer;
+    so::PackInfo::setPreparer(&preparer);
 }
 
 PackLoader::Failure PackLoader::fromContent(platform::ContentFailure failure) {

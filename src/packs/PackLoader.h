@@ -29,7 +29,9 @@ public:
     static platform::Routine loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad,
                                                    Failure* why = nullptr);
     static void unloadPack(so::PackInfo& info);
-    // REMOTE_URL_PREFIX + packName + "_preview.mp3".
+    // Makes the routines of every PackInfo run through this loader. Run once at start-up.
+    static void install();
+    // REMOTE_URL_PREFIX + packName + "_preview.mp3" (PackInfo's).
     static std::string getPreviewClipMP3URL(const std::string& packName);
     // Empty when `data` is the content of `info` (same asset name, the descriptor's groups in
     // order with as many loops as it counts); otherwise what differs.

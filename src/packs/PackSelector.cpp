@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-#include "editor/screen/TrackListEditorMB.h"
+#include "appcore/AppRoot.h"
+#include "appcore/AppSignals.h"
+#include "appcore/Constants.h"
+#include "appcore/Util.h"
 #include "packs/PackBox.h"
 #include "packs/PackGenresController.h"
 #include "packs/PackInfoWidget.h"
@@ -16,10 +19,6 @@
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/TableView.h"
-#include "shell/App.h"
-#include "appcore/AppSignals.h"
-#include "appcore/Constants.h"
-#include "shell/Util.h"
 
 namespace vz::wdgt {
 
@@ -33,8 +32,15 @@ std::vector<PackInfoWidget*>& registry() {
 }
 }  // namespace
 
+PackSelector* PackSelector::I = nullptr;
+
 PackSelector::PackSelector() : asd(std::make_unique<platform::StreamingAudioPlayer>()) {}
 PackSelector::~PackSelector() = default;
+
+void PackSelector::awake() { I = this; }
+void PackSelector::onDestroy() {
+    if (I == this) I = nullptr;
+}
 
 const std::vector<PackInfoWidget*>& PackSelector::cards() { return registry(); }
 void PackSelector::registerCard(PackInfoWidget* card) { registry().push_back(card); }
@@ -46,10 +52,9 @@ void PackSelector::start() { startRoutine(startRoutine_()); }
 
 platform::Routine PackSelector::startRoutine_() {
     co_await platform::NextFrame{};
-    if (!groupByGenres && container && cardTemplate && comp::TrackListEditorMB::I &&
-        comp::TrackListEditorMB::I->packBox) {
+    if (!groupByGenres && container && cardTemplate && packBox) {
         // Authored order, not sorted.
-        for (auto& info : comp::TrackListEditorMB::I->packBox->packInfos)
+        for (auto& info : packBox->packInfos)
             if (PackInfoWidget* card = cardTemplate(container)) card->setPackInfo(info.get());
         co_await platform::NextFrame{};
     }
@@ -60,13 +65,14 @@ void PackSelector::onEnable() {
     previewId_ = Signals::get<PlayPreviewForPIW>().add([this](PackInfoWidget* piw) { playPreview(piw); });
     selectId_ = Signals::get<OnPackSelect>().add([this] { turnInteractiveOff(); });
     backgroundId_ = Signals::get<platform::AppSentToBackground>().add([this] { stopAllPreviews(); });
-    if (App::I) App::I->setCurtainsColors(topCurtainColor, bottomCurtainColor);
+    if (AppRoot::I) AppRoot::I->setCurtainsColors(topCurtainColor, bottomCurtainColor);
     turnInteractiveOn();
     layout();
     refresh();
     // The check outlives this page (it runs on the app root).
-    if (Util::shouldCheckUpdates() && App::I)
-        App::I->startRoutine(Util::CheckUpdateRoutine(orlenti::Vesmira::Constants::REMOTE_URL_PREFIX));
+    if (Util::shouldCheckUpdates() && AppRoot::I)
+        AppRoot::I->startRootRoutine(
+            Util::CheckUpdateRoutine(orlenti::Vesmira::Constants::REMOTE_URL_PREFIX));
     if (Util::shouldShowUpdateProposal() && platform::PopupManager::get("UpdateProposalDialog"))
         platform::PopupManager::showPopup("UpdateProposalDialog");
 }
@@ -103,8 +109,8 @@ void PackSelector::playPreview(PackInfoWidget* piw) {
 
 void PackSelector::startPreview(PackInfoWidget* piw) {
     stopAllPreviews();
-    if (App::I && !App::I->isInternetAvailable()) {
-        App::I->showNoInternetDialog();
+    if (AppRoot::I && !AppRoot::I->isInternetAvailable()) {
+        AppRoot::I->showNoInternetDialog();
         return;
     }
     currentPlayingPreviewForPack = piw->packName();

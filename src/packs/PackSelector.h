@@ -26,6 +26,9 @@ class PackInfoWidget;
 namespace vz {
 class PackGenresController;
 }
+namespace vz::so {
+class PackBox;
+}
 
 namespace vz::wdgt {
 
@@ -33,8 +36,13 @@ class PackSelector : public platform::Component {
 public:
     using CardFactory = std::function<orlenti::Vesmira::comp::PackInfoWidget*(platform::Node* parent)>;
 
+    // The catalogue screen's selector while it exists (set in awake); null otherwise.
+    static PackSelector* I;
+
     bool groupByGenres = true;
     PackGenresController* packGenresController = nullptr;
+    // The catalogue the flat layout lists, set by the scene that builds the selector.
+    so::PackBox* packBox = nullptr;
     // The flat layout's parts.
     platform::Node* container = nullptr;
     platform::ScrollRect* packsScrollRect = nullptr;
@@ -67,6 +75,8 @@ public:
     static void registerCard(orlenti::Vesmira::comp::PackInfoWidget* card);
     static void unregisterCard(orlenti::Vesmira::comp::PackInfoWidget* card);
 
+    void awake() override;
+    void onDestroy() override;
     void start() override;
     void onEnable() override;
     void onDisable() override;

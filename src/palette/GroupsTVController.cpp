@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "editor/grid/TrackList.h"
-#include "editor/screen/TrackListEditorMB.h"
-#include "editor/tiles/OneShotPlayingIndicator.h"
 #include "palette/GroupTVCell.h"
+#include "palette/PaletteHost.h"
 #include "palette/PatternsTVController.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/TableView.h"
@@ -19,7 +17,7 @@ GroupTVCell* GroupsTVController::selectedGroupsTVCell() const {
 }
 
 PatternsPackSO* GroupsTVController::currentPack() const {
-    return comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->currentPack() : nullptr;
+    return PaletteHost::I ? PaletteHost::I->currentPack() : nullptr;
 }
 
 platform::Routine GroupsTVController::reinitRoutine() {
@@ -66,11 +64,10 @@ void GroupsTVController::setSelectedGroupsTVCell(GroupTVCell* cell) {
         patternsTVController->setCurrentPatternsGroup(cell->patternsGroupSO());
         if (patternsTVController->tableView) patternsTVController->tableView->reloadData();
     }
-    if (auto* editor = comp::TrackListEditorMB::I)
-        if (auto* o = dynamic_cast<orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator*>(
-                editor->oneShotPlayingIndicator))
-            o->stop();
-    if (auto* grid = orlenti::Vesmira::comp::TrackList::TrackList::I) grid->forceEnablingPatternsScroller();
+    if (PaletteHost::I) {
+        PaletteHost::I->stopOneShot();
+        PaletteHost::I->forceEnablingPatternsScroller();
+    }
 }
 
 }  // namespace vz

@@ -1,9 +1,8 @@
 #include "palette/PackInfo.h"
 
-#include <numeric>
-
-#include "packs/PackLoader.h"
+#include "appcore/Constants.h"
 #include "palette/CultureCompare.h"
+#include "palette/PackPreparer.h"
 #include "persistence/ContentUpdate.h"
 #include "persistence/DBSingleton.h"
 #include "platform/core/Log.h"
@@ -13,11 +12,17 @@ namespace vz::so {
 using orlenti::Vesmira::Packs::AudioPatternSOPtr;
 using platform::Log;
 
-int PackInfo::patternsCount() {
-    if (_patternsCount == 0)
-        _patternsCount = std::accumulate(patternsCountInGroup.begin(), patternsCountInGroup.end(), 0);
-    return _patternsCount;
+namespace {
+PackPreparer* g_preparer = nullptr;
+
+platform::Routine withoutPreparer(std::string packName, std::function<void()> onFail) {
+    Log::error("pack " + packName + ": no pack loader is installed");
+    if (onFail) onFail();
+    co_return;
 }
+}  // namespace
+
+void PackInfo::setPreparer(PackPreparer* preparer) { g_preparer = preparer; }
 
 AudioPatternSOPtr PackInfo::createPatternSO(const std::string& groupName, int numberInGroup,
                                             bool needID) const {
@@ -49,17 +54,24 @@ int PackInfo::CompareTo(const PackInfo& other) const {
 }
 
 platform::Routine PackInfo::preparePack(std::function<void()> onReady, std::function<void()> onFail) {
-    return PackLoader::preparePack(*this, std::move(onReady), std::move(onFail));
+    if (!g_preparer) return withoutPreparer(packName, std::move(onFail));
+    return g_preparer->preparePack(*this, std::move(onReady), std::move(onFail));
 }
 
 platform::Routine PackInfo::loadPackFromCatalogue(std::string packNameToLoad) {
-    return PackLoader::loadPackFromCatalogue(*this, std::move(packNameToLoad));
+    if (!g_preparer) return withoutPreparer(std::move(packNameToLoad), {});
+    return g_preparer->loadPackFromCatalogue(*this, std::move(packNameToLoad));
 }
 
-void PackInfo::unloadPack() { PackLoader::unloadPack(*this); }
+void PackInfo::unloadPack() {
+    if (g_preparer)
+        g_preparer->unloadPack(*this);
+    else if (pack)
+        Log::error("pack " + packName + ": no pack loader is installed to release its content");
+}
 
 std::string PackInfo::getPreviewClipMP3URL(const std::string& packName) {
-    return PackLoader::getPreviewClipMP3URL(packName);
+    return orlenti::Vesmira::Constants::REMOTE_URL_PREFIX + packName + "_preview.mp3";
 }
 
 }  // namespace vz::so

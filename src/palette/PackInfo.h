@@ -10,6 +10,7 @@
 
 #include "palette/AudioPatternSO.h"
 #include "palette/PatternsPackSO.h"
+#include "persistence/PackPatternRows.h"
 #include "platform/content/ContentLocation.h"
 #include "platform/content/RemoteContentCatalogue.h"
 #include "platform/loop/Routine.h"
@@ -17,15 +18,15 @@
 
 namespace vz::so {
 
-class PackInfo {
+class PackPreparer;
+
+// packName, groupNames, patternsCountInGroup and patternsCount() come from PackPatternRows.
+class PackInfo : public PackPatternRows {
 public:
     // Authored.
     std::string assetName;  // the descriptor's own asset name (analytics); may differ from packName
-    std::string packName;   // the pack's identity (catalogue key, database packName, preview name)
     bool isNew = false;
     bool isHit = false;
-    std::vector<std::string> groupNames;    // asset names of the groups, in content order
-    std::vector<int> patternsCountInGroup;  // entry i: number of patterns of groupNames[i]
     std::string title;
     std::string genre;
     bool hasTutorial = false;
@@ -39,10 +40,6 @@ public:
     std::optional<std::vector<platform::ContentLocation>> myLocations;
     // The content load, held until unloadPack so the catalogue keeps the content.
     platform::RemoteContentCatalogue::LoadHandle ppHandle;
-    int _patternsCount = 0;
-
-    // Sum of patternsCountInGroup, cached in _patternsCount once it is non-zero.
-    int patternsCount();
 
     // A new pattern of the group with asset name `groupName` (see PatternsGroupSO). Needs the
     // content loaded; null and an error line when it is not, or the group or number is unknown.
@@ -55,6 +52,10 @@ public:
     // Catalogue order: available packs first, then by packName in the user's locale.
     int CompareTo(const PackInfo& other) const;
     bool operator<(const PackInfo& other) const { return CompareTo(other) < 0; }
+
+    // The routines below run through the installed preparer (pack loading); without one they
+    // end at once with an error line (preparePack calls onFail).
+    static void setPreparer(PackPreparer* preparer);
 
     // Enters the pack's Pattern rows, then makes its content ready (held, or loaded from the
     // catalogue, downloading what is missing with the download dialog). Ends by calling at most

@@ -1,8 +1,6 @@
 #include "palette/PatternTVCell.h"
 
-#include "editor/grid/TrackList.h"
-#include "editor/screen/TrackListEditorMB.h"
-#include "editor/tiles/OneShotPlayingIndicator.h"
+#include "palette/PaletteHost.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Selectable.h"
 #include "platform/render/UIImage.h"
@@ -47,11 +45,10 @@ void PatternTVCell::onTap(Finger&) { PlayStopPattern(); }
 void PatternTVCell::onHold(Finger& finger) {
     // Only the finger that selected the cell drags a tile out of it.
     if (!selectable->isSelectedBy(finger) || !_audioPatternSO) return;
-    auto* grid = orlenti::Vesmira::comp::TrackList::TrackList::I;
-    if (!grid) return;
-    grid->CreateNewPatternInTrackList(_audioPatternSO,
-                                      numberText ? numberText->text : _audioPatternSO->numberInGroupText(),
-                                      markText ? markText->text : _audioPatternSO->patternMark, finger);
+    if (!PaletteHost::I) return;
+    PaletteHost::I->dragNewTile(_audioPatternSO,
+                                numberText ? numberText->text : _audioPatternSO->numberInGroupText(),
+                                markText ? markText->text : _audioPatternSO->patternMark, finger);
 }
 
 void PatternTVCell::PlayStopPattern() {
@@ -68,11 +65,7 @@ void PatternTVCell::PlayStopPattern() {
                  .onComplete([ref] {
                      if (ref) ref->scale = {1, 1, 1};
                  });
-    auto* editor = comp::TrackListEditorMB::I;
-    if (!editor) return;
-    if (auto* o = dynamic_cast<orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator*>(
-            editor->oneShotPlayingIndicator))
-        o->Play(this);
+    if (PaletteHost::I) PaletteHost::I->playOneShot(this);
 }
 
 }  // namespace vz

@@ -3,8 +3,8 @@
 // three level bars that the one-shot preview animates. A tap previews the pattern (with a short
 // press animation); a hold by the finger that selected the cell drags a new tile out onto the
 // grid. Main thread only.
-#include "editor/tiles/OneShotPreviewCell.h"
 #include "palette/AudioPatternSO.h"
+#include "palette/OneShotPreviewCell.h"
 #include "platform/signals/Signal.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/TableViewCell.h"

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "editor/grid/TrackList.h"
-#include "editor/screen/TrackListEditorMB.h"
+#include "palette/PaletteHost.h"
 #include "palette/PatternTVCell.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Input.h"
@@ -16,22 +15,20 @@
 namespace vz {
 
 using namespace platform;
-using orlenti::Vesmira::comp::TrackList::TrackList;
 
 PatternsTVController* PatternsTVController::I = nullptr;
 
 void PatternsTVController::awake() { I = this; }
 
 void PatternsTVController::onDestroy() {
-    if (TrackList::I && TrackList::I->patternsScroller == this) TrackList::I->patternsScroller = nullptr;
+    if (PaletteHost::I) PaletteHost::I->detachPatternsScroller(this);
     if (I == this) I = nullptr;
 }
 
 void PatternsTVController::start() { startRoutine(startRoutine_()); }
 
 Routine PatternsTVController::startRoutine_() {
-    while (!comp::TrackListEditorMB::I || !comp::TrackListEditorMB::I->currentPack())
-        co_await WaitSeconds{0.1};
+    while (!PaletteHost::I || !PaletteHost::I->currentPack()) co_await WaitSeconds{0.1};
     if (!tableView) co_return;
     if (cellTemplate)
         tableView->registerTemplate(PatternTVCell::PATTERN_TV_CELL_IDENTIFIER,
@@ -39,7 +36,7 @@ Routine PatternsTVController::startRoutine_() {
     tableView->setDelegate(this);
     tableView->setDataSource(this);
     myScrollRect = tableView->scrollRect();
-    if (TrackList::I && !TrackList::I->patternsScroller) TrackList::I->patternsScroller = this;
+    if (PaletteHost::I) PaletteHost::I->attachPatternsScroller(this);
 }
 
 void PatternsTVController::onEnable() {
@@ -65,7 +62,7 @@ void PatternsTVController::setCurrentPatternsGroup(orlenti::Vesmira::Packs::Patt
 }
 
 int PatternsTVController::packBarLengthInMilliseconds() const {
-    const auto* pack = comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->currentPack() : nullptr;
+    const auto* pack = PaletteHost::I ? PaletteHost::I->currentPack() : nullptr;
     return pack && pack->barLength > 0 ? pack->barLength : 1600;
 }
 

@@ -4,8 +4,8 @@
 // the pattern cell under them so that the cell's tap and hold reach it. Main thread only.
 #include <functional>
 
-#include "editor/grid/PatternsScroller.h"
 #include "palette/PatternsGroupSO.h"
+#include "palette/PatternsScroller.h"
 #include "platform/loop/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/signals/Signal.h"

@@ -9,7 +9,7 @@
 #include "platform/grid/Vec3i.h"
 
 namespace vz::so {
-class PackInfo;
+struct PackPatternRows;
 }
 
 namespace vz::comp {
@@ -21,7 +21,7 @@ public:
     virtual ~CompositionGrid() = default;
 
     // The pack open in the editor, or null.
-    virtual so::PackInfo* currentPackInfo() = 0;
+    virtual so::PackPatternRows* currentPackInfo() = 0;
     // A new tile from the grid's template carrying pattern (groupName, numberInGroup) of the open
     // pack, its descriptor made by the pack without a database lookup and given `patternID`.
     // Null when the pattern is not in the pack.

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "palette/PackInfo.h"
+#include "persistence/PackPatternRows.h"
 #include "persistence/Cell.h"
 #include "persistence/CompositionGrid.h"
 #include "persistence/DBSingleton.h"
@@ -37,12 +37,12 @@ struct BusyHold {
 };
 }  // namespace
 
-so::PackInfo* CompositionPersistor::currentPackInfo() const {
+so::PackPatternRows* CompositionPersistor::currentPackInfo() const {
     return grid ? grid->currentPackInfo() : nullptr;
 }
 
 std::optional<orm::Composition> CompositionPersistor::getCurrentComposition() {
-    so::PackInfo* pack = currentPackInfo();
+    so::PackPatternRows* pack = currentPackInfo();
     if (!pack) {
         Log::error("CompositionPersistor: no current pack");
         return std::nullopt;

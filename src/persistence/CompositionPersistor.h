@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "appcore/Constants.h"
 #include "persistence/Cell.h"
 #include "persistence/Composition.h"
 #include "persistence/Group.h"
@@ -21,10 +22,9 @@
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Node.h"
-#include "appcore/Constants.h"
 
 namespace vz::so {
-class PackInfo;
+struct PackPatternRows;
 }
 
 namespace vz::comp {
@@ -48,7 +48,7 @@ public:
     CompositionGrid* grid = nullptr;
 
     // The editor screen's current pack, or null.
-    so::PackInfo* currentPackInfo() const;
+    so::PackPatternRows* currentPackInfo() const;
 
     // The "__CURRENT__" composition of the current pack, created on first use. Absent when no
     // pack is current or the database fails (logged).

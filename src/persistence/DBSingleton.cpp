@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "appcore/BusyLocker.h"
-#include "palette/PackInfo.h"
 #include "persistence/Cell.h"
 #include "persistence/Composition.h"
 #include "persistence/ContentUpdate.h"
 #include "persistence/Exportition.h"
+#include "persistence/PackPatternRows.h"
 #include "persistence/Pattern.h"
 #include "persistence/StorageNotice.h"
 #include "persistence/Track.h"
@@ -177,12 +177,12 @@ int DBSingleton::getIntByQuery(const std::string& query, const orm::DbArgs& args
     return rows[0][0].asInt();
 }
 
-bool DBSingleton::isDBReadyForPackInfo(so::PackInfo& packInfo) {
+bool DBSingleton::isDBReadyForPackInfo(so::PackPatternRows& packInfo) {
     return getIntByQuery(orm::Pattern::SELECT_PATTERNS_COUNT_IN_PACK, {packInfo.packName}) ==
            packInfo.patternsCount();
 }
 
-Routine DBSingleton::prepareDBForPackRoutine(so::PackInfo& packInfo) {
+Routine DBSingleton::prepareDBForPackRoutine(so::PackPatternRows& packInfo) {
     packPreparationFailed = false;
     if (isDBReadyForPackInfo(packInfo)) {
         co_await NextFrame{};

@@ -13,7 +13,7 @@
 #include "platform/scene/Component.h"
 
 namespace vz::so {
-class PackInfo;
+struct PackPatternRows;
 }
 
 namespace vz {
@@ -44,10 +44,10 @@ public:
     // returns no row is a caller error: it logs and gives 0.
     int getIntByQuery(const std::string& query, const orm::DbArgs& args);
     // Whether the pack's Pattern rows are all entered (their count equals patternsCount).
-    bool isDBReadyForPackInfo(so::PackInfo& packInfo);
+    bool isDBReadyForPackInfo(so::PackPatternRows& packInfo);
     // Enters the missing Pattern rows of the pack, one group per frame; ends after one frame when
     // nothing is missing. `packInfo` must outlive the routine (descriptors live for the run).
-    platform::Routine prepareDBForPackRoutine(so::PackInfo& packInfo);
+    platform::Routine prepareDBForPackRoutine(so::PackPatternRows& packInfo);
     // Opens the file and runs the schema statements, one per frame; sets `initialized`. A file
     // that cannot be used is moved aside (renamed with the date) and a fresh one made; when even
     // that fails, sets `failed`. The user is told either way. Run by start-up only.

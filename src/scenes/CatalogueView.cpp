@@ -247,6 +247,7 @@ CatalogueRefs CatalogueView::build(Node* views, so::PackBox* box) {
     coverStrips(cat, box);
     header(cat);
     refs.lastPackButton = lastPack(cat, refs.lastPackGO);
+    refs.lastPackButton->packBox = box;
     Node* listNode = Node::createUI("Genres", cat);
     listNode->rect = RectTransform::stretch(0, 0, 0, kHeaderHeight + kLastPackHeight);
     auto* list = listNode->addComponent<TableView>();
@@ -257,6 +258,7 @@ CatalogueRefs CatalogueView::build(Node* views, so::PackBox* box) {
     genres->rowTemplate = [](Node* p) { return genreRow(p); };
     auto* selector = cat->addComponent<wdgt::PackSelector>();
     selector->packGenresController = genres;
+    selector->packBox = box;
     selector->topCurtainColor = Theme::background;
     selector->bottomCurtainColor = Theme::panel;
     selector->previewAS = Engine::instance().audio().createSource("pack preview");

@@ -8,7 +8,7 @@
 #include "export/OutputAudioRecorder.h"
 #include "export/TrackListExporterMB.h"
 #include "export/TrackNameInputDialog.h"
-#include "onboarding/AnalyticsManager.h"
+#include "appcore/AnalyticsManager.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editor/screen/TrackListEditorMB.h"
-#include "onboarding/AnalyticsManager.h"
+#include "appcore/AnalyticsManager.h"
 #include "packs/PackBox.h"
 #include "persistence/DBSingleton.h"
 #include "platform/render/Camera.h"
@@ -32,7 +32,7 @@
 #include "shell/BusyViewLocker.h"
 #include "shell/MainCameraSizeFixer.h"
 #include "shell/SafeAreaPinner.h"
-#include "shell/Util.h"
+#include "appcore/Util.h"
 
 namespace vz::scenes {
 

@@ -1,7 +1,12 @@
 #include "shell/App.h"
 
+#include "appcore/AnalyticsManager.h"
+#include "appcore/BusyLocker.h"
+#include "appcore/Constants.h"
+#include "appcore/UI.h"
+#include "appcore/Util.h"
 #include "onboarding/AcceptPrivacyTOSDialog.h"
-#include "onboarding/AnalyticsManager.h"
+#include "packs/PackLoader.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/prefs/Prefs.h"
@@ -10,10 +15,6 @@
 #include "platform/scene/Node.h"
 #include "platform/services/Screen.h"
 #include "platform/ui/PopupManager.h"
-#include "appcore/BusyLocker.h"
-#include "appcore/Constants.h"
-#include "appcore/UI.h"
-#include "shell/Util.h"
 
 namespace vz {
 
@@ -24,11 +25,14 @@ App* App::I = nullptr;
 
 void App::awake() {
     I = this;
-    hideMainView();  // the main view stays hidden until the first launch is handed off
+    AppRoot::I = this;
+    PackLoader::install();  // the descriptors prepare their packs through the loader
+    hideMainView();         // the main view stays hidden until the first launch is handed off
 }
 
 void App::onDestroy() {
     if (I == this) I = nullptr;
+    if (AppRoot::I == this) AppRoot::I = nullptr;
 }
 
 void App::start() {
@@ -98,6 +102,10 @@ bool App::isInternetAvailable() const {
 }
 
 void App::showNoInternetDialog() { platform::PopupManager::showPopup("NoInternetDialog"); }
+
+void App::startRootRoutine(platform::Routine routine) { startRoutine(std::move(routine)); }
+
+std::string App::analyticsKey() const { return config ? config->runtimeConfig.analyticsKey : std::string(); }
 
 void App::rateMyApp() {
     platform::Screen::requestReview();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "appcore/AppRoot.h"
 #include "platform/core/Math.h"
 #include "platform/loop/Routine.h"
 #include "platform/scene/Component.h"
@@ -28,7 +29,7 @@ class MainCameraSizeFixer;
 
 namespace vz {
 
-class App : public platform::Component {
+class App : public platform::Component, public AppRoot {
 public:
     static App* I;
 
@@ -45,13 +46,15 @@ public:
     // The mixer-output recorder of the high-quality export (on the root, which hears the final mix).
     comp::OutputAudioRecorder* oar = nullptr;
 
-    void showMainView();
-    void hideMainView();
-    void setCurtainsColors(platform::Color topColor, platform::Color bottomColor);
+    void showMainView() override;
+    void hideMainView() override;
+    void setCurtainsColors(platform::Color topColor, platform::Color bottomColor) override;
     void handOffFirstRun();
     std::string getStoreURL() const;
-    bool isInternetAvailable() const;
-    void showNoInternetDialog();
+    bool isInternetAvailable() const override;
+    void showNoInternetDialog() override;
+    void startRootRoutine(platform::Routine routine) override;
+    std::string analyticsKey() const override;
     void rateMyApp();
 
     platform::Routine startupPromptsRoutine();

@@ -13,7 +13,6 @@
 
 #include "editor/camera/TLDragCamera.h"
 #include "editor/grid/GridSceneBuilder.h"
-#include "editor/grid/PatternsScroller.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/ClearTrackListConfirmationPopupMB.h"
 #include "editor/screen/TrackListEditorMB.h"
@@ -23,6 +22,7 @@
 #include "editor/tiles/TileLabel.h"
 #include "palette/AudioPatternSO.h"
 #include "palette/PackInfo.h"
+#include "palette/PatternsScroller.h"
 #include "persistence/Cell.h"
 #include "persistence/CompositionPersistor.h"
 #include "persistence/DbFixture.h"

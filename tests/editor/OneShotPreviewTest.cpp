@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "AudioGridFixture.h"
+#include "appcore/AppSignals.h"
 #include "editor/tiles/OneShotPlayingIndicator.h"
-#include "editor/tiles/OneShotPreviewCell.h"
+#include "palette/OneShotPreviewCell.h"
 #include "platform/audio/AudioTestKit.h"
 #include "platform/core/Log.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/services/Engine.h"
-#include "appcore/AppSignals.h"
 
 namespace editortest {
 namespace {

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "editor/grid/PatternsScroller.h"
+#include "appcore/AnalyticsManager.h"
+#include "appcore/AppSignals.h"
+#include "appcore/Util.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
 #include "editor/tiles/TileLabel.h"
-#include "onboarding/AnalyticsManager.h"
+#include "palette/PatternsScroller.h"
 #include "persistence/CompositionPersistor.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
@@ -19,8 +21,6 @@
 #include "platform/input/Finger.h"
 #include "platform/input/Selectable.h"
 #include "platform/scene/Node.h"
-#include "appcore/AppSignals.h"
-#include "shell/Util.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

@@ -242,7 +242,7 @@ vz::comp::CompositionPersistor* TrackList::persistor() const {
     return TrackListEditorMB::I ? TrackListEditorMB::I->cp : nullptr;
 }
 
-vz::so::PackInfo* TrackList::currentPackInfo() {
+vz::so::PackPatternRows* TrackList::currentPackInfo() {
     return TrackListEditorMB::I ? TrackListEditorMB::I->currentPackInfo() : nullptr;
 }
 

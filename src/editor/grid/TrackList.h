@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "appcore/Constants.h"
 #include "editor/camera/GridCamera.h"
 #include "editor/grid/ColumnHeaderTemplate.h"
 #include "editor/grid/ColumnHeaders.h"
@@ -44,7 +45,6 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Node.h"
 #include "platform/signals/Signal.h"
-#include "appcore/Constants.h"
 
 namespace vz::platform {
 class AudioSource;
@@ -329,7 +329,7 @@ public:
     void showColumnHeaders(bool visibility) { headers_.showColumnHeaders(visibility); }
 
     // --- Persistor side (CompositionGrid) -----------------------------------------------------
-    vz::so::PackInfo* currentPackInfo() override;
+    vz::so::PackPatternRows* currentPackInfo() override;
     vz::comp::PatternTile* createPackPatternTile(const std::string& groupName, int numberInGroup,
                                                  int patternID) override;
     vz::comp::PatternTile* createVoicePatternTile(const std::string& fileName, int numberInGroup,

@@ -1,5 +1,6 @@
 #include "editor/screen/EditorTabs.h"
 
+#include "appcore/AppRoot.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/screen/TwoStateButtonMB.h"
@@ -7,7 +8,6 @@
 #include "packs/PackSelector.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/UIPopup.h"
-#include "shell/App.h"
 
 namespace vz::comp {
 
@@ -27,7 +27,7 @@ void EditorTabs::showTracklistEditorView() {
     hideView(packSelectorView, true);
     hideView(mainView, true);
     showView(tracklistEditorView, true);
-    if (App::I) App::I->showMainView();
+    if (AppRoot::I) AppRoot::I->showMainView();
     if (GridList* g = editor_.grid()) {
         g->createColumnHeaders();
         g->showColumnHeaders(true);
@@ -48,7 +48,7 @@ void EditorTabs::selectPackSelector() {
     showView(packSelectorView, false);
     hideView(moreView, false);
     hideView(myTracksView, false);
-    if (App::I && App::I->packSelector) App::I->packSelector->turnInteractiveOn();
+    if (wdgt::PackSelector::I) wdgt::PackSelector::I->turnInteractiveOn();
     if (lastUsedPackInfoGO) lastUsedPackInfoGO->setActive(true);
 }
 

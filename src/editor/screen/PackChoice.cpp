@@ -3,9 +3,11 @@
 #include <set>
 #include <string>
 
+#include "appcore/AnalyticsManager.h"
+#include "appcore/AppSignals.h"
+#include "appcore/BusyLocker.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
-#include "onboarding/AnalyticsManager.h"
 #include "packs/LastPackButton.h"
 #include "packs/PackBox.h"
 #include "packs/PackSelector.h"
@@ -15,9 +17,6 @@
 #include "platform/core/Log.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/UIPopup.h"
-#include "shell/App.h"
-#include "appcore/AppSignals.h"
-#include "appcore/BusyLocker.h"
 
 namespace vz::comp {
 
@@ -119,7 +118,7 @@ void PackChoice::setCurrentPackInfo(so::PackInfo* info) {
 }
 
 void PackChoice::onSelectPackHandler(so::PackInfo* packInfo) {
-    if (App::I && App::I->packSelector) App::I->packSelector->stopAllPreviews();
+    if (wdgt::PackSelector::I) wdgt::PackSelector::I->stopAllPreviews();
     if (packSelectorViewIsBusy()) {
         Log::info("a pack pick while the catalogue moves is ignored");
         return;

@@ -1,7 +1,9 @@
 #include "editor/screen/TrackListEditorMB.h"
 
+#include "appcore/AppSignals.h"
 #include "editor/camera/ScrollUpButton.h"
 #include "editor/grid/TrackList.h"
+#include "editor/screen/EditorPaletteHost.h"
 #include "editor/tiles/OneShotPlayingIndicator.h"
 #include "packs/PackBox.h"
 #include "persistence/CompositionPersistor.h"
@@ -11,7 +13,6 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
-#include "appcore/AppSignals.h"
 
 namespace vz::comp {
 
@@ -26,6 +27,7 @@ TrackListEditorMB::~TrackListEditorMB() = default;
 
 void TrackListEditorMB::awake() {
     I = this;
+    EditorPaletteHost::install();  // the palette's lists reach the editor through it
     mainCamera = node().getComponent<Camera>();
     cp = node().addComponent<CompositionPersistor>();
 }

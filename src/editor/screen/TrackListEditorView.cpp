@@ -1,12 +1,12 @@
 #include "editor/screen/TrackListEditorView.h"
 
+#include "appcore/AppRoot.h"
 #include "editor/screen/TrackListEditorMB.h"
-#include "shell/App.h"
 
 namespace vz::comp {
 
 void TrackListEditorView::onEnable() {
-    if (App::I) App::I->setCurtainsColors(topCurtainColor, bottomCurtainColor);
+    if (AppRoot::I) AppRoot::I->setCurtainsColors(topCurtainColor, bottomCurtainColor);
     if (TrackListEditorMB::I && setDirectorLoop) setDirectorLoop(false);
 }
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "appcore/AnalyticsManager.h"
+#include "appcore/BusyLocker.h"
 #include "editor/camera/ScrollUpButton.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
-#include "onboarding/AnalyticsManager.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UIPopup.h"
-#include "appcore/BusyLocker.h"
 
 namespace vz::comp {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "appcore/Constants.h"
+#include "appcore/Util.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/tiles/OneShotTilePlayer.h"
@@ -20,8 +22,6 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/tween/Tweens.h"
-#include "appcore/Constants.h"
-#include "shell/Util.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

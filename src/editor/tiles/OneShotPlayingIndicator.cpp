@@ -4,9 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "appcore/AnalyticsManager.h"
+#include "appcore/AppSignals.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
-#include "editor/tiles/OneShotPreviewCell.h"
-#include "onboarding/AnalyticsManager.h"
+#include "palette/OneShotPreviewCell.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -14,7 +15,6 @@
 #include "platform/scene/Node.h"
 #include "platform/services/Engine.h"
 #include "platform/tween/Tweens.h"
-#include "appcore/AppSignals.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

@@ -1,8 +1,8 @@
-#include "onboarding/AnalyticsManager.h"
+#include "appcore/AnalyticsManager.h"
 
+#include "appcore/AppRoot.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Analytics.h"
-#include "shell/App.h"
 
 namespace vz {
 
@@ -17,7 +17,7 @@ void AnalyticsManager::LogOnce(const std::string& eventName) {
 }
 
 void AnalyticsManager::start() {
-    const std::string key = App::I && App::I->config ? App::I->config->runtimeConfig.analyticsKey : "";
+    const std::string key = AppRoot::I ? AppRoot::I->analyticsKey() : std::string();
     platform::Analytics::initialize(key, true, true, true);
 }
 

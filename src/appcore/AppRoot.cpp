@@ -1,0 +1,7 @@
+#include "appcore/AppRoot.h"
+
+namespace vz {
+
+AppRoot* AppRoot::I = nullptr;
+
+}  // namespace vz

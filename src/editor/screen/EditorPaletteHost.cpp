@@ -1,0 +1,56 @@
+#include "editor/screen/EditorPaletteHost.h"
+
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "editor/tiles/OneShotPlayingIndicator.h"
+
+namespace vz::comp {
+
+using GridList = orlenti::Vesmira::comp::TrackList::TrackList;
+using orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator;
+using orlenti::Vesmira::comp::TrackList::OneShotPreviewCell;
+using orlenti::Vesmira::comp::TrackList::PatternsScroller;
+
+namespace {
+OneShotPlayingIndicator* oneShot() {
+    auto* editor = TrackListEditorMB::I;
+    return editor ? dynamic_cast<OneShotPlayingIndicator*>(editor->oneShotPlayingIndicator) : nullptr;
+}
+}  // namespace
+
+void EditorPaletteHost::install() {
+    static EditorPaletteHost host;
+    PaletteHost::I = &host;
+}
+
+orlenti::Vesmira::Packs::PatternsPackSO* EditorPaletteHost::currentPack() {
+    return TrackListEditorMB::I ? TrackListEditorMB::I->currentPack() : nullptr;
+}
+
+void EditorPaletteHost::playOneShot(OneShotPreviewCell* cell) {
+    if (auto* o = oneShot()) o->Play(cell);
+}
+
+void EditorPaletteHost::stopOneShot() {
+    if (auto* o = oneShot()) o->stop();
+}
+
+void EditorPaletteHost::dragNewTile(const orlenti::Vesmira::Packs::AudioPatternSOPtr& pattern,
+                                    const std::string& numberText, const std::string& markText,
+                                    platform::Finger& finger) {
+    if (auto* grid = GridList::I) grid->CreateNewPatternInTrackList(pattern, numberText, markText, finger);
+}
+
+void EditorPaletteHost::forceEnablingPatternsScroller() {
+    if (auto* grid = GridList::I) grid->forceEnablingPatternsScroller();
+}
+
+void EditorPaletteHost::attachPatternsScroller(PatternsScroller* scroller) {
+    if (GridList::I && !GridList::I->patternsScroller) GridList::I->patternsScroller = scroller;
+}
+
+void EditorPaletteHost::detachPatternsScroller(PatternsScroller* scroller) {
+    if (GridList::I && GridList::I->patternsScroller == scroller) GridList::I->patternsScroller = nullptr;
+}
+
+}  // namespace vz::comp

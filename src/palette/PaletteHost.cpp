@@ -1,0 +1,7 @@
+#include "palette/PaletteHost.h"
+
+namespace vz {
+
+PaletteHost* PaletteHost::I = nullptr;
+
+}  // namespace vz
