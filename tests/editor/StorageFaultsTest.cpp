@@ -272,7 +272,8 @@ TEST_F(StorageFaults, ADragCutShortByThePackTheViewOrThePauseGoesBackAndIsStored
         std::function<void(StorageFaults&)> run;
     } cuts[] = {
         {"app paused", [](StorageFaults&) { Signals::get<AppSentToBackground>().dispatch(); }},
-        {"view switched",
+        {"view switched", [](StorageFaults& f) { f.s.editor->showPackSelectorView(); }},
+        {"grid disabled",
          [](StorageFaults& f) {
              f.grid->node().setActive(false);
              f.frame();

@@ -37,7 +37,11 @@ void EditorTabs::showTracklistEditorView() {
 
 void EditorTabs::showPackSelectorView() {
     showView(curtainView, false);
-    if (GridList* g = editor_.grid()) g->showColumnHeaders(false);
+    if (GridList* g = editor_.grid()) {
+        // A finger still dragging a tile would drop it on a grid no longer seen.
+        g->putBackDraggedTiles();
+        g->showColumnHeaders(false);
+    }
     hideView(tracklistEditorView, true);
     showView(mainView, false);
 }
