@@ -5,11 +5,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Engine.h"
 #include "scenes/AppLauncher.h"
+#include "scenes/RenderCommand.h"
 #include "scenes/SessionScript.h"
 
 namespace {
@@ -29,12 +31,17 @@ void usage() {
         "  --mic-file FILE      the microphone hears this audio file (from its start at each recording)\n"
         "  --mic-loopback MS    the microphone hears the app's own sound MS milliseconds late\n"
         "  --no-mic             no microphone at all (headless default: a quiet tone)\n"
-        "  --help, --version\n");
+        "  --help, --version\n"
+        "\n"
+        "%s",
+        vz::scenes::RenderCommand::usageText());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
+        return vz::scenes::RenderCommand::run(std::vector<std::string>(argv + 2, argv + argc));
     vz::scenes::LaunchOptions opt;
     std::string script, dump, snapshots = ".";
     for (int i = 1; i < argc; ++i) {

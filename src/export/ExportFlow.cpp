@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "appcore/BusyLocker.h"
+#include "appcore/UI.h"
+#include "appcore/Util.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "export/ExportFailedDialog.h"
@@ -15,10 +18,7 @@
 #include "persistence/Exportition.h"
 #include "platform/audio/Director.h"
 #include "platform/core/Log.h"
-#include "appcore/BusyLocker.h"
-#include "appcore/UI.h"
 #include "platform/ui/PopupManager.h"
-#include "appcore/Util.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -47,8 +47,9 @@ std::string ExportFlow::proposedName() const {
         const std::string name = title + " " + std::to_string(n);
         const std::string mp3 = FILE_PREFIX + name + ".mp3";
         std::error_code ec;
-        if (!fs::exists(owner_.getAbsName(mp3), ec) && !fs::exists(owner_.getAbsName(FILE_PREFIX + name + ".wav"), ec) &&
-            !recordUses(mp3) && !recordUses(name))
+        if (!fs::exists(owner_.getAbsName(mp3), ec) &&
+            !fs::exists(owner_.getAbsName(FILE_PREFIX + name + ".wav"), ec) && !recordUses(mp3) &&
+            !recordUses(name))
             return name;
     }
 }
@@ -65,8 +66,9 @@ void ExportFlow::exportWithChoice() {
     owner_.lastProposalName = proposedName();
     auto* dialog = vz::UI::getDialog<vz::ExportSettingsDialog>();
     if (!dialog) return;
-    dialog->configure([this](const std::string& name, bool high) { exportWithVariantsAndDisplayName(name, high); },
-                      owner_.lastProposalName);
+    dialog->configure(
+        [this](const std::string& name, bool high) { exportWithVariantsAndDisplayName(name, high); },
+        owner_.lastProposalName);
     dialog->show();
 }
 
@@ -76,6 +78,7 @@ void ExportFlow::exportUILogic() {
     if (!dialog) return;
     dialog->configure([this](const std::string& name) { defaultExportWithDisplayName(name); },
                       owner_.lastProposalName);
+    dialog->setTexts(NAME_TITLE, NAME_CONFIRM);
     // The quality choice is one step away from the naming dialog.
     dialog->setQualityAction([this] { exportWithChoice(); });
     dialog->show();
@@ -132,7 +135,8 @@ Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality) {
 
     if (owner_.lastExportFileName.empty()) {
         db.rollback();
-        if (!owner_.lastFailure().empty()) tellFailure("The track could not be exported: " + owner_.lastFailure() + ".");
+        if (!owner_.lastFailure().empty())
+            tellFailure("The track could not be exported: " + owner_.lastFailure() + ".");
         running_ = false;
         co_return;
     }

@@ -19,9 +19,12 @@ public:
     // The file name stem of an export: "Vesmira " + name + ".mp3" is its MP3.
     static constexpr const char* FILE_PREFIX = "Vesmira ";
     // Shown when a record cannot be stored.
-    static constexpr const char* RECORD_FAILED_TEXT = "The track could not be saved in the list of your tracks.";
+    static constexpr const char* RECORD_FAILED_TEXT =
+        "The track could not be saved in the list of your tracks.";
 
     static constexpr const char* SHARE_PROPOSAL_POPUP = "ShareNowProposalDialog";
+    static constexpr const char* NAME_TITLE = "Name your track";
+    static constexpr const char* NAME_CONFIRM = "Export";
 
     explicit ExportFlow(TrackListExporterMB& owner) : owner_(owner) {}
 

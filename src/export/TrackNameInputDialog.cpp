@@ -1,5 +1,6 @@
 #include "export/TrackNameInputDialog.h"
 
+#include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextInputField.h"
@@ -15,7 +16,8 @@ void TrackNameInputDialog::onEnable() {
     if (confirmButton) confirmId_ = confirmButton->onClick.add([this] { saveAs(); });
     if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { cancel(); });
     if (qualityButton) qualityId_ = qualityButton->onClick.add([this] { chooseQuality(); });
-    if (inputFieldFileName) submitId_ = inputFieldFileName->onSubmit.add([this](const std::string&) { saveAs(); });
+    if (inputFieldFileName)
+        submitId_ = inputFieldFileName->onSubmit.add([this](const std::string&) { saveAs(); });
 }
 
 void TrackNameInputDialog::onDisable() {
@@ -31,6 +33,11 @@ void TrackNameInputDialog::configure(std::function<void(const std::string&)> sav
     _saveAction = std::move(saveAction);
     setQualityAction(nullptr);
     if (inputFieldFileName) inputFieldFileName->setText(currentName);
+}
+
+void TrackNameInputDialog::setTexts(const std::string& title, const std::string& confirm) {
+    if (titleText) titleText->text = title;
+    if (confirmText) confirmText->text = confirm;
 }
 
 void TrackNameInputDialog::setQualityAction(std::function<void()> action) {

@@ -14,6 +14,7 @@ class Button;
 class Node;
 class TextInputField;
 class UIPopup;
+class UIText;
 }  // namespace vz::platform
 
 namespace vz {
@@ -27,9 +28,13 @@ public:
     platform::Button* confirmButton = nullptr;
     platform::Button* cancelButton = nullptr;
     platform::Button* qualityButton = nullptr;  // optional
+    platform::UIText* titleText = nullptr;      // optional
+    platform::UIText* confirmText = nullptr;    // optional
 
     // Stores the action and puts `currentName` in the field; forgets a quality action.
     void configure(std::function<void(const std::string&)> saveAction, const std::string& currentName);
+    // The title and the confirm button's text: an export and a rename ask differently.
+    void setTexts(const std::string& title, const std::string& confirm);
     // The quality button's action (the button shows only while one is set).
     void setQualityAction(std::function<void()> action);
     void saveAs();

@@ -1,0 +1,259 @@
+#include "scenes/RenderCommand.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "appcore/BusyLocker.h"
+#include "appcore/Constants.h"
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "export/TrackListExporterMB.h"
+#include "packs/PackBox.h"
+#include "palette/PackInfo.h"
+#include "persistence/CompositionPersistor.h"
+#include "persistence/DBSingleton.h"
+#include "platform/audio/Director.h"
+#include "platform/core/TempFile.h"
+#include "platform/loop/Routine.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Engine.h"
+#include "platform/ui/PopupManager.h"
+#include "scenes/AppLauncher.h"
+
+namespace vz::scenes {
+
+namespace fs = std::filesystem;
+using orlenti::Vesmira::comp::TrackList::TrackList;
+using orlenti::Vesmira::comp::TrackList::TrackListExporterMB;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+    LaunchOptions launch;
+    std::string pack, out;
+    bool high = false;
+    int jobs = 0;
+};
+
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "vesmira render: %s\n%s", why.c_str(), RenderCommand::usageText());
+    return RenderCommand::kUsage;
+}
+
+int failure(const std::string& why) {
+    std::fprintf(stderr, "vesmira render: %s\n", why.c_str());
+    return RenderCommand::kFailed;
+}
+
+// Parses the words after "render"; an empty result is fine, otherwise it says what is wrong.
+std::string parse(const std::vector<std::string>& args, Options& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i + 1 >= args.size()) return a.rfind("--", 0) == 0 ? a + " needs a value" : "unexpected " + a;
+        const std::string& v = args[++i];
+        if (a == "--data-dir") {
+            o.launch.dataDir = v;
+        } else if (a == "--pack") {
+            o.pack = v;
+        } else if (a == "--out") {
+            o.out = v;
+        } else if (a == "--content-url") {
+            o.launch.contentUrl = v;
+        } else if (a == "--packs") {
+            o.launch.packsDir = v;
+        } else if (a == "--quality") {
+            if (v != "default" && v != "high") return "--quality is default or high";
+            o.high = v == "high";
+        } else if (a == "--jobs") {
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 1 || n > 256) return "--jobs is a number from 1 to 256";
+            o.jobs = static_cast<int>(n);
+        } else {
+            return "unknown option " + a;
+        }
+    }
+    if (o.launch.dataDir.empty()) return "--data-dir is required";
+    if (o.pack.empty()) return "--pack is required";
+    if (o.out.empty()) return "--out is required";
+    return {};
+}
+
+// The output's folder takes a file: tried with the temporary name the MP3 is written under.
+std::string unwritable(const std::string& out) {
+    const fs::path p = fs::absolute(out);
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return "cannot write " + out + ": it is a folder";
+    const std::string probe = platform::TempFile::temporaryPathFor(p.string());
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) return "cannot write " + out + ": " + std::strerror(errno);
+    std::fclose(f);
+    platform::TempFile::discard(probe);
+    return {};
+}
+
+// Steps frames until `pred` holds; false once `seconds` of wall time have passed.
+bool until(const std::function<bool()>& pred, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    auto& engine = platform::Engine::instance();
+    while (!pred()) {
+        if (Clock::now() > end) return false;
+        engine.frame();
+    }
+    return true;
+}
+
+class ProgressBar {
+public:
+    ProgressBar() : tty_(isatty(fileno(stderr)) != 0) {}
+    void show(float fraction) {
+        const int percent = static_cast<int>(fraction * 100.0f + 0.5f);
+        if (!tty_ || percent == shown_) return;
+        shown_ = percent;
+        constexpr int kWidth = 40;
+        const int filled = percent * kWidth / 100;
+        std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
+                     std::string(static_cast<size_t>(kWidth - filled), ' ').c_str(), percent);
+        std::fflush(stderr);
+    }
+    void end() {
+        if (tty_ && shown_ >= 0) std::fputc('\n', stderr);
+    }
+
+private:
+    bool tty_;
+    int shown_ = -1;
+};
+
+int tilesOnGrid(const vz::comp::CompositionPersistor& cp) {
+    int n = 0;
+    for (int y = 0; y <= orlenti::Vesmira::Constants::TRACK_MAX_ROW; ++y)
+        for (int x = 0; x <= orlenti::Vesmira::Constants::TRACK_MAX_COL; ++x)
+            n += cp.getPresenterAtGridXY(x, y) != nullptr;
+    return n;
+}
+
+platform::Routine render(TrackListExporterMB& exporter, TrackList& grid, bool high, std::string wav,
+                         std::string mp3, bool& finished) {
+    if (high)
+        co_await exporter.highQualityExportTo(grid, wav, mp3);
+    else
+        co_await exporter.defaultExportTo(grid, wav, mp3);
+    finished = true;
+}
+
+std::string clock(double seconds) {
+    const int total = static_cast<int>(seconds);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d", total / 60, total % 60);
+    return buf;
+}
+
+// Runs with the app up; the caller tears it down.
+int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_point t0) {
+    // Up and waiting for a pack: the database is ready and the catalogue is loaded.
+    const bool up = until(
+        [] {
+            auto* e = comp::TrackListEditorMB::I;
+            return e && DBSingleton::I && DBSingleton::I->initialized && e->packBox && e->isChoosingPack() &&
+                   !e->packSelectorViewIsBusy() && TrackList::I && TrackList::I->startupDone() &&
+                   TrackListExporterMB::I;
+        },
+        60);
+    if (!up) return failure("the app did not come up on " + o.launch.dataDir);
+    auto* editor = comp::TrackListEditorMB::I;
+    so::PackInfo* info = editor->packBox->findByPackName(o.pack);
+    if (!info) return failure("no such pack: " + o.pack);
+
+    // Opened as a tap on its card opens it (its content downloaded into the cache if needed).
+    editor->onSelectPackHandler(info);
+    // A pack that cannot open tells the user with one of these.
+    auto shown = [](const char* popup) {
+        auto v = platform::PopupManager::visiblePopups();
+        return std::find(v.begin(), v.end(), popup) != v.end();
+    };
+    auto failed = [&] { return shown("PackFailedDialog") || shown("NoInternetDialog"); };
+    const bool settled = until(
+        [&] {
+            return failed() || (!editor->isChoosingPack() && editor->currentPack() && editor->cp &&
+                                !editor->cp->isRestoring() && !BusyLocker::isBusy());
+        },
+        600);
+    if (!settled) return failure("content unavailable for pack " + o.pack + " (timed out)");
+    if (shown("NoInternetDialog"))
+        return failure("content unavailable for pack " + o.pack + ": no connection");
+    if (failed() || !editor->currentPack()) return failure("content unavailable for pack " + o.pack);
+    if (tilesOnGrid(*editor->cp) == 0)
+        return failure("empty composition: pack " + o.pack + " has no stored cells");
+
+    auto& exporter = *TrackListExporterMB::I;
+    exporter.framePacing = false;
+    exporter.mp3Jobs = o.jobs;
+    // The intermediate WAV sits in the data directory under a temporary name, which start-up
+    // removes should a run be cut short.
+    const std::string wav = exporter.getAbsName(".render.wav.part");
+    bool finished = false;
+    const auto renderStart = Clock::now();
+    exporter.startRoutine(render(exporter, *TrackList::I, o.high, wav, mp3, finished));
+    ProgressBar bar;
+    until(
+        [&] {
+            bar.show(exporter.progress());
+            return finished;
+        },
+        3600);
+    bar.end();
+    TrackListExporterMB::deleteFileWithLog(wav);
+    if (!finished) return failure("the render did not finish within an hour");
+    if (exporter.state() != TrackListExporterMB::State::Done)
+        return failure(exporter.lastFailure().empty() ? "the render made no file" : exporter.lastFailure());
+    const double length = exporter.exportingDirector ? exporter.exportingDirector->duration() : 0.0;
+    const double took = std::chrono::duration<double>(Clock::now() - renderStart).count();
+    const double all = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf("%s: %s (%.3f s of audio), rendered in %.2f s (%.2f s with start-up)\n", o.out.c_str(),
+                clock(length).c_str(), length, took, all);
+    return RenderCommand::kDone;
+}
+
+}  // namespace
+
+const char* RenderCommand::usageText() {
+    return "Usage: vesmira render --data-dir DIR --pack NAME --out FILE.mp3 [--content-url URL] [--packs "
+           "DIR]\n"
+           "                      [--quality default|high] [--jobs N]\n"
+           "  renders the stored composition of pack NAME to FILE.mp3 (no window)\n"
+           "  --quality   default: mixed offline (fast); high: played through the mixer and recorded\n"
+           "  --jobs N    MP3 segments encoded in parallel (default: one per core)\n"
+           "  exit codes: 0 done, 1 failure, 2 usage\n";
+}
+
+int RenderCommand::run(const std::vector<std::string>& args) {
+    const auto t0 = Clock::now();
+    Options o;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("%s", usageText());
+        return kDone;
+    }
+    if (const std::string why = parse(args, o); !why.empty()) return usageError(why);
+    const std::string mp3 = fs::absolute(o.out).lexically_normal().string();
+    if (const std::string why = unwritable(mp3); !why.empty()) return failure(why);
+
+    o.launch.headless = true;
+    if (!AppLauncher::launch(o.launch)) return failure("the app could not start on " + o.launch.dataDir);
+    const int code = renderWithApp(o, mp3, t0);
+    // Components go first, while everything they unregister from still exists.
+    platform::Scene::clear();
+    platform::Engine::instance().shutdown();
+    return code;
+}
+
+}  // namespace vz::scenes

@@ -1,0 +1,207 @@
+// The headless entry points of the export, run as the real binary: `vesmira render` on a data
+// directory whose composition the in-process app stored, and a session script that exports from
+// the editor. Both against the content server on 127.0.0.1.
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "e2e/export/ExportScreensTest.h"
+#include "export/TrackListExporterMB.h"
+#include "persistence/SQLiteConnection.h"
+#include "platform/codec/AudioDecoder.h"
+
+namespace {
+
+using namespace vz;
+using namespace vz::platform;
+namespace fs = std::filesystem;
+using orlenti::Vesmira::comp::TrackList::TrackList;
+using orlenti::Vesmira::comp::TrackList::TrackListExporterMB;
+using vz::test::ExportScreensTest;
+
+struct CommandRun {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs the binary with `args`; stdout and stderr apart.
+CommandRun runBinary(const std::string& args, const fs::path& scratch) {
+    const std::string errFile = (scratch / "stderr.txt").string();
+    const std::string cmd = std::string(VZ_BINARY_DIR) + "/vesmira " + args + " 2>" + errFile;
+    CommandRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (p && fgets(buf, sizeof buf, p)) r.out += buf;
+    const int st = p ? pclose(p) : -1;
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
+}
+
+std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+class RenderCommandTest : public ExportScreensTest {
+protected:
+    fs::path dataDir() const { return tmp->path / "data"; }
+    fs::path catalogue() const { return tmp->path / "catalogue"; }
+    std::string common(const std::string& url) const {
+        return "--data-dir " + quoted(dataDir()) + " --packs " + quoted(catalogue()) + " --content-url " +
+               url;
+    }
+    // Lays down two tiles in the first pack and leaves the app; returns the pack's name.
+    std::string storeComposition() {
+        EXPECT_TRUE(openPack(0));
+        EXPECT_TRUE(app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); }));
+        placeTiles();
+        packName = editor().currentPackInfo()->packName;
+        // The player knows the song's length once its timeline is built.
+        TrackList::I->PlayOrPause(false);
+        EXPECT_TRUE(app->until([] { return TrackList::I->isPlaying(); }));
+        TrackList::I->Stop();
+        // What the GUI's export would mix, for comparison.
+        mix = offlineMix();
+        app.reset();
+        return packName;
+    }
+    std::string packName;
+    OfflineMixer mix;
+};
+
+TEST_F(RenderCommandTest, RendersTheStoredCompositionToTheSongsExactLength) {
+    const std::string pack = storeComposition();
+    const fs::path out = tmp->path / "song.mp3";
+    const CommandRun r = runBinary(
+        "render " + common(server.url("remote/")) + " --pack " + pack + " --out " + quoted(out) + " --jobs 2",
+        tmp->path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(out.string() + ": 0:03 (3.200 s of audio), rendered in "), std::string::npos)
+        << r.out;
+    const auto decoded = AudioDecoder::decodeFile(out.string());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->frames(), mix.totalFrames());
+    // The same mix as the editor's export: the MP3 decodes close to it sample by sample.
+    EXPECT_GT(snrDb(decoded->samples, mix.exportSamples()), 20.0);
+    // Nothing else is left: no intermediate WAV, no temporary file beside the output.
+    for (const fs::path& dir : {tmp->path, dataDir()})
+        for (auto& e : fs::directory_iterator(dir)) {
+            const std::string n = e.path().filename().string();
+            EXPECT_EQ(n.find(".wav"), std::string::npos) << n;
+            EXPECT_EQ(n.find(".part"), std::string::npos) << n;
+        }
+}
+
+TEST_F(RenderCommandTest, TheHighQualityPathRecordsTheMixOnce) {
+    const std::string pack = storeComposition();
+    const fs::path out = tmp->path / "live.mp3";
+    const CommandRun r = runBinary("render " + common(server.url("remote/")) + " --pack " + pack + " --out " +
+                                       quoted(out) + " --quality high",
+                                   tmp->path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto decoded = AudioDecoder::decodeFile(out.string());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_GE(decoded->lengthSeconds(), 3.2 - 0.05);
+    EXPECT_LT(decoded->lengthSeconds(), 3.2 + 0.25);
+}
+
+TEST_F(RenderCommandTest, FailuresNameTheirCause) {
+    const std::string pack = storeComposition();
+    const std::string url = server.url("remote/");
+    const std::string out = quoted(tmp->path / "x.mp3");
+    struct Case {
+        std::string args;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"render " + common(url) + " --pack no_such --out " + out, 1, "no such pack: no_such"},
+        {"render " + common(url) + " --pack " + pack + " --out " + quoted(tmp->path / "none" / "x.mp3"), 1,
+         "cannot write " + (tmp->path / "none" / "x.mp3").string()},
+        {"render " + common(url) + " --pack " + pack + " --out " + quoted(tmp->path), 1, "it is a folder"},
+        {"render " + common(url) + " --out " + out, 2, "--pack is required"},
+        {"render " + common(url) + " --pack " + pack + " --out " + out + " --quality best", 2,
+         "--quality is default or high"},
+        {"render " + common(url) + " --pack " + pack + " --out " + out + " --jobs 0", 2,
+         "--jobs is a number"},
+        {"render --frobnicate 1", 2, "unknown option --frobnicate"},
+    };
+    for (const Case& c : cases) {
+        const CommandRun r = runBinary(c.args, tmp->path);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_FALSE(fs::exists(tmp->path / "x.mp3"));
+}
+
+TEST_F(RenderCommandTest, AnEmptyCompositionAndMissingContentAreTold) {
+    // Opened once and left empty: the pack's content is cached, its composition has no cell.
+    ASSERT_TRUE(openPack(1));
+    const std::string second = editor().currentPackInfo()->packName;
+    app.reset();
+    const std::string out = quoted(tmp->path / "x.mp3");
+    CommandRun r = runBinary(
+        "render " + common(server.url("remote/")) + " --pack " + second + " --out " + out, tmp->path);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("empty composition"), std::string::npos) << r.err;
+
+    // The first pack was never downloaded, and the server is gone.
+    auto box = nlohmann::json::parse(std::ifstream(catalogue() / "packbox.json"));
+    std::string first;
+    for (const auto& p : box["packs"]) {
+        const std::string name = p["packName"];
+        if (name != second && name.rfind("zz_", 0) != 0) first = name;
+    }
+    ASSERT_FALSE(first.empty());
+    r = runBinary("render " + common("http://127.0.0.1:9/remote/") + " --pack " + first + " --out " + out,
+                  tmp->path);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("content unavailable for pack " + first), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(tmp->path / "x.mp3"));
+}
+
+// A session script exports from the editor: the name dialog, the busy screen, the share proposal,
+// the file and its record.
+TEST_F(RenderCommandTest, AHeadlessSessionExportsAndFindsTheFileAndItsRecord) {
+    app.reset();
+    const fs::path dir = tmp->path / "session";
+    fs::create_directories(dir);
+    std::ofstream(dir / "script.txt") << "wait 1 seconds\n"
+                                         "tap \"GenreCell 0/PackInfoCell 0\"\n"
+                                         "wait 5 seconds\n"
+                                         "drag \"PatternsTV/Cell 0\" cell 0 11 0.5\n"
+                                         "wait 10 frames\n"
+                                         "tap \"ExportButton\"\n"
+                                         "wait 0.5 seconds\n"
+                                         "snapshot name-dialog\n"
+                                         "tap \"TrackNameInputDialog/ConfirmButton\"\n"
+                                         "wait 5 seconds\n"
+                                         "snapshot share-proposal\n"
+                                         "dump\n";
+    const CommandRun r =
+        runBinary("--headless --script " + quoted(dir / "script.txt") + " " + common(server.url("remote/")) +
+                      " --dump " + quoted(dir / "dump.json") + " --snapshots " + quoted(dir),
+                  tmp->path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
+    const auto& e = dump["export"];
+    EXPECT_EQ(e["state"], "done");
+    EXPECT_FLOAT_EQ(e["progress"].get<float>(), 1.0f);
+    const std::string file = e["lastExportFileName"];
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(fs::exists(dataDir() / file));
+    const auto popups = dump["popups"];
+    EXPECT_NE(std::find(popups.begin(), popups.end(), "ShareNowProposalDialog"), popups.end());
+    EXPECT_TRUE(fs::exists(dir / "name-dialog.png"));
+
+    orm::SQLiteConnection db;
+    ASSERT_TRUE(db.open((dataDir() / "vesmira.db").string()));
+    auto rows = db.queryRows("SELECT fileName, displayName, clipLength FROM Exportition");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].asString(), file);
+    EXPECT_EQ("Vesmira " + rows[0][1].asString() + ".mp3", file);  // the proposal taken as it was
+    EXPECT_GT(rows[0][2].asDouble(), 0);
+    const auto decoded = AudioDecoder::decodeFile((dataDir() / file).string());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_NEAR(decoded->lengthSeconds(), rows[0][2].asDouble(), 1.0 / 44100);
+}
+
+}  // namespace
