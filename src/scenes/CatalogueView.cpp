@@ -44,9 +44,9 @@ Node* image(Node* parent, const std::string& name, RectTransform r, ImagePtr img
     return Widgets::image(parent, name, r, std::move(img), c);
 }
 
-Label* label(Node* parent, const std::string& name, RectTransform r, const std::string& text, float size,
-             Color c, bool bold = false, TextAlign align = TextAlign::Left, int lines = 1) {
-    return Widgets::text(parent, name, r, text, size, c, bold, align, lines);
+Label* label(Node* parent, const std::string& name, RectTransform r, const std::string& text,
+             const TextStyle& style) {
+    return Widgets::text(parent, name, r, text, style);
 }
 
 UIPopup* page(Node* parent, const std::string& name) {
@@ -91,9 +91,10 @@ void coverStrips(Node* page, so::PackBox* box) {
 Node* header(Node* page) {
     Node* h = Node::createUI("Header", page);
     h->rect = Layout::topBand(0, kHeaderHeight);
-    label(h, "Title", Layout::bottomLeft(kSideMargin, 96, 900, 100), "Vesmira", 84, Theme::text, true);
+    label(h, "Title", Layout::bottomLeft(kSideMargin, 96, 900, 100), "Vesmira",
+          {.size = 84, .color = Theme::text, .bold = true});
     label(h, "Subtitle", Layout::bottomLeft(kSideMargin, 40, 960, 56), "Pick a sound pack and start a beat",
-          38, Theme::textDim);
+          {.size = 38, .color = Theme::textDim});
     return h;
 }
 
@@ -103,8 +104,10 @@ LastPackButton* lastPack(Node* page, Node*& go) {
     auto* button = b->addComponent<Button>();
     button->pressedScale = 0.98f;
     Node* cover = image(b, "Cover", Layout::topLeft(20, 20, 100, 100), nullptr);
-    label(b, "Continue", Layout::topLeft(150, 26, 600, 40), "CONTINUE WITH", 28, Theme::textDim, true);
-    Label* name = label(b, "PackName", Layout::topLeft(150, 66, 640, 56), "", 42, Theme::text, true);
+    label(b, "Continue", Layout::topLeft(150, 26, 600, 40), "CONTINUE WITH",
+          {.size = 28, .color = Theme::textDim, .bold = true});
+    Label* name = label(b, "PackName", Layout::topLeft(150, 66, 640, 56), "",
+                        {.size = 42, .color = Theme::text, .bold = true});
     Node* go2 = image(b, "Go", Layout::topRight(36, 40, 60, 60), Icons::get("play"), Theme::accent);
     (void)go2;
     auto* lp = b->addComponent<LastPackButton>();
@@ -137,8 +140,8 @@ Node* footer(Node* main, CatalogueRefs& refs) {
         b->pressedScale = 1;
         Node* icon =
             image(t, "Icon", Layout::topLeft(148, 34, 64, 64), Icons::get(tabs[i].icon), Theme::textDim);
-        Label* cap = label(t, "Caption", Layout::topLeft(0, 108, 360, 44), tabs[i].caption, 30,
-                           Theme::textDim, true, TextAlign::Center);
+        Label* cap = label(t, "Caption", Layout::topLeft(0, 108, 360, 44), tabs[i].caption,
+                           {.size = 30, .color = Theme::textDim, .bold = true, .align = TextAlign::Center});
         auto* ts = t->addComponent<comp::TwoStateButtonMB>();
         ts->imgButton = icon->getComponent<UIImage>();
         ts->selfButton = b;
@@ -156,16 +159,16 @@ Node* footer(Node* main, CatalogueRefs& refs) {
 GenreCellView* genreRow(Node* parent) {
     Node* r = Node::createUI("GenreCell", parent);
     auto* cell = r->addComponent<GenreCellView>();
-    cell->genreLabel =
-        label(r, "Genre", Layout::topLeft(kSideMargin, 24, 800, 64), "", 48, Theme::text, true);
+    cell->genreLabel = label(r, "Genre", Layout::topLeft(kSideMargin, 24, 800, 64), "",
+                             {.size = 48, .color = Theme::text, .bold = true});
     Node* hint = Node::createUI("EmptyHint", r);
     hint->rect = Layout::topBand(110, 120, kSideMargin, kSideMargin);
     auto* hintBg = hint->addComponent<UIImage>();
     hintBg->color = Theme::panel;
     hintBg->cornerRadius = 28;
     hintBg->raycastTarget = false;
-    label(hint, "Text", RectTransform::stretch(36, 0, 36, 0), "More packs are on the way", 34,
-          Theme::textDim);
+    label(hint, "Text", RectTransform::stretch(36, 0, 36, 0), "More packs are on the way",
+          {.size = 34, .color = Theme::textDim});
     cell->emptyHint = hint;
     Node* strip = Node::createUI("Cards", r);
     strip->rect = Layout::topBand(104, kRowHeight - 104);
@@ -198,16 +201,17 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     coverBg->getComponent<UIImage>()->raycastTarget = false;
     w->coverImage =
         image(card, "Cover", Layout::topLeft(0, 0, width, width), nullptr)->getComponent<UIImage>();
-    w->titleLabel =
-        label(card, "Title", Layout::topLeft(4, width + 18, width - 8, 52), "", 38, Theme::text, true);
-    w->genreLabel =
-        label(card, "GenreText", Layout::topLeft(4, width + 72, width - 8, 44), "", 30, Theme::textDim);
+    w->titleLabel = label(card, "Title", Layout::topLeft(4, width + 18, width - 8, 52), "",
+                          {.size = 38, .color = Theme::text, .bold = true});
+    w->genreLabel = label(card, "GenreText", Layout::topLeft(4, width + 72, width - 8, 44), "",
+                          {.size = 30, .color = Theme::textDim});
 
     Node* badge = Widgets::panel(card, "HitBadge", Theme::hit, 22);
     badge->rect = Layout::topRight(0, width + 72, 112, 46);
     badge->getComponent<UIImage>()->raycastTarget = false;
     image(badge, "Star", Layout::topLeft(12, 10, 28, 28), Icons::get("star"), Theme::background);
-    label(badge, "Text", Layout::topLeft(44, 3, 64, 40), "HIT", 28, Theme::background, true);
+    label(badge, "Text", Layout::topLeft(44, 3, 64, 40), "HIT",
+          {.size = 28, .color = Theme::background, .bold = true});
     w->indicatorHit = badge;
 
     Node* preview = Widgets::panel(card, "PreviewButton", Color{0.04f, 0.04f, 0.06f, 0.78f}, 48);
@@ -222,10 +226,10 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     soon->rect = Layout::topLeft(0, 0, width, width);
     soon->getComponent<UIImage>()->raycastTarget = false;
     image(soon, "Lock", Layout::centre(0, 60, 72, 72), Icons::get("lock"), Theme::text);
-    label(soon, "Text", Layout::centre(0, -20, width - 40, 56), "Coming soon", 40, Theme::text, true,
-          TextAlign::Center);
-    w->availableSinceLabel = label(soon, "AvailableSince", Layout::centre(0, -76, width - 40, 48), "", 30,
-                                   Theme::textDim, false, TextAlign::Center);
+    label(soon, "Text", Layout::centre(0, -20, width - 40, 56), "Coming soon",
+          {.size = 40, .color = Theme::text, .bold = true, .align = TextAlign::Center});
+    w->availableSinceLabel = label(soon, "AvailableSince", Layout::centre(0, -76, width - 40, 48), "",
+                                   {.size = 30, .color = Theme::textDim, .align = TextAlign::Center});
     w->comingSoonImage = soon;
     soon->setActive(false);
     return w;
@@ -272,15 +276,17 @@ CatalogueRefs CatalogueView::build(Node* views, so::PackBox* box) {
     // Its content comes from MyTracksPage, which needs the popups layer.
     refs.moreView = page(pages, "MoreView");
     Node* more = &refs.moreView->node();
-    label(more, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "More", 72, Theme::text, true);
+    label(more, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "More",
+          {.size = 72, .color = Theme::text, .bold = true});
     Node* about = Widgets::panel(more, "About", Theme::panelLight, 32);
     about->rect = Layout::topBand(300, 300, kSideMargin, kSideMargin);
-    label(about, "Name", Layout::topLeft(48, 44, 800, 64), "Vesmira", 52, Theme::text, true);
-    label(about, "Version", Layout::topLeft(48, 116, 800, 48), std::string("Version ") + VZ_VERSION_NAME, 34,
-          Theme::textDim);
+    label(about, "Name", Layout::topLeft(48, 44, 800, 64), "Vesmira",
+          {.size = 52, .color = Theme::text, .bold = true});
+    label(about, "Version", Layout::topLeft(48, 116, 800, 48), std::string("Version ") + VZ_VERSION_NAME,
+          {.size = 34, .color = Theme::textDim});
     label(about, "Blurb", Layout::topLeft(48, 176, 860, 96),
-          "Loop-based beat maker. Every edit is kept as you go.", 32, Theme::textDim, false, TextAlign::Left,
-          2);
+          "Loop-based beat maker. Every edit is kept as you go.",
+          {.size = 32, .color = Theme::textDim, .lines = 2});
 
     footer(main, refs);
     return refs;

@@ -39,8 +39,9 @@ constexpr float kRowHeight = 200;
 
 // A colour of its own for each pack, steady from run to run.
 Color packColour(const std::string& pack) {
-    static constexpr Color palette[] = {{0.42f, 0.39f, 1.0f, 1},  {1.0f, 0.45f, 0.55f, 1}, {0.25f, 0.78f, 0.62f, 1},
-                                        {1.0f, 0.72f, 0.30f, 1},  {0.35f, 0.65f, 1.0f, 1}, {0.85f, 0.45f, 0.95f, 1}};
+    static constexpr Color palette[] = {{0.42f, 0.39f, 1.0f, 1},  {1.0f, 0.45f, 0.55f, 1},
+                                        {0.25f, 0.78f, 0.62f, 1}, {1.0f, 0.72f, 0.30f, 1},
+                                        {0.35f, 0.65f, 1.0f, 1},  {0.85f, 0.45f, 0.95f, 1}};
     size_t h = 0;
     for (unsigned char c : pack) h = h * 31 + c;
     return palette[h % (sizeof palette / sizeof palette[0])];
@@ -52,7 +53,8 @@ wdgt::MyTrackWidget* makeRow(Node* parent) {
     Node* bg = Widgets::panel(row, "Background", Theme::panel, 28);
     bg->rect = RectTransform::stretch(kSideMargin, 12, kSideMargin, 12);
     bg->getComponent<UIImage>()->raycastTarget = false;
-    Node* fill = Widgets::panel(bg, "Progress", Color{Theme::accent.r, Theme::accent.g, Theme::accent.b, 0.18f}, 28);
+    Node* fill =
+        Widgets::panel(bg, "Progress", Color{Theme::accent.r, Theme::accent.g, Theme::accent.b, 0.18f}, 28);
     fill->rect = RectTransform::stretch();
     fill->getComponent<UIImage>()->raycastTarget = false;
     w->progressTargetImage = fill->getComponent<UIImage>();
@@ -62,9 +64,12 @@ wdgt::MyTrackWidget* makeRow(Node* parent) {
     cover->rect = Layout::topLeft(24, 24, 128, 128);
     cover->getComponent<UIImage>()->raycastTarget = false;
     Label* initial =
-        Widgets::text(cover, "Initial", RectTransform::stretch(), "", 56, Theme::background, true, TextAlign::Center);
-    w->trackNameLabel = Widgets::text(bg, "Name", Layout::topLeft(180, 34, 560, 60), "", 40, Theme::text, true);
-    Label* time = Widgets::text(bg, "Time", Layout::topLeft(180, 100, 300, 48), "00:00", 32, Theme::textDim);
+        Widgets::text(cover, "Initial", RectTransform::stretch(), "",
+                      {.size = 56, .color = Theme::background, .bold = true, .align = TextAlign::Center});
+    w->trackNameLabel = Widgets::text(bg, "Name", Layout::topLeft(180, 34, 560, 60), "",
+                                      {.size = 40, .color = Theme::text, .bold = true});
+    Label* time = Widgets::text(bg, "Time", Layout::topLeft(180, 100, 300, 48), "00:00",
+                                {.size = 32, .color = Theme::textDim});
     w->timeIndicator = time->node().addComponent<TimeIndicator>();
     w->timeIndicator->label = time;
 
@@ -103,8 +108,10 @@ wdgt::MyTrackWidget* makeRow(Node* parent) {
             if (!row->hasExportition() || row->exportition().packName == painted) return;
             painted = row->exportition().packName;
             image->color = packColour(painted);
-            letter->text = painted.empty() ? "" : std::string(1, static_cast<char>(std::toupper(
-                                                                     static_cast<unsigned char>(painted[0]))));
+            letter->text =
+                painted.empty()
+                    ? ""
+                    : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(painted[0]))));
         }
     };
     auto* painter = row->addComponent<CoverPainter>();
@@ -154,7 +161,8 @@ void shareProposal(Node* popups) {
 }  // namespace
 
 wdgt::MyTracksView* MyTracksPage::build(Node* page, Node* popups, comp::TrackListEditorMB* editor) {
-    Widgets::text(page, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "My tracks", 72, Theme::text, true);
+    Widgets::text(page, "Title", Layout::topLeft(kSideMargin, 150, 900, 100), "My tracks",
+                  {.size = 72, .color = Theme::text, .bold = true});
     Node* list = Node::createUI("List", page);
     list->rect = RectTransform::stretch(0, 0, 0, kListTop);
     list->addComponent<UIClip>();
@@ -164,10 +172,11 @@ wdgt::MyTracksView* MyTracksPage::build(Node* page, Node* popups, comp::TrackLis
 
     Node* empty = Node::createUI("Empty", page);
     empty->rect = RectTransform::stretch(0, 0, 0, kListTop);
-    Widgets::text(empty, "Text", Layout::centre(0, 120, 900, 60), "Your exported tracks will appear here", 38,
-                  Theme::textDim, false, TextAlign::Center);
-    Widgets::text(empty, "Hint", Layout::centre(0, 50, 900, 56), "Build a beat, then export it from the editor", 32,
-                  Theme::textDim, false, TextAlign::Center);
+    Widgets::text(empty, "Text", Layout::centre(0, 120, 900, 60), "Your exported tracks will appear here",
+                  {.size = 38, .color = Theme::textDim, .align = TextAlign::Center});
+    Widgets::text(empty, "Hint", Layout::centre(0, 50, 900, 56),
+                  "Build a beat, then export it from the editor",
+                  {.size = 32, .color = Theme::textDim, .align = TextAlign::Center});
     Node* go = Widgets::button(empty, "OpenEditorButton", "Make a beat", Theme::accent);
     go->rect = Layout::centre(0, -90, 520, 120);
     go->getComponent<Button>()->onClick.add([editor] {

@@ -18,8 +18,9 @@ StorageNoticeDialog* StorageNoticeDialog::build(Node* popups) {
     Node* root = card->parent();
     auto* self = root->addComponent<StorageNoticeDialog>();
     if (Node* t = card->find("Title")) self->title = t->getComponent<UIText>();
-    self->body = Widgets::text(card, "Body", RectTransform::stretch(50, 170, 50, 140),
-                               StorageNotice::NOT_SAVED_TEXT, 40, Theme::textDim, false, TextAlign::Center, 4);
+    self->body =
+        Widgets::text(card, "Body", RectTransform::stretch(50, 170, 50, 140), StorageNotice::NOT_SAVED_TEXT,
+                      {.size = 40, .color = Theme::textDim, .align = TextAlign::Center, .lines = 4});
     Node* ok = Widgets::button(card, "OkButton", "OK", Theme::accent);
     ok->rect = RectTransform::at({0.5f, 0}, {0, 90}, {360, 120});
     ok->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup(POPUP_NAME); });

@@ -55,7 +55,7 @@ private:
     // Gives back the busy lock of a choice stopped half-way.
     void releaseChoiceLock();
     platform::Routine initPackRelatedThingsRoutine();
-    // Stand-in for the transport step: stop playback and rewind.
+    // Stops the grid's playback and rewinds it before the grid is emptied.
     void stopPlayback();
 
     TrackListEditorMB& editor_;
