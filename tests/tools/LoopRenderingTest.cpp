@@ -189,7 +189,7 @@ TEST(Leveller, GroupsReachTheirTargetsUnderTheCeilings) {
     StereoBuffer spiky = sine(88200, 400, 0.01f);
     spiky.left(100) = spiky.right(100) = 0.9f;
     groups[2].push_back(spiky);
-    const auto report = Leveller::level(groups, {-20.0f, -26.0f, -10.0f}, -1.0f, -1.0f, 24.0f);
+    const auto report = Leveller::level(groups, {-20.0f, -26.0f, -10.0f}, -1.0f, -1.0f, 12.0f);
     // Group 0's loops end up level with each other, 6 dB above group 1 (before the pack trim).
     EXPECT_NEAR(LoopAnalyzer::toDb(groups[0][0].gatedRms()), LoopAnalyzer::toDb(groups[0][1].gatedRms()),
                 0.1);

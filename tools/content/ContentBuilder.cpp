@@ -114,8 +114,8 @@ std::string dbText(float linear) {
 }
 
 // Empty when every loop of every group is distinct from the others of its group.
-std::string nearCopyFailure(const PackRecipe& pack, const PackChecker::Groups& loops) {
-    const auto copies = PackChecker::nearCopies(loops, NEAR_COPY_CORRELATION);
+std::string nearCopyFailure(const PackRecipe& pack, const PackChecker::Groups& loops, unsigned threads) {
+    const auto copies = PackChecker::nearCopies(loops, NEAR_COPY_CORRELATION, threads);
     if (copies.empty()) return {};
     std::string e = pack.sourceFile + ": loops too alike (a user hears the same loop twice):";
     for (const auto& c : copies) {
@@ -327,8 +327,8 @@ bool ContentBuilder::run() {
             return;
         }
         std::string e;
-        if (!LoopFinisher::finish(r.audio, pw.recipe.groups[j.group], static_cast<size_t>(pw.recipe.barFrames()),
-                                  e)) {
+        if (!LoopFinisher::finish(r.audio, pw.recipe.groups[j.group],
+                                  static_cast<size_t>(pw.recipe.barFrames()), e)) {
             failure.set(pw.recipe.sourceFile + ": group " + pw.recipe.groups[j.group].key + " loop " +
                         std::to_string(j.loop + 1) + ": " + e);
             return;
@@ -343,8 +343,9 @@ bool ContentBuilder::run() {
     }
 
     // 2. Check and level each pack, then look at every loop: seams, clipping, spectrum.
+    const auto tCheck = std::chrono::steady_clock::now();
     for (PackWork& pw : packs) {
-        const std::string alike = nearCopyFailure(pw.recipe, pw.loops);
+        const std::string alike = nearCopyFailure(pw.recipe, pw.loops, threads);
         if (!alike.empty()) error_ += (error_.empty() ? "" : "\n") + alike;
     }
     if (!error_.empty()) return false;
@@ -376,6 +377,7 @@ bool ContentBuilder::run() {
         pw.stats[j.group][j.loop] = s;
     });
     summary_.declickedLoops = declicked;
+    summary_.checkSeconds = since(tCheck);
 
     // 3. Files: loops and previews on the worker threads, pictures on this one.
     const auto tEncode = std::chrono::steady_clock::now();
@@ -410,11 +412,12 @@ bool ContentBuilder::run() {
         pw.previewLevel = PreviewMixer::level(pw.preview, PREVIEW_LUFS, MIX_CEILING_DB, PREVIEW_MAX_LIMIT_DB);
         if (std::fabs(pw.previewLevel.lufs - PREVIEW_LUFS) > PREVIEW_TOLERANCE_LU) {
             char why[200];
-            std::snprintf(why, sizeof why,
-                          ": the preview reaches %.1f LUFS, not %.1f, under the %.0f dBFS ceiling with %.0f dB "
-                          "of limiting; its loops are too sparse or too peaky for a preview",
-                          pw.previewLevel.lufs, PREVIEW_LUFS, static_cast<double>(MIX_CEILING_DB),
-                          static_cast<double>(PREVIEW_MAX_LIMIT_DB));
+            std::snprintf(
+                why, sizeof why,
+                ": the preview reaches %.1f LUFS, not %.1f, under the %.0f dBFS ceiling with %.0f dB "
+                "of limiting; its loops are too sparse or too peaky for a preview",
+                pw.previewLevel.lufs, PREVIEW_LUFS, static_cast<double>(MIX_CEILING_DB),
+                static_cast<double>(PREVIEW_MAX_LIMIT_DB));
             failure.set(pw.recipe.sourceFile + why);
             return;
         }
@@ -494,9 +497,9 @@ bool ContentBuilder::run() {
                       "%-14s %3d bpm  %d groups  %2d loops  %6.1f s  trim %5.1f dB  loudest loop %5.1f dBFS  "
                       "median loop rms %5.1f dBFS  dense mix %5.1f dBFS  preview rms %5.1f dBFS %5.1f LUFS",
                       r.packName.c_str(), r.tempo, static_cast<int>(r.groups.size()), count, seconds,
-                      pw.level.packTrimDb, LoopAnalyzer::toDb(loudest), LoopAnalyzer::toDb(medianLoopRms(pw.loops)),
-                      LoopAnalyzer::toDb(pw.level.densePeak), LoopAnalyzer::toDb(pw.preview.rms()),
-                      pw.previewLevel.lufs);
+                      pw.level.packTrimDb, LoopAnalyzer::toDb(loudest),
+                      LoopAnalyzer::toDb(medianLoopRms(pw.loops)), LoopAnalyzer::toDb(pw.level.densePeak),
+                      LoopAnalyzer::toDb(pw.preview.rms()), pw.previewLevel.lufs);
         summary_.lines.push_back(line);
         report += std::string(line) + "\n";
         for (const std::string& off : KeyChecker::outOfKey(r)) {

@@ -31,6 +31,7 @@ public:
         int loops = 0;
         double audioSeconds = 0;
         double renderSeconds = 0;
+        double checkSeconds = 0;  // near copies, levelling, seams
         double encodeSeconds = 0;
         double totalSeconds = 0;
         unsigned long long remoteBytes = 0;

@@ -167,10 +167,16 @@ void limit(StereoBuffer& loop, double reduceDb) {
         const float a = std::max(std::fabs(loop.left(i)), std::fabs(loop.right(i)));
         need[i] = a > ceiling ? ceiling / a : 1.0f;
     }
-    for (size_t i = 0; i < n; ++i) {
-        float m = 1.0f;
-        for (size_t k = 0; k < look; ++k) m = std::min(m, need[(i + k) % n]);
-        held[i] = m;
+    // Minimum over need[i .. i+look) read circularly, in blocks of `look`: the suffix minimum of
+    // i's block and the prefix minimum of the next block up to i+look-1.
+    {
+        const size_t m = n + look;
+        std::vector<float> pre(m), suf(m);
+        for (size_t i = 0; i < m; ++i)
+            pre[i] = i % look == 0 ? need[i % n] : std::min(pre[i - 1], need[i % n]);
+        for (size_t i = m; i-- > 0;)
+            suf[i] = (i + 1) % look == 0 || i + 1 == m ? need[i % n] : std::min(suf[i + 1], need[i % n]);
+        for (size_t i = 0; i < n; ++i) held[i] = std::min(suf[i], pre[i + look - 1]);
     }
     const float release = 1.0f - std::exp(-1.0f / (0.08f * StereoBuffer::RATE));
     float g = 1.0f;

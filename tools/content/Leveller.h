@@ -12,9 +12,9 @@ namespace vz::tools {
 class Leveller {
 public:
     struct Report {
-        float packTrimDb = 0;          // applied to every loop of the pack
-        float densePeakBefore = 0;     // linear, dense arrangement at the group targets
-        float densePeak = 0;           // linear, after the trim
+        float packTrimDb = 0;           // applied to every loop of the pack
+        float densePeakBefore = 0;      // linear, dense arrangement at the group targets
+        float densePeak = 0;            // linear, after the trim
         bool denseOverCeiling = false;  // the trim the pack needed was more than it may take
         PackChecker::Arrangement dense;
         int loopsCappedByPeak = 0;  // loops that reached the ceiling before their target

@@ -39,18 +39,23 @@ LoopAnalyzer::Stats LoopAnalyzer::analyze(const StereoBuffer& loop) {
     const size_t size = 4096;
     std::vector<double> power(size / 2, 0.0);
     std::vector<std::complex<double>> buf(size);
-    size_t windows = 0;
-    for (size_t start = 0; start + size <= std::max(n, size); start += size) {
+    static const std::vector<double> hann = [] {
+        std::vector<double> w(size);
+        for (size_t i = 0; i < size; ++i)
+            w[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (size - 1));
+        return w;
+    }();
+    // At most 24 windows, spread evenly over the loop: a long loop's spectrum needs no more.
+    const size_t fit = std::max<size_t>(1, n / size);
+    const size_t windows = std::min<size_t>(fit, 24);
+    for (size_t w = 0; w < windows; ++w) {
+        const size_t start = fit > windows ? w * (n - size) / (windows - 1) : w * size;
         for (size_t i = 0; i < size; ++i) {
             const size_t f = (start + i) % n;
-            const double w =
-                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (size - 1));
-            buf[i] = {0.5 * (loop.left(f) + loop.right(f)) * w, 0.0};
+            buf[i] = {0.5 * (loop.left(f) + loop.right(f)) * hann[i], 0.0};
         }
         Fft::transform(buf);
         for (size_t k = 0; k < size / 2; ++k) power[k] += std::norm(buf[k]);
-        ++windows;
-        if (start + size > n) break;
     }
     double total = 0, weighted = 0;
     const double binHz = static_cast<double>(StereoBuffer::RATE) / size;

@@ -13,8 +13,8 @@ namespace vz::tools {
 class LoopFinisher {
 public:
     static constexpr float HIGH_PASS_HZ = 20.0f;
-    static constexpr float RHYTHM_CREST_DB = 11.0f;  // defaults when a group names no `dynamics`
-    static constexpr float OTHER_CREST_DB = 12.0f;
+    static constexpr float RHYTHM_CREST_DB = 6.0f;  // defaults when a group names no `dynamics`
+    static constexpr float OTHER_CREST_DB = 7.0f;
     static constexpr int END_FADE_FRAMES = StereoBuffer::RATE / 200;     // 5 ms
     static constexpr int START_FADE_FRAMES = StereoBuffer::RATE / 2000;  // 0.5 ms
 

@@ -8,6 +8,7 @@
 #include "content/EffectChain.h"
 #include "content/NoiseSource.h"
 #include "content/Random.h"
+#include "content/SpeechSynth.h"
 
 namespace vz::tools {
 
@@ -66,6 +67,22 @@ struct SampleHit {
     float gainR;
 };
 
+// One sung word from `start`, cut after `length` frames (the note's gate) with a short fade, or
+// where the word itself ends.
+void sing(StereoBuffer& out, const StereoBuffer& word, double start, double length, float gain) {
+    const size_t at = static_cast<size_t>(std::lround(start));
+    const size_t fade = StereoBuffer::RATE / 100;
+    const size_t cut = static_cast<size_t>(std::max(0.0, length));
+    const size_t n = std::min(word.frames(), cut + fade);
+    if (at + n > out.frames()) out.resize(at + n);
+    for (size_t i = 0; i < n; ++i) {
+        float g = gain;
+        if (i >= cut) g *= 1.0f - static_cast<float>(i - cut) / static_cast<float>(fade);
+        out.left(at + i) += word.left(i) * g;
+        out.right(at + i) += word.right(i) * g;
+    }
+}
+
 }  // namespace
 
 LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRecipe& group,
@@ -90,7 +107,9 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
     std::vector<SoundFontSynth::Event> events;
     const auto& layers = loop.instruments.empty() ? group.instruments : loop.instruments;
     std::vector<int> layerChannels;
-    if (!loop.notes.empty()) {
+    // A voice group sings the notes of every loop that names no instrument of its own.
+    const bool sung = loop.instruments.empty() && !group.speechVoice.empty();
+    if (!loop.notes.empty() && !sung) {
         for (const InstrumentLayer& layer : layers) {
             if (channels.size() == 9) channels.push_back({});  // keep MIDI channel 10 for drums
             layerChannels.push_back(static_cast<int>(channels.size()));
@@ -103,6 +122,9 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
             channels.push_back(c);
         }
     }
+    StereoBuffer samples;
+    const std::vector<std::string>& words = loop.words.empty() ? group.words : loop.words;
+    size_t wordIndex = 0;
     for (const NoteLine& line : loop.notes) {
         Grid grid(pack, line.stepsPerBar, line.nudgeMs, humanize, rng);
         for (const NoteEvent& note : line.notes) {
@@ -111,6 +133,20 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
                 std::max(grid.stepFrames() * 0.25, note.length * grid.stepFrames() * line.gate);
             int velocity = note.velocity;
             if (humanize > 0) velocity = std::clamp(velocity + static_cast<int>(rng.bipolar() * 5), 1, 127);
+            if (sung) {
+                const std::string& word =
+                    words.empty() ? std::string("yeah") : words[wordIndex++ % words.size()];
+                const double hz = 440.0 * std::pow(2.0, (note.key - 69) / 12.0);
+                std::string error;
+                const StereoBuffer* said =
+                    SpeechSynth::say(group.speechVoice, word, hz, group.formantShift, error);
+                if (said == nullptr) {
+                    result.error = "line " + std::to_string(line.line) + ": " + error;
+                    return result;
+                }
+                sing(samples, *said, start, length, std::pow(static_cast<float>(velocity) / 127.0f, 1.6f));
+                continue;
+            }
             for (size_t l = 0; l < layers.size(); ++l) {
                 const int key = std::clamp(note.key + layers[l].transpose, 0, 127);
                 events.push_back({start, true, layerChannels[l], key, velocity});
@@ -119,7 +155,6 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
         }
     }
 
-    StereoBuffer samples;
     std::map<std::string, int> kitChannels;
     for (const DrumLine& line : loop.drums) {
         const DrumKit::Voice voice = kits_.voice(line.kit, line.voice);

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "content/Biquad.h"
+#include "content/ParallelRunner.h"
 
 namespace vz::tools {
 
@@ -22,6 +23,9 @@ struct Bands {
     std::array<double, BANDS> share{};
 };
 
+// Filtered at the full rate, kept at every second frame: enough to compare loops, half the memory.
+constexpr size_t STRIDE = 2;
+
 Bands split(const StereoBuffer& b) {
     Bands out;
     const size_t n = b.frames();
@@ -29,7 +33,7 @@ Bands split(const StereoBuffer& b) {
     std::array<double, BANDS> energy{};
     for (int k = 0; k < BANDS; ++k) {
         std::vector<float>& sig = out.signal[static_cast<size_t>(k)];
-        sig.resize(n);
+        sig.resize((n + STRIDE - 1) / STRIDE);
         Biquad hp1(Biquad::Kind::HighPass, 0.707), hp2(Biquad::Kind::HighPass, 0.707);
         Biquad lp1(Biquad::Kind::LowPass, 0.707), lp2(Biquad::Kind::LowPass, 0.707);
         if (EDGES[k] > 0) {
@@ -40,21 +44,21 @@ Bands split(const StereoBuffer& b) {
             lp1.setCutoff(EDGES[k + 1]);
             lp2.setCutoff(EDGES[k + 1]);
         }
-        // Two passes over the loop, the second kept, so the filters start settled as in a repeat.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (size_t i = 0; i < n; ++i) {
-                float v = b.left(i) + b.right(i);
-                float unused = 0;
-                if (EDGES[k] > 0) {
-                    hp1.process(v, unused);
-                    hp2.process(v, unused);
-                }
-                if (EDGES[k + 1] > 0) {
-                    lp1.process(v, unused);
-                    lp2.process(v, unused);
-                }
-                if (pass == 1) sig[i] = v;
+        // The filters first run over the loop's last 50 ms, so they start settled as in a repeat.
+        const size_t warm = std::min<size_t>(n, StereoBuffer::RATE / 20);
+        for (size_t j = 0; j < warm + n; ++j) {
+            const size_t i = j < warm ? n - warm + j : j - warm;
+            float v = b.left(i) + b.right(i);
+            float unused = 0;
+            if (EDGES[k] > 0) {
+                hp1.process(v, unused);
+                hp2.process(v, unused);
             }
+            if (EDGES[k + 1] > 0) {
+                lp1.process(v, unused);
+                lp2.process(v, unused);
+            }
+            if (j >= warm && i % STRIDE == 0) sig[i / STRIDE] = v;
         }
         for (float v : sig) energy[static_cast<size_t>(k)] += static_cast<double>(v) * v;
         total += energy[static_cast<size_t>(k)];
@@ -112,16 +116,24 @@ double PackChecker::correlation(const StereoBuffer& a, const StereoBuffer& b) {
     return correlate(split(a), split(b));
 }
 
-std::vector<PackChecker::NearCopy> PackChecker::nearCopies(const Groups& groups, double limit) {
+std::vector<PackChecker::NearCopy> PackChecker::nearCopies(const Groups& groups, double limit,
+                                                           unsigned threads) {
     std::vector<NearCopy> out;
     for (size_t g = 0; g < groups.size(); ++g) {
-        std::vector<Bands> bands;
-        for (const StereoBuffer& l : groups[g]) bands.push_back(split(l));
+        // One group at a time: its band signals are the memory this check needs.
+        std::vector<Bands> bands(groups[g].size());
+        ParallelRunner::run(bands.size(), threads,
+                            [&](size_t l, unsigned) { bands[l] = split(groups[g][l]); });
+        std::vector<std::array<size_t, 2>> pairs;
         for (size_t a = 0; a < bands.size(); ++a) {
-            for (size_t b = a + 1; b < bands.size(); ++b) {
-                const double r = correlate(bands[a], bands[b]);
-                if (r >= limit) out.push_back({g, a, b, r});
-            }
+            for (size_t b = a + 1; b < bands.size(); ++b) pairs.push_back({a, b});
+        }
+        std::vector<double> r(pairs.size());
+        ParallelRunner::run(pairs.size(), threads, [&](size_t i, unsigned) {
+            r[i] = correlate(bands[pairs[i][0]], bands[pairs[i][1]]);
+        });
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            if (r[i] >= limit) out.push_back({g, pairs[i][0], pairs[i][1], r[i]});
         }
     }
     return out;

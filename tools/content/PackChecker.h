@@ -30,8 +30,8 @@ public:
     // Correlation of the mono sums at the bar grid (the shorter loop repeated under the longer):
     // 1 for the same loop, near 0 for unrelated material.
     static double correlation(const StereoBuffer& a, const StereoBuffer& b);
-    // Every pair of loops of a group correlating at `limit` or more.
-    static std::vector<NearCopy> nearCopies(const Groups& groups, double limit);
+    // Every pair of loops of a group correlating at `limit` or more, worked out on `threads` threads.
+    static std::vector<NearCopy> nearCopies(const Groups& groups, double limit, unsigned threads = 1);
 
     // The two loudest loops of every group together, all from the first bar, repeated up to the
     // longest: "loudest" once by peak and once by level, whichever of the two mixes peaks higher.

@@ -72,6 +72,7 @@ struct LoopRecipe {
     std::vector<InstrumentLayer> instruments;  // empty: the group's
     std::vector<EffectSpec> effects;           // the group's effects come first
     std::vector<SourceSpec> sources;
+    std::vector<std::string> words;  // sung in turn by the group's voice; empty: the group's
     float gainDb = 0.0f;
     float reverb = -1.0f;  // send 0..1; negative: the group's
     float chorus = -1.0f;
@@ -86,6 +87,11 @@ struct GroupRecipe {
     std::string kit;
     std::vector<InstrumentLayer> instruments;
     std::vector<EffectSpec> effects;
+    // A flite voice that sings the notes of loops without their own instrument: one word a note,
+    // on the note's pitch, its formants moved by `formantShift`.
+    std::string speechVoice;
+    float formantShift = 1.0f;
+    std::vector<std::string> words;
     float reverb = 0.15f;
     float chorus = 0.0f;
     float levelDb = -20.0f;  // target level (gated RMS, dBFS) every loop of the group is brought to

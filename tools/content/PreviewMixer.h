@@ -16,8 +16,8 @@ public:
 
     struct Levelled {
         double lufsBefore = 0;
-        double lufs = 0;        // integrated loudness reached
-        float limitedDb = 0;    // peak reduction the limiter applied on the way
+        double lufs = 0;      // integrated loudness reached
+        float limitedDb = 0;  // peak reduction the limiter applied on the way
     };
 
     static StereoBuffer mix(const PackRecipe& pack, const std::vector<std::vector<StereoBuffer>>& loops);

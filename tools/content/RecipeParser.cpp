@@ -11,6 +11,7 @@
 
 #include "content/DrumKit.h"
 #include "content/EffectChain.h"
+#include "content/SpeechSynth.h"
 
 namespace vz::tools {
 
@@ -222,6 +223,8 @@ private:
     std::optional<ParseError> parseInstruments(const std::vector<std::string>& t, int line,
                                                std::vector<InstrumentLayer>& out);
     std::optional<ParseError> parseNotes(const std::vector<std::string>& t, int line);
+    static std::optional<ParseError> parseWords(const std::vector<std::string>& t, int line,
+                                                std::vector<std::string>& out);
     std::optional<ParseError> parseDrums(const std::vector<std::string>& t, int line);
     int stepsPerBar(size_t steps, int line, std::optional<ParseError>& err);
 
@@ -395,6 +398,16 @@ std::optional<ParseError> Parser::groupDirective(const std::vector<std::string>&
         return oneFloat(t, line, 3.0f, 40.0f, g.crestDb, "dynamics CREST_DB (3..40)");
     } else if (d == "vel") {
         return oneInt(t, line, 1, 127, g.velocity, "vel 1..127");
+    } else if (d == "voice") {
+        if (t.size() < 2 || t.size() > 3 || !SpeechSynth::knowsVoice(t[1]))
+            return ParseError{line, "voice slt|kal|awb|rms [shift=0.5..2]"};
+        g.speechVoice = t[1];
+        std::string k, v;
+        if (t.size() == 3 && (!splitOption(t[2], k, v) || k != "shift" || !toFloat(v, g.formantShift) ||
+                              g.formantShift < 0.5f || g.formantShift > 2.0f))
+            return ParseError{line, "voice slt|kal|awb|rms [shift=0.5..2]"};
+    } else if (d == "words") {
+        return parseWords(t, line, g.words);
     } else {
         handled = false;
     }
@@ -407,6 +420,7 @@ std::optional<ParseError> Parser::loopDirective(const std::vector<std::string>& 
     handled = true;
     if (d == "notes") return parseNotes(t, line);
     if (d == "instrument") return parseInstruments(t, line, l.instruments);
+    if (d == "words") return parseWords(t, line, l.words);
     if (d == "source") {
         if (t.size() < 2 || t.size() > 4) return ParseError{line, "source noise|crackle [AMOUNT] [gain=DB]"};
         SourceSpec s;
@@ -438,6 +452,16 @@ std::optional<ParseError> Parser::loopDirective(const std::vector<std::string>& 
         if (DrumKit::isVoiceName(voice)) return ParseError{line, "kit '" + kit + "' has no '" + voice + "'"};
     }
     handled = false;
+    return std::nullopt;
+}
+
+std::optional<ParseError> Parser::parseWords(const std::vector<std::string>& t, int line,
+                                             std::vector<std::string>& out) {
+    out.assign(t.begin() + 1, t.end());
+    if (out.empty()) return ParseError{line, "words WORD... (letters and apostrophes)"};
+    for (const std::string& w : out) {
+        if (!SpeechSynth::validWord(w)) return ParseError{line, "'" + w + "' is not a word flite can sing"};
+    }
     return std::nullopt;
 }
 
@@ -612,8 +636,10 @@ std::optional<ParseError> Parser::finish() {
                 return ParseError{l.line, "a loop lasts 1, 2 or 4 bars"};
             if (l.drums.empty() && l.notes.empty() && l.sources.empty())
                 return ParseError{l.line, "loop has no drums, notes or source"};
-            if (!l.notes.empty() && l.instruments.empty() && g.instruments.empty())
-                return ParseError{l.line, "notes but no instrument in the loop or its group"};
+            if (!l.notes.empty() && l.instruments.empty() && g.instruments.empty() && g.speechVoice.empty())
+                return ParseError{l.line, "notes but no instrument or voice in the loop or its group"};
+            if (!l.words.empty() && g.speechVoice.empty())
+                return ParseError{l.line, "words but no voice in the group"};
         }
     }
     if (p.hasTutorial) {

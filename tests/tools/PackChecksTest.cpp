@@ -1,0 +1,253 @@
+// The builder's checks across a pack, each on a recipe made to break it (the build fails and names
+// the pack and the loops), and sung vocal chops: a voice on the note's pitch, not a held tone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "content/ContentBuilder.h"
+#include "content/Leveller.h"
+#include "content/LoopAnalyzer.h"
+#include "content/LoopRenderer.h"
+#include "content/PackChecker.h"
+#include "content/RecipeParser.h"
+#include "support/TempDir.h"
+
+namespace vz::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+const char* KITS = "/usr/share/hydrogen/data/drumkits";
+
+std::string bar(int step) {
+    std::string s(16, '.');
+    s[static_cast<size_t>(step % 16)] = 'x';
+    return s.substr(0, 4) + " " + s.substr(4, 4) + " " + s.substr(8, 4) + " " + s.substr(12, 4);
+}
+
+// Five drum groups of four one-bar loops at 120 bpm; `loop(g, l)` writes loop l of group g and
+// `level` every group's level line.
+template <class LoopText>
+std::string packText(const std::string& name, const std::string& level, LoopText loop) {
+    std::string s = "pack " + name + "\ntitle T\ngenre Other\ntempo 120\nkey C major\n";
+    const char* keys[] = {"a", "b", "c", "d", "e"};
+    for (int g = 0; g < 5; ++g) {
+        s += std::string("group ") + keys[g] + " \"" + keys[g] + "\" M" + std::to_string(g) +
+             "\n  kit standard\n  " + level + "\n";
+        for (int l = 0; l < 4; ++l) s += "  loop 1\n" + loop(g, l);
+    }
+    return s;
+}
+
+// Every loop a different groove over the same sixteenth hats: a kick, a snare and a shaker on
+// steps of its own.
+std::string groove(int g, int l) {
+    const int k = g * 4 + l;
+    return "    kick " + bar(k % 16) + "\n    snare " + bar((k * 5 + 4) % 16) + "\n    shaker " +
+           bar((k * 7 + 1) % 16) + "\n    hat xxxx xxxx xxxx xxxx\n    tamb ..x. ..x. ..x. ..x.\n";
+}
+
+struct Build {
+    bool ok = false;
+    std::string error;
+};
+
+Build build(const std::string& name, const std::string& text) {
+    test::TempDir dir("pack_checks");
+    fs::create_directories(dir.path / "recipes");
+    std::ofstream(dir.path / "recipes" / (name + ".recipe")) << text;
+    ContentBuilder::Options o;
+    o.recipes = dir.path / "recipes";
+    o.out = dir.path / "out";
+    o.appVersion = "test";
+    ContentBuilder b(o);
+    Build r;
+    r.ok = b.run();
+    r.error = b.error();
+    return r;
+}
+
+class PackChecks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(SOUNDFONT)) GTEST_SKIP() << "fluid-soundfont-gm is not installed";
+    }
+};
+
+TEST_F(PackChecks, DistinctGroovesAtSensibleLevelsBuild) {
+    const Build b = build("fine", packText("fine", "level -24", groove));
+    EXPECT_TRUE(b.ok) << b.error;
+}
+
+TEST_F(PackChecks, LevelsTooHotForTheDenseArrangementFailNamingTheLoops) {
+    // Every group at -6 dBFS: two loops of each together would need far more than the allowed trim.
+    // Every loop also has a kick on the one: two loops of every group together peak some 18 dB over
+    // the ceiling, more than the allowed trim.
+    const Build b = build("hot", packText("hot", "level -6", [](int g, int l) {
+                              return groove(g, l) + "    kick2 x... .... .... ....\n";
+                          }));
+    ASSERT_FALSE(b.ok);
+    EXPECT_NE(b.error.find("hot.recipe"), std::string::npos) << b.error;
+    EXPECT_NE(b.error.find("two loops of every group together peak at"), std::string::npos) << b.error;
+    EXPECT_NE(b.error.find("a/"), std::string::npos) << b.error;
+    EXPECT_NE(b.error.find("e/"), std::string::npos) << b.error;
+}
+
+TEST_F(PackChecks, NearCopiesInAGroupFailNamingBothLoops) {
+    // Group c's second loop repeats its first.
+    const Build b = build("copies", packText("copies", "level -24", [](int g, int l) {
+                              return groove(g, g == 2 && l == 1 ? 0 : l);
+                          }));
+    ASSERT_FALSE(b.ok);
+    EXPECT_NE(b.error.find("copies.recipe: loops too alike"), std::string::npos) << b.error;
+    EXPECT_NE(b.error.find("c/1 ~ c/2"), std::string::npos) << b.error;
+}
+
+TEST_F(PackChecks, APreviewThatCannotReachTheCommonLoudnessFails) {
+    // One kick a bar in every loop and nothing else: no gain under the ceiling makes that as loud as a song.
+    const Build b = build("clicks", packText("clicks", "level -24", [](int g, int l) {
+                              return "    kick " + bar(g * 4 + l) + "\n";
+                          }));
+    ASSERT_FALSE(b.ok);
+    EXPECT_NE(b.error.find("clicks.recipe: the preview reaches"), std::string::npos) << b.error;
+}
+
+TEST(Leveller, APackNeedingMoreThanItsTrimIsReportedOverTheCeiling) {
+    std::vector<std::vector<StereoBuffer>> groups(4);
+    for (auto& g : groups) {
+        for (int l = 0; l < 2; ++l) {
+            StereoBuffer b(44100);
+            for (size_t i = 0; i < b.frames(); ++i) b.left(i) = b.right(i) = (i / 100) % 2 ? 0.5f : -0.5f;
+            g.push_back(b);
+        }
+    }
+    // Eight square waves in phase at -6 dBFS each sum to +12 dBFS: 13 dB over a -1 dBFS ceiling.
+    auto within = groups;
+    const auto wide = Leveller::level(within, {-6, -6, -6, -6}, -1.0f, -1.0f, 14.0f);
+    EXPECT_FALSE(wide.denseOverCeiling);
+    EXPECT_LE(LoopAnalyzer::toDb(wide.densePeak), -1.0f + 1e-3f);
+    const auto tight = Leveller::level(groups, {-6, -6, -6, -6}, -1.0f, -1.0f, 12.0f);
+    EXPECT_TRUE(tight.denseOverCeiling);
+    EXPECT_NEAR(tight.packTrimDb, -12.0f, 0.01f);
+    EXPECT_NEAR(LoopAnalyzer::toDb(tight.densePeakBefore), 12.0f, 0.1f);
+}
+
+// The pitch of a voiced sound from its autocorrelation, 60..1000 Hz: the shortest lag that
+// correlates nearly as well as the best (longer ones are its multiples).
+double pitchHz(const StereoBuffer& b, size_t from, size_t count) {
+    std::vector<double> r(735, 0.0);
+    double best = 0;
+    for (size_t lag = 44; lag < r.size(); ++lag) {
+        double c = 0, e1 = 0, e2 = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            c += b.left(i) * b.left(i + lag);
+            e1 += b.left(i) * b.left(i);
+            e2 += b.left(i + lag) * b.left(i + lag);
+        }
+        r[lag] = c / std::sqrt(e1 * e2 + 1e-12);
+        best = std::max(best, r[lag]);
+    }
+    for (size_t lag = 45; lag + 1 < r.size(); ++lag) {
+        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+            return 44100.0 / static_cast<double>(lag);
+    }
+    return 0;
+}
+
+PackRecipe voicePack(const std::string& loops) {
+    std::string s = "pack vox_test\ntitle V\ngenre Other\ntempo 120\nkey A minor\n";
+    for (const char* g : {"a", "b", "c", "d"}) {
+        s += std::string("group ") + g + " \"" + g + "\" " + g + "\n  kit standard\n";
+        for (int l = 0; l < 4; ++l) s += "  loop 1\n    kick x... .... .... ....\n";
+    }
+    s += "group vox \"Vox\" VX\n  voice slt shift=1.2\n  words hey\n  reverb 0\n" + loops;
+    auto r = RecipeParser::parseText(s, "vox_test.recipe");
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.pack;
+}
+
+TEST_F(PackChecks, VocalChopsAreWordsSungOnTheNotesPitch) {
+    SoundFontSynth synth{SOUNDFONT};
+    DrumKit kits{KITS};
+    LoopRenderer renderer{synth, kits};
+    const PackRecipe p = voicePack(
+        "  loop 1\n    notes A3 - - - . . . . . . . . . . . .\n"
+        "  loop 1\n    notes E4 - - - . . . . . . . . . . . .\n"
+        "  loop 1\n    notes A3 - - - . . . . . . . . . . . .\n    words oh\n"
+        "  loop 1\n    notes A3 - - - . . . . A3 - - - . . . .\n    instrument 53\n");
+    const GroupRecipe& vox = p.groups.back();
+    std::vector<StereoBuffer> loops;
+    for (size_t l = 0; l < vox.loops.size(); ++l) {
+        auto r = renderer.render(p, vox, l);
+        ASSERT_TRUE(r.ok) << r.error;
+        loops.push_back(std::move(r.audio));
+    }
+    // The word starts on its step, sounds within its note (four sixteenths: 500 ms), then stops.
+    const size_t note = 22050;
+    float head = 0, tail = 0;
+    for (size_t i = 0; i < 441; ++i) head = std::max(head, std::fabs(loops[0].left(i)));
+    for (size_t i = note + 1000; i < loops[0].frames(); ++i)
+        tail = std::max(tail, std::fabs(loops[0].left(i)));
+    EXPECT_GT(head, 0.005f);
+    EXPECT_LT(tail, 1e-4f);
+    // In tune: A3 is 220 Hz, E4 330 Hz, measured in the voiced middle of the word.
+    EXPECT_NEAR(pitchHz(loops[0], 3000, 4000), 220.0, 220.0 * 0.03);
+    EXPECT_NEAR(pitchHz(loops[1], 3000, 4000), 329.6, 329.6 * 0.03);
+    // A word, not a held tone: the spectrum moves (its formants glide from "h" through "ey"), and a
+    // different word sounds different at the same pitch.
+    const auto early = LoopAnalyzer::analyze([&] {
+        StereoBuffer b(2048);
+        for (size_t i = 0; i < 2048; ++i) b.left(i) = b.right(i) = loops[0].left(500 + i);
+        return b;
+    }());
+    const auto late = LoopAnalyzer::analyze([&] {
+        StereoBuffer b(2048);
+        for (size_t i = 0; i < 2048; ++i) b.left(i) = b.right(i) = loops[0].left(8000 + i);
+        return b;
+    }());
+    EXPECT_GT(std::fabs(early.centroidHz - late.centroidHz), 150.0f)
+        << early.centroidHz << " Hz then " << late.centroidHz << " Hz";
+    EXPECT_LT(PackChecker::correlation(loops[0], loops[2]), 0.6);
+    // A loop with its own instrument still plays the soundfont (the choir), not the voice.
+    EXPECT_LT(PackChecker::correlation(loops[0], loops[3]), 0.6);
+    EXPECT_GT(loops[3].rms(), 0.001f);
+}
+
+TEST(RecipeParser, VoiceGroupsAndWordsAreChecked) {
+    struct Case {
+        const char* group;
+        const char* loop;
+        const char* error;  // empty: parses
+    };
+    const Case cases[] = {
+        {"  voice slt shift=1.2\n", "    notes C4 . . .\n    words hey yeah\n", ""},
+        {"  voice bob\n", "    notes C4 . . .\n", "voice slt|kal|awb|rms"},
+        {"  voice slt shift=3\n", "    notes C4 . . .\n", "voice slt|kal|awb|rms"},
+        {"  voice kal\n", "    notes C4 . . .\n    words hey!\n", "not a word flite can sing"},
+        {"  instrument 0\n", "    notes C4 . . .\n    words hey\n", "words but no voice"},
+        {"", "    notes C4 . . .\n", "no instrument or voice"},
+    };
+    for (const Case& c : cases) {
+        std::string s = "pack p\ntitle P\ngenre Other\ntempo 120\nkey C major\n";
+        for (const char* g : {"a", "b", "c", "d"}) {
+            s += std::string("group ") + g + " \"" + g + "\" " + g + "\n  kit standard\n";
+            for (int l = 0; l < 4; ++l) s += "  loop 1\n    kick x...\n";
+        }
+        s += std::string("group v \"V\" VX\n") + c.group;
+        for (int l = 0; l < 4; ++l) s += std::string("  loop 1\n") + c.loop;
+        const auto r = RecipeParser::parseText(s, "p.recipe");
+        if (std::string(c.error).empty()) {
+            EXPECT_TRUE(r.ok) << c.group << c.loop << r.error;
+        } else {
+            EXPECT_FALSE(r.ok) << c.group << c.loop;
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vz::tools
