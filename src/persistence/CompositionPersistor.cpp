@@ -5,17 +5,17 @@
 #include <string_view>
 #include <system_error>
 
-#include "persistence/PackPatternRows.h"
+#include "appcore/BusyLocker.h"
 #include "persistence/Cell.h"
 #include "persistence/CompositionGrid.h"
 #include "persistence/DBSingleton.h"
+#include "persistence/PackPatternRows.h"
 #include "persistence/Pattern.h"
 #include "persistence/PatternTile.h"
 #include "persistence/StorageNotice.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "appcore/BusyLocker.h"
 
 namespace vz::comp {
 
@@ -403,8 +403,10 @@ PatternTile* CompositionPersistor::createNewVoicePresenterAtPos(Vec3i gridPos, c
         return nullptr;
     }
     const int trackID = tracks[static_cast<size_t>(gridPos.y)].ID;
-    if (!orm::Pattern::insertCellWithNewVoicePattern(composition.ID, trackID, gridPos.x, fileName))
+    if (!orm::Pattern::insertCellWithNewVoicePattern(composition.ID, trackID, gridPos.x, fileName)) {
+        writeRefused("the recording " + fileName + " at " + at(gridPos));
         return nullptr;
+    }
     const auto cell = orm::Cell::getCell(trackID, gridPos.x);
     const auto pattern = cell ? cell->getPattern() : std::nullopt;
     if (!pattern) {
@@ -415,7 +417,7 @@ PatternTile* CompositionPersistor::createNewVoicePresenterAtPos(Vec3i gridPos, c
     if (!tile) {
         // Keep the database as the grid shows it: no tile, no stored recording.
         Log::error("CompositionPersistor: no voice tile for " + fileName);
-        DBSingleton::db().deleteRecord(*pattern);
+        if (DBSingleton::db().deleteRecord(*pattern) < 0) writeRefused("removing the recording " + fileName);
         return nullptr;
     }
     tile->node().setName(tileName(gridPos.y, gridPos.x, *tile));

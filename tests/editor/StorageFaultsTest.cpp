@@ -241,6 +241,16 @@ TEST_F(StorageFaults, TheScreenStaysBusyUntilTheLastRowIsRestored) {
     expectGridAsStored("restored");
 }
 
+TEST_F(StorageFaults, ARecordingTheDatabaseRefusesGetsNoTileAndTheUserIsTold) {
+    place("pk_one", 2, 14);
+    dbs->dbManager.execute("PRAGMA query_only = ON;");
+    EXPECT_FALSE(grid->createCurrentVoiceRecordPresenterAtCol(6, "300_microphone.wav"));
+    dbs->dbManager.execute("PRAGMA query_only = OFF;");
+    EXPECT_EQ(lastTitle, vz::StorageNotice::NOT_SAVED_TITLE);
+    EXPECT_EQ(grid->presenterAt({6, 14, 0}), nullptr);
+    expectGridAsStored("refused recording");
+}
+
 TEST_F(StorageFaults, AVoiceTileLosesItsRowBeforeItsFileAndOnlyARecordingIsEverDeleted) {
     Tile* v = voiceTile("200_microphone.wav", 4, 14);
     ASSERT_NE(v, nullptr);
