@@ -83,7 +83,7 @@ bool SessionScript::parse(const std::string& text, std::string& error) {
         const SessionVerb* verb = SessionVerbs::find(c.verb);
         if (!verb || !verb->fits(c.args)) {
             error = "line " + std::to_string(n) + ": " +
-                    (verb ? verb->usage : "unknown command '" + c.verb + "'");
+                    (verb ? verb->usage : "unknown command '" + SessionArgs::printable(c.verb) + "'");
             return false;
         }
         commands_.push_back(std::move(c));
@@ -137,7 +137,9 @@ int SessionScript::run(const std::string& dumpPath, const std::string& snapshots
         const SessionVerb* verb = SessionVerbs::find(c.verb);  // parse let only known verbs in
         const std::string why = verb ? verb->run(session, c.args) : "unknown command '" + c.verb + "'";
         if (!why.empty()) {
-            error = "line " + std::to_string(c.line) + ": " + why;
+            error = "line " + std::to_string(c.line) + ": " + SessionArgs::printable(why);
+            // The state the failing line met is what the script's author needs to see.
+            if (!dumpPath.empty()) SessionDump::write(dumpPath);
             return 2;
         }
     }

@@ -1,12 +1,15 @@
 #include "scenes/SessionVerbs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/Paths.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Engine.h"
+#include "platform/ui/TextInputField.h"
 #include "scenes/SessionContext.h"
 #include "scenes/SessionDump.h"
 #include "scenes/SessionScript.h"
@@ -19,22 +22,35 @@ using Type = InputEvent::Type;
 
 namespace {
 
+const char* const kDefaultUntilSeconds = "10";
+
 bool noArgs(const Args& a) { return a.empty(); }
 
 // --- checks ------------------------------------------------------------------------------------
 
 bool fitsWait(const Args& a) {
-    return a.size() == 2 && SessionArgs::isNumber(a[0]) && (a[1] == "frames" || a[1] == "seconds");
+    if (!a.empty() && a[0] == "until") {  // wait until TARGET [SECONDS]
+        size_t i = 1;
+        Args t;
+        return SessionArgs::takeTarget(a, i, t) &&
+               (i == a.size() ||
+                (i + 1 == a.size() && SessionArgs::isDuration(a[i], SessionArgs::kMaxSeconds)));
+    }
+    if (a.size() != 2) return false;
+    if (a[1] == "frames") return SessionArgs::isCount(a[0], SessionArgs::kMaxFrames);
+    return a[1] == "seconds" && SessionArgs::isDuration(a[0], SessionArgs::kMaxSeconds);
 }
 
 bool fitsPointer(const Args& a) {  // TARGET [FINGER]
     size_t i = 0;
     Args t;
     return SessionArgs::takeTarget(a, i, t) && a.size() <= i + 1 &&
-           (i == a.size() || SessionArgs::isNumber(a[i]));
+           (i == a.size() || SessionArgs::isCount(a[i], SessionArgs::kMaxFinger));
 }
 
-bool fitsUp(const Args& a) { return a.empty() || (a.size() == 1 && SessionArgs::isNumber(a[0])); }
+bool fitsUp(const Args& a) {
+    return a.empty() || (a.size() == 1 && SessionArgs::isCount(a[0], SessionArgs::kMaxFinger));
+}
 
 bool fitsTap(const Args& a) {
     size_t i = 0;
@@ -45,14 +61,15 @@ bool fitsTap(const Args& a) {
 bool fitsHold(const Args& a) {
     size_t i = 0;
     Args t;
-    return SessionArgs::takeTarget(a, i, t) && i + 1 == a.size() && SessionArgs::isNumber(a[i]);
+    return SessionArgs::takeTarget(a, i, t) && i + 1 == a.size() &&
+           SessionArgs::isDuration(a[i], SessionArgs::kMaxSeconds);
 }
 
 bool fitsDrag(const Args& a) {
     size_t i = 0;
     Args t, t2;
     return SessionArgs::takeTarget(a, i, t) && SessionArgs::takeTarget(a, i, t2) && i + 1 == a.size() &&
-           SessionArgs::isNumber(a[i]);
+           SessionArgs::isDuration(a[i], SessionArgs::kMaxSeconds);
 }
 
 bool fitsSwipe(const Args& a) {
@@ -61,7 +78,7 @@ bool fitsSwipe(const Args& a) {
 
 bool fitsType(const Args& a) { return a.size() == 1 && SessionArgs::isQuoted(a[0]); }
 
-bool fitsKey(const Args& a) { return a.size() == 1; }
+bool fitsKey(const Args& a) { return a.size() == 1 && TextInputField::handlesKey(SessionArgs::text(a[0])); }
 
 bool fitsSnapshot(const Args& a) {
     // The name becomes a file in the snapshots folder: no path tricks.
@@ -70,9 +87,36 @@ bool fitsSnapshot(const Args& a) {
 
 // --- runs --------------------------------------------------------------------------------------
 
+// Frames until the target can be found (an active object, a grid cell), at most `seconds` of
+// real time: loading runs on real threads, so frames alone say nothing about it.
+std::string waitUntil(SessionContext& s, const Args& a) {
+    size_t i = 1;
+    const Args target = SessionArgs::targetAt(a, i);
+    const std::string limit = i < a.size() ? a[i] : kDefaultUntilSeconds;
+    double seconds = 0;
+    SessionArgs::isDuration(limit, SessionArgs::kMaxSeconds, &seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string why;
+    for (;;) {
+        if (SessionScript::resolve(target, why)) return {};
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        s.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // let the workers run
+    }
+    return why + " after " + limit + " seconds";
+}
+
 std::string runWait(SessionContext& s, const Args& a) {
-    const double v = std::strtod(a[0].c_str(), nullptr);
-    s.frames(a[1] == "frames" ? static_cast<int>(v) : SessionArgs::framesFor(v));
+    if (a[0] == "until") return waitUntil(s, a);
+    int frames = 0;
+    double seconds = 0;
+    if (a[1] == "frames") {
+        SessionArgs::isCount(a[0], SessionArgs::kMaxFrames, &frames);
+    } else {
+        SessionArgs::isDuration(a[0], SessionArgs::kMaxSeconds, &seconds);
+        frames = SessionArgs::framesFor(seconds);
+    }
+    s.frames(frames);
     return {};
 }
 
@@ -103,7 +147,9 @@ std::string press(SessionContext& s, const Args& a, bool timed) {
     const auto p = SessionScript::resolve(SessionArgs::targetAt(a, i), why);
     if (!p) return why;
     s.finger(Type::FingerDown, 0, *p);
-    s.frames(timed ? std::max(1, SessionArgs::framesFor(std::strtod(a[i].c_str(), nullptr))) : 2);
+    double seconds = 0;
+    if (timed) SessionArgs::isDuration(a[i], SessionArgs::kMaxSeconds, &seconds);
+    s.frames(timed ? std::max(1, SessionArgs::framesFor(seconds)) : 2);
     s.finger(Type::FingerUp, 0, *p);
     s.frames(1);
     return {};
@@ -119,7 +165,8 @@ std::string runDrag(SessionContext& s, const Args& a) {
     const auto p1 = SessionScript::resolve(SessionArgs::targetAt(a, i), why);
     if (!p1) return why;
     const Args t2 = SessionArgs::targetAt(a, i);
-    const double secs = std::strtod(a[i].c_str(), nullptr);
+    double secs = 0;
+    SessionArgs::isDuration(a[i], SessionArgs::kMaxSeconds, &secs);
     s.finger(Type::FingerDown, 0, *p1);
     s.frames(30);  // held long enough to pick up (hold threshold 0.4 s)
     // The second target is found once the first is held: a pick-up may move things.
@@ -196,16 +243,19 @@ std::string runDump(SessionContext& s, const Args&) {
 
 std::map<std::string, SessionVerb> makeTable() {
     return {
-        {"wait", {"expected: wait N frames | wait S seconds", fitsWait, runWait}},
+        {"wait",
+         {"expected: wait N frames | wait S seconds | wait until TARGET [S] (N, S plain numbers, up to an "
+          "hour)",
+          fitsWait, runWait}},
         {"down", {"expected: down TARGET [FINGER]", fitsPointer, pointer(Type::FingerDown)}},
         {"move", {"expected: move TARGET [FINGER]", fitsPointer, pointer(Type::FingerMove)}},
         {"up", {"expected: up [FINGER]", fitsUp, runUp}},
         {"tap", {"expected: tap TARGET", fitsTap, runTap}},
-        {"hold", {"expected: hold TARGET SECONDS", fitsHold, runHold}},
-        {"drag", {"expected: drag TARGET TARGET SECONDS", fitsDrag, runDrag}},
+        {"hold", {"expected: hold TARGET SECONDS (up to an hour)", fitsHold, runHold}},
+        {"drag", {"expected: drag TARGET TARGET SECONDS (up to an hour)", fitsDrag, runDrag}},
         {"swipe", {"expected: swipe up|down|left|right", fitsSwipe, runSwipe}},
         {"type", {"expected: type \"TEXT\"", fitsType, runType}},
-        {"key", {"expected: key NAME", fitsKey, runKey}},
+        {"key", {"expected: key NAME (" + TextInputField::keyList() + ")", fitsKey, runKey}},
         {"background", {"background takes no arguments", noArgs, runBackground}},
         {"foreground", {"foreground takes no arguments", noArgs, runForeground}},
         {"snapshot", {"expected: snapshot NAME (a plain file name)", fitsSnapshot, runSnapshot}},

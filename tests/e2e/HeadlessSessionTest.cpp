@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -71,13 +72,35 @@ TEST(HeadlessSession, ScriptErrorsGiveTheLineAndExitCodeTwo) {
         {"snapshot ../escape\n", "line 1:"},
         {"wait 2 frames\ntap \"NoSuchThing\"\n", "line 2: no active object"},
         {"type \"unterminated\n", "line 1: unterminated quote"},
+        {"wait 1e12 seconds\n", "line 1: expected: wait"},
+        {"wait 2147483648 frames\n", "line 1: expected: wait"},
+        {"key NoSuchKey\n", "line 1: expected: key NAME"},
+        {"wait 1 frames\n\x01\xfe\n", "line 2: unknown command '\\x01\\xfe'"},
+        {"wait 2 frames\nwait until \"NoSuchThing\" 0.3\n",
+         "line 2: no active object \"NoSuchThing\" after 0.3 seconds"},
     };
     for (auto& c : cases) {
         vz::test::TempDir dir("badscript");
         SessionRun r = runSession(dir, c.script);
         EXPECT_EQ(r.code, 2) << c.script << r.output;
         EXPECT_NE(r.output.find(c.expect), std::string::npos) << c.script << "\n" << r.output;
+        EXPECT_EQ(r.output.find('\x01'), std::string::npos) << "raw bytes echoed";
+        // A script that ran and failed leaves the state its failing line met.
+        const bool ran = c.script.rfind("wait 2 frames", 0) == 0;
+        EXPECT_EQ(readJson(dir.str() + "/dump.json").is_discarded(), !ran) << c.script;
     }
+}
+
+TEST(HeadlessSession, WaitUntilEndsOnceTheTargetIsThere) {
+    const char* content = std::getenv("VZ_CONTENT_SMALL");
+    if (!content || !*content) GTEST_SKIP() << "VZ_CONTENT_SMALL is not set";
+    vz::test::TempDir dir("until");
+    SessionRun r = runSession(dir, "wait until \"GenreCell 0/PackInfoCell 0\" 60\ndump\n",
+                              std::string("--packs ") + content + "/app");
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto dump = readJson(dir.str() + "/dump.json");
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_LT(dump["frame"].get<int>(), 60 * 60);  // it did not sit out its limit
 }
 
 TEST(HeadlessSession, HelpAndVersion) {

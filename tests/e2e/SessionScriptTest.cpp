@@ -14,10 +14,21 @@ namespace {
 using vz::scenes::SessionScript;
 using vz::scenes::SessionVerbs;
 
+const std::string kWaitUsage =
+    "line 1: expected: wait N frames | wait S seconds | wait until TARGET [S] (N, S plain numbers, up to an "
+    "hour)";
+const std::string kKeyUsage =
+    "line 1: expected: key NAME (Backspace, Delete, Left, Right, Home, End, Return, Keypad Enter, Escape)";
+
 TEST(SessionScriptParse, AcceptsEveryCommandsForms) {
     const char* good[] = {
         "wait 3 frames",
         "wait 0.5 seconds",
+        "wait 216000 frames",
+        "wait 3600 seconds",
+        "wait until \"PatternsTV\"",
+        "wait until \"GenreCell 0/PackInfoCell 1\" 30",
+        "wait until cell 0 14 2.5",
         "down 540,960",
         "down \"GenreCell 0/PackInfoCell 1\" 2",
         "move cell 3 4 1",
@@ -48,22 +59,22 @@ TEST(SessionScriptParse, AcceptsEveryCommandsForms) {
 
 TEST(SessionScriptParse, RefusedFormsNameTheLineAndTheUsage) {
     struct Case {
-        const char* script;
-        const char* error;
+        std::string script;
+        std::string error;
     };
     const Case cases[] = {
-        {"wait 3", "line 1: expected: wait N frames | wait S seconds"},
-        {"wait x frames", "line 1: expected: wait N frames | wait S seconds"},
+        {"wait 3", kWaitUsage},
+        {"wait x frames", kWaitUsage},
         {"down", "line 1: expected: down TARGET [FINGER]"},
         {"move 1,2 a", "line 1: expected: move TARGET [FINGER]"},
         {"up a", "line 1: expected: up [FINGER]"},
         {"\n\ntap 10", "line 3: expected: tap TARGET"},
         {"tap cell 1", "line 1: expected: tap TARGET"},
-        {"hold 1,2", "line 1: expected: hold TARGET SECONDS"},
-        {"drag 1,2 3,4", "line 1: expected: drag TARGET TARGET SECONDS"},
+        {"hold 1,2", "line 1: expected: hold TARGET SECONDS (up to an hour)"},
+        {"drag 1,2 3,4", "line 1: expected: drag TARGET TARGET SECONDS (up to an hour)"},
         {"swipe sideways", "line 1: expected: swipe up|down|left|right"},
         {"type bare", "line 1: expected: type \"TEXT\""},
-        {"key", "line 1: expected: key NAME"},
+        {"key", kKeyUsage},
         {"background now", "line 1: background takes no arguments"},
         {"foreground 1", "line 1: foreground takes no arguments"},
         {"dump here", "line 1: dump takes no arguments"},
@@ -71,6 +82,45 @@ TEST(SessionScriptParse, RefusedFormsNameTheLineAndTheUsage) {
         {"snapshot", "line 1: expected: snapshot NAME (a plain file name)"},
         {"wait 3 frames\nfly away", "line 2: unknown command 'fly'"},
         {"type \"unterminated", "line 1: unterminated quote"},
+    };
+    for (const Case& c : cases) {
+        SessionScript s;
+        std::string error;
+        EXPECT_FALSE(s.parse(c.script, error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+    }
+}
+
+// Numbers a script may not use: out of any int, past an hour, negative, fractional frames,
+// hex, exponents; keys the app has no use for; and bytes that are not text, which a message
+// names without echoing them.
+TEST(SessionScriptParse, HostileFormsAreRefusedNamingTheLine) {
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    const std::string hold = "line 1: expected: hold TARGET SECONDS (up to an hour)";
+    const Case cases[] = {
+        {"wait 99999999999999999999 frames", kWaitUsage},
+        {"wait 2147483648 frames", kWaitUsage},
+        {"wait 216001 frames", kWaitUsage},
+        {"wait 1e12 seconds", kWaitUsage},
+        {"wait 3601 seconds", kWaitUsage},
+        {"wait -5 frames", kWaitUsage},
+        {"wait 1.5 frames", kWaitUsage},
+        {"wait 0x10 frames", kWaitUsage},
+        {"wait nan seconds", kWaitUsage},
+        {"wait until", kWaitUsage},
+        {"wait until \"PatternsTV\" 1e12", kWaitUsage},
+        {"wait until \"PatternsTV\" 2 3", kWaitUsage},
+        {"hold 1,2 1e12", hold},
+        {"hold 1,2 -1", hold},
+        {"hold cell 99999999999999999999 1 1", hold},
+        {"down 1,2 99999999999999999999", "line 1: expected: down TARGET [FINGER]"},
+        {"up 16", "line 1: expected: up [FINGER]"},
+        {"drag 1,2 3,4 0x10", "line 1: expected: drag TARGET TARGET SECONDS (up to an hour)"},
+        {"key NoSuchKey", kKeyUsage},
+        {std::string("wait 1 frames\n\x01\xff\x1b[2J"), "line 2: unknown command '\\x01\\xff\\x1b[2J'"},
     };
     for (const Case& c : cases) {
         SessionScript s;

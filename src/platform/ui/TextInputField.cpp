@@ -1,6 +1,8 @@
 #include "platform/ui/TextInputField.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/input/Finger.h"
 #include "platform/input/Input.h"
@@ -107,6 +109,21 @@ void TextInputField::deleteForward() {
     const size_t to = Utf8::nextBoundary(text_, caret_);
     text_.erase(caret_, to - caret_);
     changed();
+}
+
+namespace {
+const char* const kKeys[] = {"Backspace", "Delete", "Left",         "Right", "Home",
+                             "End",       "Return", "Keypad Enter", "Escape"};
+}  // namespace
+
+bool TextInputField::handlesKey(const std::string& name) {
+    return std::find(std::begin(kKeys), std::end(kKeys), name) != std::end(kKeys);
+}
+
+std::string TextInputField::keyList() {
+    std::string out;
+    for (const char* k : kKeys) out += (out.empty() ? "" : ", ") + std::string(k);
+    return out;
 }
 
 bool TextInputField::key(const std::string& name) {

@@ -52,6 +52,9 @@ public:
     void deleteForward();
     // A key by its name ("Backspace", "Return", "Left", ...); false for keys it does not use.
     bool key(const std::string& name);
+    // The key names key() acts on, and them as one comma-separated line.
+    static bool handlesKey(const std::string& name);
+    static std::string keyList();
 
     void onEnable() override;
     void onDisable() override;
