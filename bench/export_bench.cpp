@@ -133,7 +133,7 @@ int exportOnce(const fs::path& packDir, const std::string& wav, const std::strin
     tl::OfflineMixer mixer;
     mixer.reset(barSamples, int64_t{tl::OfflineMixer::COLUMNS} * barSamples);
     std::vector<float> cellBuffer;
-    for (const auto& c : cells) mixer.addCell(*c.loop->clip, c.col, false, cellBuffer);
+    for (const auto& c : cells) mixer.addCell(c.loop->clip, c.col, false, cellBuffer);
     mixer.clampTouched();
     const double mixSeconds = since(t0);
 

@@ -1,7 +1,9 @@
 #include "export/OfflineMixer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "platform/audio/AudioClip.h"
 
@@ -28,13 +30,16 @@ int64_t OfflineMixer::barsFor(int64_t totalFrames, int barSamples) {
 }
 
 void OfflineMixer::reset(int barSamples, int64_t totalFrames) {
+    for (auto& column : pending_) column.clear();
+    pendingCount_ = 0;
+    held_.clear();
     barSamples_ = std::max(0, barSamples);
     totalFrames_ = std::max<int64_t>(0, totalFrames);
     buffer_.assign(static_cast<size_t>(barsFor(totalFrames_, barSamples_) * barSamples_ * 2), 0.0f);
     mixInfo_.fill(0);
 }
 
-void OfflineMixer::addInto(int col, const AudioClip& clip, int64_t from, int64_t frames) {
+void OfflineMixer::addInto(int col, const AudioClip& clip, int64_t from, int64_t frames) const {
     const size_t start = static_cast<size_t>(col) * 2 * static_cast<size_t>(barSamples_);
     if (start >= buffer_.size()) return;  // past the timeline: nothing of it is exported
     frames = std::min<int64_t>(frames, static_cast<int64_t>((buffer_.size() - start) / 2));
@@ -57,7 +62,9 @@ void OfflineMixer::addInto(int col, const AudioClip& clip, int64_t from, int64_t
     }
 }
 
-int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer) {
+template <typename Add>
+int OfflineMixer::placeCell(const AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer,
+                            Add add) {
     if (barSamples_ <= 0 || col < 0) return 0;
     const size_t barValues = 2 * static_cast<size_t>(barSamples_);
     if (cellBuffer.size() != barValues) cellBuffer.assign(barValues, 0.0f);
@@ -67,7 +74,7 @@ int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vec
     for (int64_t j = 0; j < bars; ++j) {
         const int c = col + static_cast<int>(j);
         if (c > MAX_COL) break;
-        addInto(c, clip, j * barSamples_, barSamples_);
+        add(c, j * barSamples_, int64_t{barSamples_});
         ++mixInfo_[static_cast<size_t>(c)];
         ++touched;
     }
@@ -75,14 +82,53 @@ int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vec
     const int64_t rest = frames - bars * barSamples_;
     const int tailCol = col + static_cast<int>(bars);
     if (isVoice && rest > 0 && tailCol <= MAX_COL) {
-        addInto(tailCol, clip, bars * barSamples_, rest);
+        add(tailCol, bars * barSamples_, rest);
         ++mixInfo_[static_cast<size_t>(tailCol)];
         ++touched;
     }
     return touched;
 }
 
+int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer) {
+    sumPending();  // earlier cells first, as everywhere
+    return placeCell(clip, col, isVoice, cellBuffer,
+                     [&](int c, int64_t from, int64_t frames) { addInto(c, clip, from, frames); });
+}
+
+int OfflineMixer::addCell(std::shared_ptr<const AudioClip> clip, int col, bool isVoice,
+                          std::vector<float>& cellBuffer) {
+    if (!clip) return 0;
+    const AudioClip* raw = clip.get();
+    const int touched = placeCell(*clip, col, isVoice, cellBuffer, [&](int c, int64_t from, int64_t frames) {
+        pending_[static_cast<size_t>(c)].push_back({raw, from, frames});
+        ++pendingCount_;
+    });
+    if (touched > 0 && (held_.empty() || held_.back() != clip)) held_.push_back(std::move(clip));
+    return touched;
+}
+
+void OfflineMixer::sumPending() const {
+    if (pendingCount_ == 0) return;
+    // Columns are independent: each thread takes the next one not yet summed.
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int c; (c = next.fetch_add(1)) < COLUMNS;)
+            for (const Piece& p : pending_[static_cast<size_t>(c)]) addInto(c, *p.clip, p.from, p.frames);
+    };
+    // A thread is worth starting for some hundreds of bars only.
+    const auto cores = static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const size_t threads = std::clamp<size_t>(pendingCount_ / 64, 1, std::min<size_t>(cores, 8));
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    work();
+    for (auto& t : helpers) t.join();
+    for (auto& column : pending_) column.clear();
+    pendingCount_ = 0;
+    held_.clear();
+}
+
 void OfflineMixer::clampTouched() {
+    sumPending();
     const size_t barValues = 2 * static_cast<size_t>(barSamples_);
     for (int c = 0; c < COLUMNS; ++c) {
         if (mixInfo_[static_cast<size_t>(c)] <= 0) continue;
@@ -94,11 +140,13 @@ void OfflineMixer::clampTouched() {
 }
 
 std::span<const float> OfflineMixer::exportSamples() const {
+    sumPending();
     const size_t n = std::min(buffer_.size(), static_cast<size_t>(totalFrames_) * 2);
     return {buffer_.data(), n};
 }
 
 std::vector<float> OfflineMixer::takeExportSamples() {
+    sumPending();
     std::vector<float> out = std::move(buffer_);
     out.resize(std::min(out.size(), static_cast<size_t>(totalFrames_) * 2));
     buffer_.clear();

@@ -6,6 +6,7 @@
 // normalisation, nothing past column 148. Any one thread at a time.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -37,27 +38,55 @@ public:
     // at 2 x barSamples (the samples are summed straight from the clip, not staged through it).
     // Returns the columns it touched.
     int addCell(const vz::platform::AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer);
+    // The same, holding on to the clip: the sums are made when the mix is next read (clamp,
+    // buffer, export samples), column by column on several threads, each column's cells in the
+    // order they were added, so the result is the same to the bit, in a fraction of the time (a
+    // column stays in the cache while all of its cells are summed).
+    int addCell(std::shared_ptr<const vz::platform::AudioClip> clip, int col, bool isVoice,
+                std::vector<float>& cellBuffer);
     // Clamps every value of every column that received audio to -1..1.
     void clampTouched();
 
     int barSamples() const { return barSamples_; }
     int64_t totalFrames() const { return totalFrames_; }
     const std::array<int, COLUMNS>& mixInfo() const { return mixInfo_; }
-    std::vector<float>& buffer() { return buffer_; }
-    const std::vector<float>& buffer() const { return buffer_; }
+    std::vector<float>& buffer() {
+        sumPending();
+        return buffer_;
+    }
+    const std::vector<float>& buffer() const {
+        sumPending();
+        return buffer_;
+    }
     // The export samples: the first 2 x totalFrames values (the timeline's length, stereo).
     std::span<const float> exportSamples() const;
     // Takes the buffer, cut to the export samples; the mix is empty afterwards.
     std::vector<float> takeExportSamples();
 
 private:
+    // A part of a clip summed into one column.
+    struct Piece {
+        const vz::platform::AudioClip* clip;
+        int64_t from, frames;
+    };
+    // Calls `add(column, from, frames)` for each part of `clip` placed at `col`, counting the
+    // columns in mixInfo_; returns how many.
+    template <typename Add>
+    int placeCell(const vz::platform::AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer,
+                  Add add);
     // Adds `frames` frames of `clip` from frame `from` (as stereo) into column `col` on.
-    void addInto(int col, const vz::platform::AudioClip& clip, int64_t from, int64_t frames);
+    void addInto(int col, const vz::platform::AudioClip& clip, int64_t from, int64_t frames) const;
+    // Makes the sums of the cells added with their clips held.
+    void sumPending() const;
 
     int barSamples_ = 0;
     int64_t totalFrames_ = 0;
-    std::vector<float> buffer_;
+    // Mutable: the held cells are summed into it when it is first read.
+    mutable std::vector<float> buffer_;
     std::array<int, COLUMNS> mixInfo_{};
+    mutable std::array<std::vector<Piece>, COLUMNS> pending_;
+    mutable size_t pendingCount_ = 0;
+    mutable std::vector<std::shared_ptr<const vz::platform::AudioClip>> held_;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "export/OfflineMixer.h"
@@ -184,6 +185,53 @@ TEST(OfflineMixerTest, TakingTheSamplesCutsThemToTheTimeline) {
     std::vector<float> s = m.takeExportSamples();
     EXPECT_EQ(s.size(), size_t(2) * (kBar + 10));
     EXPECT_FLOAT_EQ(s.back(), 0.5f);
+}
+
+TEST(OfflineMixerTest, CellsWithTheirClipsHeldMixToTheSameBits) {
+    // Many cells of odd clips: noise (sums whose rounding depends on their order), mono, a voice
+    // tail, loops running past the last column, cells overlapping in a column. Mixed once cell by
+    // cell and once with the clips held (summed later, column by column on several threads), with
+    // cells of both kinds in between: the buffers are equal to the bit.
+    std::mt19937 rng(5);
+    auto noise = [&](int64_t frames, int channels) {
+        std::vector<int16_t> s(static_cast<size_t>(frames * channels));
+        for (auto& v : s) v = static_cast<int16_t>(static_cast<int>(rng() % 65536) - 32768);
+        return AudioClip::fromSamples(std::move(s), channels);
+    };
+    struct Placed {
+        std::shared_ptr<const AudioClip> clip;
+        int col;
+        bool voice, held;
+    };
+    std::vector<Placed> cells;
+    for (int i = 0; i < 400; ++i) {
+        const int64_t frames = i % 7 == 0 ? kBar * 2 + 333 : kBar * (1 << (rng() % 3));
+        cells.push_back(
+            {noise(frames, i % 5 == 0 ? 1 : 2), static_cast<int>(rng() % 149), i % 7 == 0, i % 9 != 0});
+    }
+    OfflineMixer one, held;
+    one.reset(kBar, 150 * kBar);
+    held.reset(kBar, 150 * kBar);
+    std::vector<float> cellA, cellB;
+    for (const auto& c : cells) {
+        const int touched = one.addCell(*c.clip, c.col, c.voice, cellA);
+        EXPECT_EQ(c.held ? held.addCell(c.clip, c.col, c.voice, cellB)
+                         : held.addCell(*c.clip, c.col, c.voice, cellB),
+                  touched);
+    }
+    cells.clear();  // only the mixer holds the clips now
+    EXPECT_EQ(held.mixInfo(), one.mixInfo());
+    one.clampTouched();
+    held.clampTouched();
+    ASSERT_EQ(held.buffer().size(), one.buffer().size());
+    EXPECT_EQ(std::memcmp(held.buffer().data(), one.buffer().data(), one.buffer().size() * sizeof(float)), 0);
+    EXPECT_EQ(cellB.size(), size_t(2) * kBar);
+    // A reset drops what was held without summing it.
+    held.reset(kBar, 2 * kBar);
+    held.addCell(constant(kBar, 16384), 0, false, cellB);
+    held.reset(kBar, 2 * kBar);
+    EXPECT_TRUE(columnIsExactZero(held, 0));
+    EXPECT_EQ(held.mixInfo()[0], 0);
 }
 
 }  // namespace
