@@ -3,6 +3,7 @@
 #include "appcore/AppSignals.h"
 #include "packs/PackBox.h"
 #include "palette/PackInfo.h"
+#include "persistence/DBSingleton.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
@@ -20,6 +21,26 @@ void LastPackButton::start() {
     so::PackInfo* p = box->findByPackName(name);
     // A stored pack that left the catalogue: show the first one instead.
     setPack(p ? p : box->packInfos.front().get());
+    showCaption();
+}
+
+void LastPackButton::update() {
+    if (storeAsked_) return;
+    DBSingleton* db = DBSingleton::I;
+    if (!db || !db->initialized) return;
+    storeAsked_ = true;
+    // Opening a pack stores its composition, so a stored one means a pack was opened before.
+    if (db->getIntByQuery("SELECT COUNT(1) FROM Composition", {}) > 0) opened_ = true;
+    showCaption();
+}
+
+void LastPackButton::showCaption() {
+    if (captionLabel) captionLabel->text = opened_ ? CONTINUE_CAPTION : START_CAPTION;
+}
+
+void LastPackButton::packOpened() {
+    opened_ = true;
+    showCaption();
 }
 
 void LastPackButton::onEnable() {

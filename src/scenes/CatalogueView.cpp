@@ -104,8 +104,8 @@ LastPackButton* lastPack(Node* page, Node*& go) {
     auto* button = b->addComponent<Button>();
     button->pressedScale = 0.98f;
     Node* cover = image(b, "Cover", Layout::topLeft(20, 20, 100, 100), nullptr);
-    label(b, "Continue", Layout::topLeft(150, 26, 600, 40), "CONTINUE WITH",
-          {.size = 28, .color = Theme::textDim, .bold = true});
+    Label* caption = label(b, "Caption", Layout::topLeft(150, 26, 600, 40), LastPackButton::START_CAPTION,
+                           {.size = 28, .color = Theme::textDim, .bold = true});
     Label* name = label(b, "PackName", Layout::topLeft(150, 66, 640, 56), "",
                         {.size = 42, .color = Theme::text, .bold = true});
     Node* go2 = image(b, "Go", Layout::topRight(36, 40, 60, 60), Icons::get("play"), Theme::accent);
@@ -113,6 +113,7 @@ LastPackButton* lastPack(Node* page, Node*& go) {
     auto* lp = b->addComponent<LastPackButton>();
     lp->coverImage = cover->getComponent<UIImage>();
     lp->packNameLabel = name;
+    lp->captionLabel = caption;
     lp->myButton = button;
     go = b;
     return lp;
@@ -225,11 +226,12 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     Node* soon = Widgets::panel(card, "ComingSoon", Theme::veil, 24);
     soon->rect = Layout::topLeft(0, 0, width, width);
     soon->getComponent<UIImage>()->raycastTarget = false;
-    image(soon, "Lock", Layout::centre(0, 60, 72, 72), Icons::get("lock"), Theme::text);
-    label(soon, "Text", Layout::centre(0, -20, width - 40, 56), "Coming soon",
+    // In the cover's upper part: the pack's title is painted into its lower third.
+    image(soon, "Lock", Layout::centre(0, 0.36f * width, 72, 72), Icons::get("lock"), Theme::text);
+    label(soon, "Text", Layout::centre(0, 0.14f * width, width - 40, 56), "Coming soon",
           {.size = 40, .color = Theme::text, .bold = true, .align = TextAlign::Center});
-    w->availableSinceLabel = label(soon, "AvailableSince", Layout::centre(0, -76, width - 40, 48), "",
-                                   {.size = 30, .color = Theme::textDim, .align = TextAlign::Center});
+    w->availableSinceLabel = label(soon, "AvailableSince", Layout::centre(0, -0.02f * width, width - 40, 48),
+                                   "", {.size = 30, .color = Theme::textDim, .align = TextAlign::Center});
     w->comingSoonImage = soon;
     soon->setActive(false);
     return w;

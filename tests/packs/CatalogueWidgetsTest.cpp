@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "appcore/AppSignals.h"
 #include "packs/Accent.h"
 #include "packs/CoversMover.h"
 #include "packs/GenreCellView.h"
@@ -13,12 +14,14 @@
 #include "packs/PackInfoCellView.h"
 #include "packs/PackInfoWidget.h"
 #include "packs/PackSelector.h"
+#include "persistence/Composition.h"
+#include "persistence/DBSingleton.h"
+#include "platform/core/Paths.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/UIText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/UiFixture.h"
-#include "appcore/AppSignals.h"
 #include "support/AppHarness.h"
 
 using namespace vz;
@@ -177,6 +180,48 @@ TEST_F(CatalogueWidgetsTest, TheLastPackButtonShowsTheStoredPackOrTheFirstOne) {
     frames();
     lp->setPack(packBox.packInfos[1].get());
     EXPECT_EQ(Prefs::getString(LastPackButton::LAST_PACK_KEY), "second");
+}
+
+// A first start has opened nothing: the button offers the first pack to start with. Once a pack
+// was opened (its composition is stored), this run and the next ones say continue.
+TEST_F(CatalogueWidgetsTest, TheLastPackButtonSaysStartUntilAPackWasOpenedOnce) {
+    add("first", "Pop");
+    add("second", "Rock");
+    Paths::setDataDir(dir->str());
+    auto* dbs = Node::create("DBSingleton")->addComponent<DBSingleton>();
+    auto makeButton = [&] {
+        Node* n = box(canvas, "LastPackButton", {0, 0, 400, 100});
+        n->setActive(false);
+        auto* lp = n->addComponent<LastPackButton>();
+        lp->captionLabel = Node::createUI("Caption", n)->addComponent<UIText>();
+        lp->packBox = &packBox;
+        n->setActive(true);
+        return lp;
+    };
+    LastPackButton* lp = makeButton();
+    frames();
+    EXPECT_EQ(lp->captionLabel->text, LastPackButton::START_CAPTION);  // before the database is up
+    for (int i = 0; i < 60 && !dbs->initialized; ++i) frames();
+    ASSERT_TRUE(dbs->initialized);
+    frames();
+    EXPECT_EQ(lp->captionLabel->text, LastPackButton::START_CAPTION);
+    EXPECT_EQ(Prefs::getString(LastPackButton::LAST_PACK_KEY), "first");  // remembered as before
+
+    lp->setPack(packBox.packInfos[1].get());  // chosen: remembered, not opened yet
+    EXPECT_EQ(Prefs::getString(LastPackButton::LAST_PACK_KEY), "second");
+    EXPECT_EQ(lp->captionLabel->text, LastPackButton::START_CAPTION);
+    lp->packOpened();
+    EXPECT_EQ(lp->captionLabel->text, LastPackButton::CONTINUE_CAPTION);
+
+    // The next run: the opened pack's composition is in the database.
+    ASSERT_EQ(DBSingleton::db().execute(orm::Composition::INSERT_OR_IGNORE_SQL,
+                                        {std::string("current"), std::string("second")}),
+              1);
+    lp->node().destroy();
+    lp = makeButton();
+    frames(2);
+    EXPECT_EQ(lp->captionLabel->text, LastPackButton::CONTINUE_CAPTION);
+    EXPECT_EQ(lp->lastPack->packName, "second");
 }
 
 TEST_F(CatalogueWidgetsTest, GenreRowsNameTheirCellsAndShowTheirPacksInOrder) {

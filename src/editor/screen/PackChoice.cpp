@@ -129,6 +129,7 @@ void PackChoice::onSelectPackHandler(so::PackInfo* packInfo) {
 
 void PackChoice::packReadyCallback() {
     if (editor_.cp) editor_.cp->prepareORM();
+    if (lastPackButton) lastPackButton->packOpened();
     if (GridList* g = editor_.grid()) g->maxPatternsCountInCompositionAtThisPackVisit = 0;
 }
 
