@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "appcore/BusyLocker.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
@@ -37,7 +41,6 @@
 #include "platform/ui/UIPopup.h"
 #include "scenes/SessionScript.h"
 #include "shell/App.h"
-#include "appcore/BusyLocker.h"
 #include "support/AppHarness.h"
 
 namespace vz::test {
@@ -86,16 +89,24 @@ protected:
             GTEST_SKIP() << "VZ_CONTENT_SMALL does not name a content build";
         tmp = std::make_unique<test::TempDir>("screens");
         const std::string packs = writeCatalogue(dir, tmp->path / "catalogue");
+        editCatalogue(tmp->path / "catalogue" / "packbox.json");
         server.server().set_mount_point("/remote", (fs::path(dir) / "remote").string());
         server.server().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             if (req.path.rfind("/remote/packs/", 0) == 0) ++packRequests;
             if (req.path.find("_preview.mp3") != std::string::npos) ++previewRequests;
+            std::unique_lock<std::mutex> lock(gateMutex);
+            ++requestsOf[req.path];
+            gate.wait(lock, [&] { return heldPath.empty() || req.path.find(heldPath) == std::string::npos; });
             return httplib::Server::HandlerResponse::Unhandled;
         });
         ASSERT_TRUE(server.start());
         AppContentCatalogue::reset();
         app = std::make_unique<test::AppHarness>((tmp->path / "data").string(), server.url("remote/"), packs);
         ASSERT_TRUE(app->launched);
+        if (passesFirstStart()) {
+            passFirstStart();
+            if (HasFatalFailure()) return;
+        }
         // Up and settled on the catalogue: the database is open, nothing holds the screen.
         ASSERT_TRUE(app->until([] {
             auto* e = comp::TrackListEditorMB::I;
@@ -104,8 +115,36 @@ protected:
                    App::I->packSelector->isReady();
         }));
         app->frames(2);
+        packRequests = 0;
+        previewRequests = 0;
+    }
+    // A fresh data dir is a first start: the tutorial opens its pack by itself and shows its
+    // dialog. The user taps the dialog's button and goes back to the catalogue, where the test
+    // begins (with the tutorial pack downloaded). Tests of the first start itself say false.
+    virtual bool passesFirstStart() const { return true; }
+    // A test may change the catalogue's packbox.json before the app starts.
+    virtual void editCatalogue(const fs::path& packbox) {}
+    void passFirstStart() {
+        ASSERT_TRUE(app->until(
+            [] {
+                UIPopup* d = PopupManager::get("FirstTutorialDialog");
+                return d && d->isVisible() && !d->isAnimating() && !BusyLocker::isBusy();
+            },
+            3000))
+            << "the first start showed no tutorial dialog";
+        app->frames(2);
+        tap("FirstTutorialDialog/Step2Button");
+        ASSERT_TRUE(app->until(
+            [] {
+                UIPopup* d = PopupManager::get("FirstTutorialDialog");
+                return !d->isVisible() && !d->isAnimating();
+            },
+            120));
+        app->frames(2);
+        ASSERT_TRUE(backToCatalogue());
     }
     void TearDown() override {
+        hold("");
         app.reset();
         AppContentCatalogue::reset();
     }
@@ -175,6 +214,22 @@ protected:
     }
 
     std::unique_ptr<test::TempDir> tmp;
+    // Requests whose path contains `heldPath` wait until it changes (a download that spans as
+    // many frames as a test needs); requests by path.
+    void hold(const std::string& path) {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        heldPath = path;
+        gate.notify_all();
+    }
+    int requests(const std::string& path) {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        return requestsOf[path];
+    }
+    // Before the server: its handlers use them until it stops.
+    std::mutex gateMutex;
+    std::condition_variable gate;
+    std::string heldPath;
+    std::map<std::string, int> requestsOf;
     test::TestHttpServer server;
     std::atomic<int> packRequests{0}, previewRequests{0};
     std::unique_ptr<test::AppHarness> app;

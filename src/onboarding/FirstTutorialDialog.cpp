@@ -1,0 +1,57 @@
+#include "onboarding/FirstTutorialDialog.h"
+
+#include "appcore/AnalyticsManager.h"
+#include "appcore/AppRoot.h"
+#include "appcore/Util.h"
+#include "onboarding/TutorialAnimation.h"
+#include "platform/loop/Routine.h"
+#include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UIPopup.h"
+
+namespace vz {
+
+void FirstTutorialDialog::awake() {
+    if (!uiPopup) uiPopup = node().getComponent<platform::UIPopup>();
+    if (buttonLabelLoc) buttonLabelLoc->text = Util::localizeOrSrc("dg_btn_tut_step_2");
+    if (infoLabelLoc) infoLabelLoc->text = Util::localizeOrSrc("dg_text_tut_step_2");
+    step = 1;
+    // The popup reports the end of its show animation (at once for an instant show).
+    if (uiPopup && !shownId_) shownId_ = uiPopup->onShown.add([this] { onShown(); });
+}
+
+void FirstTutorialDialog::onEnable() {
+    if (!step2Button) return;
+    step2Button->setInteractable(false);
+    clickId_ = step2Button->onClick.add([this] { nextStep(); });
+}
+
+void FirstTutorialDialog::onShown() {
+    if (!isActiveAndEnabled()) return;
+    if (player) player->play();
+    if (step2Button) step2Button->setInteractable(true);
+    startRoutine([]() -> platform::Routine {
+        co_await platform::NextFrame{};
+        if (AppRoot::I) AppRoot::I->showMainView();
+    }());
+}
+
+void FirstTutorialDialog::onDisable() {
+    if (step2Button) step2Button->onClick.remove(clickId_);
+    if (player) player->stop();
+    if (onCloseAction) onCloseAction();
+}
+
+void FirstTutorialDialog::onDestroy() {
+    if (uiPopup && shownId_) uiPopup->onShown.remove(shownId_);
+    shownId_ = 0;
+}
+
+void FirstTutorialDialog::nextStep() {
+    AnalyticsManager::LogTutorialStep1_2();
+    if (uiPopup) uiPopup->hide();
+}
+
+}  // namespace vz

@@ -1,0 +1,131 @@
+#include "onboarding/Tutorial.h"
+
+#include "appcore/AppRoot.h"
+#include "appcore/AppSignals.h"
+#include "appcore/BusyLocker.h"
+#include "editor/screen/TrackListEditorMB.h"
+#include "onboarding/FirstTutorialDialog.h"
+#include "onboarding/SecondTutorialButton.h"
+#include "packs/PackBox.h"
+#include "packs/PackSelector.h"
+#include "palette/PackInfo.h"
+#include "palette/PatternsPackSO.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/UIPopup.h"
+
+namespace vz {
+
+using platform::Prefs;
+
+namespace {
+// Longest wait for the editor to take the tutorial pack once the selector was asked to open it.
+constexpr int kOpenStartFrames = 1800;
+}  // namespace
+
+std::string Tutorial::state() { return Prefs::getString(TUTORIAL_NAME_KEY, ""); }
+
+void Tutorial::storeState(const char* value) {
+    Prefs::setString(TUTORIAL_NAME_KEY, value);
+    Prefs::save();
+}
+
+bool Tutorial::showSecondTutorialButton() const { return state() == TUTORIAL_SECOND_DIALOG_VALUE; }
+
+void Tutorial::start() {
+    if (!Prefs::hasKey(TUTORIAL_NAME_KEY)) storeState(TUTORIAL_FIRST_DIALOG_VALUE);
+    if (state() == TUTORIAL_FIRST_DIALOG_VALUE && setFirstRunAction)
+        setFirstRunAction([this] { forceToFirstPack(); });
+}
+
+void Tutorial::onEnable() {
+    if (secondTutorialButton) secondTutorialButton->node().setActive(showSecondTutorialButton());
+    if (!listening_) {
+        dropId_ =
+            platform::Signals::get<DropPattern>().add([this] { checkSecondTutorialCompletionHandler(); });
+        listening_ = true;
+    }
+}
+
+void Tutorial::onDisable() {
+    if (secondTutorialButton) secondTutorialButton->node().setActive(false);
+    if (listening_) platform::Signals::get<DropPattern>().remove(dropId_);
+    listening_ = false;
+}
+
+void Tutorial::turnOnTutorialIfNotComplete() {
+    if (state() != TUTORIAL_COMPLETE_VALUE) setEnabled(true);
+}
+
+void Tutorial::checkSecondTutorialCompletionHandler() {
+    if (!secondTutorialButton) return;
+    if (!editor || !editor->isSecondTutorialCompletionCriteriaReady()) return;
+    secondTutorialButton->renderComplete();
+    secondTutorialButton = nullptr;
+    storeState(TUTORIAL_COMPLETE_VALUE);
+}
+
+void Tutorial::forceToFirstPack() { startRoutine(firstPackRoutine()); }
+
+void Tutorial::showFirstTutorialDialog() {
+    if (!firstTutorialDialog) return;
+    firstTutorialDialog->onCloseAction = [this] {
+        if (firstTutorialDialog) firstTutorialDialog->onCloseAction = nullptr;  // once
+        storeState(TUTORIAL_SECOND_DIALOG_VALUE);
+        if (secondTutorialButton) secondTutorialButton->node().setActive(true);
+    };
+    if (firstTutorialDialog->uiPopup) firstTutorialDialog->uiPopup->show();
+}
+
+void Tutorial::giveUpFirstPack(const std::string& why) {
+    platform::Log::warning("tutorial: " + why + "; the catalogue is shown instead");
+    BusyLocker::showWaitingInfo = false;
+    openingFirstPack_ = false;
+    if (AppRoot::I) AppRoot::I->showMainView();
+}
+
+platform::Routine Tutorial::firstPackRoutine() {
+    openingFirstPack_ = true;
+    BusyLocker::showWaitingInfo = true;
+    if (AppRoot::I) AppRoot::I->hideMainView();
+    while (!packSelector || !packSelector->isReady()) co_await platform::WaitSeconds{0.5};
+    co_await platform::NextFrame{};
+
+    bool hasTutorialPack = false;
+    if (editor && editor->packBox)
+        for (const auto& p : editor->packBox->packInfos) hasTutorialPack = hasTutorialPack || p->hasTutorial;
+    if (!hasTutorialPack) {
+        giveUpFirstPack("the catalogue holds no tutorial pack");
+        co_return;
+    }
+    packSelector->openFirstPack();
+    co_await platform::WaitFrames{2};
+
+    // The editor takes the pack, then prepares it; a pack that fails (or never starts, with no
+    // network) leaves the editor without it, back on the catalogue.
+    auto isTutorialCurrent = [this] {
+        return editor && editor->currentPackInfo() && editor->currentPackInfo()->hasTutorial;
+    };
+    for (int waited = 0; !isTutorialCurrent(); ++waited) {
+        if (waited > kOpenStartFrames) {
+            giveUpFirstPack("the tutorial pack was not opened");
+            co_return;
+        }
+        co_await platform::NextFrame{};
+    }
+    while (true) {
+        auto* pack = editor->currentPack();
+        if (pack && !pack->notLoaded) break;
+        if (!isTutorialCurrent()) {
+            giveUpFirstPack("the tutorial pack could not be opened");
+            co_return;
+        }
+        co_await platform::NextFrame{};
+    }
+    showFirstTutorialDialog();
+    BusyLocker::showWaitingInfo = false;
+    openingFirstPack_ = false;
+}
+
+}  // namespace vz

@@ -1,0 +1,200 @@
+// The tutorial end to end: a fresh data dir is a first start against the real content server;
+// the tutorial pack opens by itself, the dialog shows its animation, and loops of the marked
+// groups on the grid complete the second step.
+#include "ScreensFixture.h"
+#include "onboarding/FirstTutorialDialog.h"
+#include "onboarding/SecondTutorialButton.h"
+#include "onboarding/Tutorial.h"
+#include "onboarding/TutorialAnimation.h"
+#include "palette/PatternsGroupSO.h"
+#include "scenes/SessionDump.h"
+
+namespace vz::test {
+namespace {
+
+class TutorialTest : public ScreensTest {
+protected:
+    bool passesFirstStart() const override { return false; }
+
+    static UIPopup& dialog() { return *PopupManager::get(FirstTutorialDialog::kClassName); }
+    static FirstTutorialDialog& firstDialog() { return *dialog().node().getComponent<FirstTutorialDialog>(); }
+    static Node* taskButton() { return Node::findByPath("TutorialButton"); }
+    static bool taskButtonShown() { return taskButton() && taskButton()->activeInHierarchy(); }
+    static bool mainViewShown() { return App::I && App::I->hider && !App::I->hider->activeSelf(); }
+    // Palette row of the current pack's group with this mark.
+    static int groupRow(const std::string& mark) {
+        const auto& groups = editor().currentPack()->groups;
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (groups[i]->mark == mark) return static_cast<int>(i);
+        return -1;
+    }
+    void dropLoopOf(const std::string& mark, int col, int row) {
+        const int g = groupRow(mark);
+        ASSERT_GE(g, 0) << mark;
+        tap("GroupsTV/Cell " + std::to_string(g));
+        app->frames(2);
+        dragToCell("PatternsTV/Cell 0", col, row);
+    }
+    // Runs the first start to its dialog and taps it away.
+    void throughTheFirstDialog() {
+        ASSERT_TRUE(app->until(
+            [] { return dialog().isVisible() && !dialog().isAnimating() && !BusyLocker::isBusy(); }, 3000));
+        app->frames(2);
+        tap("FirstTutorialDialog/Step2Button");
+        ASSERT_TRUE(app->until([] { return !dialog().isVisible() && !dialog().isAnimating(); }, 120));
+    }
+};
+
+TEST_F(TutorialTest, FirstStartOpensTheTutorialPackAndItsAnimatedDialog) {
+    EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_FIRST_DIALOG_VALUE);
+    // The busy overlay says to wait while the tutorial pack opens behind the hidden main view.
+    bool sawWaiting = false;
+    ASSERT_TRUE(app->until(
+        [&] {
+            Node* waiting = Node::findByPath("BusyViewLocker/WaitingInfo");
+            sawWaiting = sawWaiting || (BusyLocker::isBusy() && waiting && waiting->activeInHierarchy() &&
+                                        !mainViewShown());
+            return dialog().isVisible();
+        },
+        3000));
+    EXPECT_TRUE(sawWaiting);
+    EXPECT_EQ(editor().currentPackInfo(), pack("neon_trap"));
+    ASSERT_NE(editor().currentPack(), nullptr);
+    EXPECT_FALSE(editor().currentPack()->notLoaded);
+
+    // The button waits for the end of the show animation; then the film runs.
+    ASSERT_NE(firstDialog().step2Button, nullptr);
+    if (dialog().isAnimating()) {
+        EXPECT_FALSE(firstDialog().step2Button->interactable);
+    }
+    ASSERT_TRUE(app->until([] { return !dialog().isAnimating() && !BusyLocker::isBusy(); }, 600));
+    app->frames(2);
+    EXPECT_TRUE(firstDialog().step2Button->interactable);
+    EXPECT_TRUE(mainViewShown());
+    ASSERT_NE(firstDialog().player, nullptr);
+    EXPECT_TRUE(firstDialog().player->isPlaying());
+    const Vec2 fingerBefore = firstDialog().player->finger->rect.anchoredPosition;
+    app->frames(40);
+    EXPECT_NE(firstDialog().player->finger->rect.anchoredPosition, fingerBefore);  // it moves
+    EXPECT_FALSE(taskButtonShown());
+    auto dump = scenes::SessionDump::build()["tutorial"];
+    EXPECT_EQ(dump["state"], "FirstTutorial");
+    EXPECT_EQ(dump["dialogShown"], true);
+
+    const size_t from = Log::lineCount();
+    tap("FirstTutorialDialog/Step2Button");
+    ASSERT_TRUE(app->until([] { return !dialog().isVisible() && !dialog().isAnimating(); }, 120));
+    const auto lines = Log::linesSince(from);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "I: analytics event tutorial_step_1.2"), lines.end());
+    EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_SECOND_DIALOG_VALUE);
+    EXPECT_TRUE(taskButtonShown());
+    EXPECT_FALSE(firstDialog().player->isPlaying());
+}
+
+TEST_F(TutorialTest, TheTaskButtonFollowsTheTutorialPackAndCompletesOnTheMarkedGroups) {
+    throughTheFirstDialog();
+    ASSERT_TRUE(taskButtonShown());
+    Node* notice = Node::findByPath("TutorialButton/Notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->activeSelf());
+    tap("TutorialButton");
+    app->frames(30);
+    EXPECT_TRUE(visible("SecondTutorialDialog") || PopupManager::get("SecondTutorialDialog")->isVisible());
+    EXPECT_FALSE(notice->activeSelf());
+    tap("SecondTutorialDialog/OkButton");
+    app->frames(30);
+
+    // Another pack hides the button; the tutorial pack shows it again.
+    ASSERT_TRUE(backToCatalogue());
+    ASSERT_TRUE(openPack(1));
+    ASSERT_EQ(editor().currentPackInfo(), pack("sunny_pop"));
+    EXPECT_FALSE(taskButtonShown());
+    ASSERT_TRUE(backToCatalogue());
+    ASSERT_TRUE(openPack(0));
+    ASSERT_EQ(editor().currentPackInfo(), pack("neon_trap"));
+    EXPECT_TRUE(taskButtonShown());
+
+    // neon_trap's marks: drums and bass. One of them is not enough.
+    dropLoopOf("DR", 0, 10);
+    app->frames(5);
+    EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_SECOND_DIALOG_VALUE);
+    Node* complete = &taskButton()->getComponent<SecondTutorialButton>()->completeImage->node();
+    ASSERT_NE(complete, nullptr);
+    EXPECT_FALSE(complete->activeSelf());
+    const size_t from = Log::lineCount();
+    dropLoopOf("BS", 4, 8);
+    app->frames(2);
+    EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_COMPLETE_VALUE);
+    EXPECT_TRUE(complete->activeSelf());
+    const auto lines = Log::linesSince(from);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "I: analytics event tutorial_step_2"), lines.end());
+    // Faded out and gone about 3.5 s later.
+    app->frames(60 * 3);
+    EXPECT_NE(taskButton(), nullptr);
+    app->frames(60 * 1);
+    EXPECT_EQ(taskButton(), nullptr);
+
+    // A restart: the tutorial pack no longer brings the button back.
+    const std::string data = (tmp->path / "data").string();
+    app.reset();
+    app = std::make_unique<AppHarness>(data, server.url("remote/"), (tmp->path / "catalogue").string());
+    ASSERT_TRUE(app->launched);
+    ASSERT_TRUE(app->until([] {
+        auto* e = comp::TrackListEditorMB::I;
+        return e && e->isChoosingPack() && !BusyLocker::isBusy() && App::I->packSelector->isReady();
+    }));
+    app->frames(20);
+    EXPECT_FALSE(dialog().isVisible());
+    ASSERT_TRUE(openPack(0));
+    EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_COMPLETE_VALUE);
+    EXPECT_FALSE(taskButtonShown());
+}
+
+// A catalogue without a tutorial pack: the first start gives the screen back at once.
+class NoTutorialPackTest : public TutorialTest {
+protected:
+    void editCatalogue(const fs::path& packbox) override {
+        std::ifstream in(packbox);
+        auto box = nlohmann::json::parse(in);
+        for (auto& p : box["packs"]) p["hasTutorial"] = false;
+        std::ofstream(packbox) << box.dump(2);
+    }
+};
+
+TEST_F(NoTutorialPackTest, TheFirstStartEndsOnAUsableCatalogue) {
+    ASSERT_TRUE(app->until([] { return mainViewShown() && !App::I->tutorial->isOpeningFirstPack(); }, 600));
+    app->frames(10);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(editor().currentPackInfo(), nullptr);
+    EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_FIRST_DIALOG_VALUE);
+    EXPECT_TRUE(openPack(1));
+}
+
+// The tutorial pack is one the server does not have: it fails to open.
+class MissingTutorialPackTest : public TutorialTest {
+protected:
+    void editCatalogue(const fs::path& packbox) override {
+        std::ifstream in(packbox);
+        auto box = nlohmann::json::parse(in);
+        for (auto& p : box["packs"]) p["hasTutorial"] = p["packName"] == "zz_missing";
+        std::ofstream(packbox) << box.dump(2);
+    }
+};
+
+TEST_F(MissingTutorialPackTest, AFailedTutorialPackGivesTheCatalogueBack) {
+    Log::setEcho(false);
+    ASSERT_TRUE(app->until([] { return mainViewShown() && !App::I->tutorial->isOpeningFirstPack(); }, 3000));
+    Log::setEcho(true);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_FIRST_DIALOG_VALUE);
+    if (PopupManager::get("NoInternetDialog")->isVisible()) {
+        tap("NoInternetDialog/OkButton");
+        app->frames(20);
+    }
+    ASSERT_TRUE(app->until([] { return editor().isChoosingPack() && !BusyLocker::isBusy(); }, 600));
+    app->frames(20);
+    EXPECT_TRUE(openPack(0));
+}
+
+}  // namespace
+}  // namespace vz::test
