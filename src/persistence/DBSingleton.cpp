@@ -1,5 +1,7 @@
 #include "persistence/DBSingleton.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -71,7 +73,7 @@ Routine DBSingleton::initDBRoutine() {
     // A file that is not a usable database is kept under another name and a fresh one begins,
     // so the app works again and nothing is lost.
     std::string keptAs;
-    if (!ok && moveAsideUnusableFile(keptAs)) {
+    if (!ok && damaged_ && moveAsideUnusableFile(keptAs)) {
         co_await openAndCreateSchemaRoutine(ok);
         if (ok)
             platform::Signals::get<StorageNotice>().dispatch(
@@ -90,6 +92,7 @@ Routine DBSingleton::initDBRoutine() {
 
 Routine DBSingleton::openAndCreateSchemaRoutine(bool& ok) {
     ok = false;
+    damaged_ = false;
     if (!dbManager.open(databasePath())) {
         Log::error("Database start-up failed: cannot open " + databasePath());
         co_return;
@@ -102,7 +105,10 @@ Routine DBSingleton::openAndCreateSchemaRoutine(bool& ok) {
     // Random bytes or a truncated file show at the first read of its pages.
     const auto check = dbManager.queryRows("PRAGMA quick_check;");
     if (dbManager.lastFailed() || check.empty() || check[0].empty() || check[0][0].asString() != "ok") {
-        Log::error("Database start-up failed: " + databasePath() + " is damaged");
+        // A lock held by another process or a read error says nothing about the file itself.
+        damaged_ = !dbManager.lastFailed() || isDamageCode(dbManager.lastErrorCode());
+        Log::error("Database start-up failed: " + databasePath() +
+                   (damaged_ ? " is damaged" : " cannot be read: " + dbManager.lastError()));
         co_return;
     }
     co_await NextFrame{};
@@ -120,6 +126,7 @@ Routine DBSingleton::openAndCreateSchemaRoutine(bool& ok) {
             // A table of another shape: not ready, readers never work on a half-made schema.
             Log::error("Database start-up failed: a schema statement was refused");
             startError_ = dbManager.lastError();
+            damaged_ = isDamageCode(dbManager.lastErrorCode()) || dbManager.lastErrorCode() == SQLITE_ERROR;
             dbManager.rollback();
             co_return;
         }
@@ -127,6 +134,8 @@ Routine DBSingleton::openAndCreateSchemaRoutine(bool& ok) {
     }
     ok = dbManager.commit();
 }
+
+bool DBSingleton::isDamageCode(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
 
 bool DBSingleton::moveAsideUnusableFile(std::string& keptAs) {
     namespace fs = std::filesystem;

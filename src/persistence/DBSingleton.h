@@ -76,7 +76,12 @@ private:
     // false when there is no file to move or it cannot be moved.
     bool moveAsideUnusableFile(std::string& keptAs);
 
+    // Not a database, corrupt, or a table of another shape: a file to keep aside. A lock of
+    // another process, a full disk or a refused read is not.
+    static bool isDamageCode(int code);
+
     std::string startError_;  // why the first opening failed
+    bool damaged_ = false;    // the last opening failed on the file's content
 };
 
 }  // namespace vz

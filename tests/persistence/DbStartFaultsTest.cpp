@@ -126,6 +126,33 @@ TEST_F(DbStartFaults, NoUsableFileFailsStartUpWithAMessageNamingTheFile) {
     EXPECT_TRUE(keptAside().empty());
 }
 
+TEST_F(DbStartFaults, AFileLockedByAnotherProcessIsNeverMovedAside) {
+    startDb();
+    so::PackInfo p;
+    p.packName = "pk";
+    p.groupNames = {"g"};
+    p.patternsCountInGroup = {2};
+    framesToFinish(dbs->prepareDBForPackRoutine(p));
+    stopDb();
+    orm::SQLiteConnection other;
+    ASSERT_TRUE(other.open(dbPath().string()));
+    ASSERT_GE(other.execute("BEGIN EXCLUSIVE;"), 0);
+    createDb();
+    dbs->dbManager.setBusyTimeout(100);
+    for (int i = 0; i < 40 && !dbs->initialized && !dbs->failed; ++i) frame();
+    EXPECT_TRUE(dbs->failed);
+    EXPECT_TRUE(keptAside().empty());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, StorageNotice::DB_FAILED_TITLE);
+    EXPECT_NE(notices[0].second.find("locked"), std::string::npos) << notices[0].second;
+    // Once the other process lets go, the next start has everything.
+    other.execute("ROLLBACK;");
+    other.close();
+    stopDb();
+    startDb();
+    EXPECT_TRUE(dbs->isDBReadyForPackInfo(p));
+}
+
 TEST_F(DbStartFaults, APackWhoseRowsCannotBeEnteredFailsItsPreparation) {
     startDb();
     so::PackInfo p;
