@@ -1,13 +1,16 @@
 // The builder's checks across a pack, each on a recipe made to break it (the build fails and names
-// the pack and the loops), and sung vocal chops: a voice on the note's pitch, not a held tone.
+// the pack and the loops); sung vocal chops: a voice on the note's pitch, not a held tone; kicks in
+// the key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "content/ContentBuilder.h"
+#include "content/KickTuner.h"
 #include "content/Leveller.h"
 #include "content/LoopAnalyzer.h"
 #include "content/LoopRenderer.h"
@@ -215,6 +218,48 @@ TEST_F(PackChecks, VocalChopsAreWordsSungOnTheNotesPitch) {
     // A loop with its own instrument still plays the soundfont (the choir), not the voice.
     EXPECT_LT(PackChecker::correlation(loops[0], loops[3]), 0.6);
     EXPECT_GT(loops[3].rms(), 0.001f);
+}
+
+TEST_F(PackChecks, KicksAreTunedToTheRootOrFifthOfTheKey) {
+    SoundFontSynth synth{SOUNDFONT};
+    DrumKit kits{KITS};
+    LoopRenderer renderer{synth, kits};
+    for (const char* kit : {"808", "standard", "electronic", "rumpf", "audiophob"}) {
+        std::vector<double> pitches;
+        for (const char* key : {"F minor", "A minor", "D major"}) {
+            std::string s = std::string("pack k\ntitle K\ngenre Other\ntempo 120\nkey ") + key + "\n";
+            for (const char* g : {"a", "b", "c", "d", "e"}) {
+                s += std::string("group ") + g + " \"" + g + "\" " + g + "\n  kit " + kit + "\n";
+                for (int l = 0; l < 4; ++l) s += "  loop 1\n    kick x... .... .... ....\n";
+            }
+            const auto r = RecipeParser::parseText(s, "k.recipe");
+            ASSERT_TRUE(r.ok) << r.error;
+            auto loop = renderer.render(r.pack, r.pack.groups[0], 0);
+            ASSERT_TRUE(loop.ok) << loop.error;
+            const double hz = KickTuner::pitchHz(loop.audio);
+            ASSERT_GT(hz, 0) << kit;
+            EXPECT_LT(std::fabs(KickTuner::semitonesToKey(hz, key)), 0.35)
+                << kit << " in " << key << ": " << hz;
+            pitches.push_back(hz);
+        }
+        // F, A and D roots or fifths are not all the same note: the kick moved with the key.
+        EXPECT_GT(*std::max_element(pitches.begin(), pitches.end()) /
+                      *std::min_element(pitches.begin(), pitches.end()),
+                  1.04)
+            << kit;
+    }
+}
+
+TEST(KickTuner, NearestRootOrFifth) {
+    // F minor: F (43.65 Hz, 87.3 Hz) and C (65.4 Hz) are the targets.
+    EXPECT_NEAR(KickTuner::semitonesToKey(43.65, "F minor"), 0.0, 0.01);
+    EXPECT_NEAR(KickTuner::semitonesToKey(61.7, "F minor"), 1.0, 0.01);   // B1 up to C2
+    EXPECT_NEAR(KickTuner::semitonesToKey(49.0, "F minor"), -2.0, 0.01);  // G1 down to F1
+    EXPECT_EQ(KickTuner::semitonesToKey(50.0, "not a key"), 0.0);
+    StereoBuffer hit(11025);
+    for (size_t i = 0; i < hit.frames(); ++i)
+        hit.left(i) = hit.right(i) = static_cast<float>(std::sin(2 * 3.14159265358979 * 55.0 * i / 44100.0));
+    EXPECT_NEAR(KickTuner::pitchHz(hit), 55.0, 0.5);
 }
 
 TEST(RecipeParser, VoiceGroupsAndWordsAreChecked) {

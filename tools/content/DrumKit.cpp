@@ -3,6 +3,7 @@
 #include <samplerate.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "content/AudioFile.h"
 #include "platform/core/Log.h"
@@ -83,7 +84,7 @@ const std::map<std::string, SampledKit>& sampledKits() {
 }
 
 // Played faster or slower, as a sampler does: `semitones` up shortens the sound.
-StereoBuffer repitch(const StereoBuffer& in, int semitones) {
+StereoBuffer repitch(const StereoBuffer& in, double semitones) {
     const double ratio = std::pow(2.0, -semitones / 12.0);
     const long outFrames = static_cast<long>(static_cast<double>(in.frames()) * ratio) + 16;
     StereoBuffer out(static_cast<size_t>(outFrames));
@@ -137,9 +138,11 @@ DrumKit::Voice DrumKit::voice(const std::string& kit, const std::string& voice) 
     return v;
 }
 
-const StereoBuffer* DrumKit::sample(const Voice& v, int tune) {
+const StereoBuffer* DrumKit::sample(const Voice& v, double tune) {
     const std::string file = v.folder + "/" + v.file;
-    const std::string key = file + "#" + std::to_string(tune);
+    char cents[24];
+    std::snprintf(cents, sizeof cents, "#%.0f", tune * 100.0);
+    const std::string key = file + cents;
     if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
     if (failed_.count(file)) return nullptr;
     StereoBuffer buf;
@@ -149,11 +152,31 @@ const StereoBuffer* DrumKit::sample(const Voice& v, int tune) {
         failed_[file] = true;
         return nullptr;
     }
-    if (tune != 0) buf = repitch(buf, tune);
+    if (std::fabs(tune) >= 0.005) buf = repitch(buf, tune);
     // A one-shot that starts on a non-zero sample would click wherever it is placed.
     buf.fadeIn(16);
     buf.fadeOut(std::min<size_t>(buf.frames() / 4, 441));
     return &cache_.emplace(key, std::move(buf)).first->second;
+}
+
+const StereoBuffer* DrumKit::rendered(const Voice& v, double tune,
+                                      const std::function<StereoBuffer()>& render) {
+    const std::string base =
+        "sf:" + std::to_string(v.bank) + ":" + std::to_string(v.preset) + ":" + std::to_string(v.note);
+    char cents[24];
+    std::snprintf(cents, sizeof cents, "#%.0f", tune * 100.0);
+    if (auto it = cache_.find(base + cents); it != cache_.end()) return &it->second;
+    auto plain = cache_.find(base + "#0");
+    if (plain == cache_.end()) {
+        StereoBuffer hit = render();
+        if (hit.empty()) return nullptr;
+        hit.fadeOut(std::min<size_t>(hit.frames() / 4, 441));
+        plain = cache_.emplace(base + "#0", std::move(hit)).first;
+    }
+    if (std::string(cents) == "#0") return &plain->second;
+    StereoBuffer tuned = repitch(plain->second, tune);
+    tuned.fadeOut(std::min<size_t>(tuned.frames() / 4, 441));
+    return &cache_.emplace(base + cents, std::move(tuned)).first->second;
 }
 
 }  // namespace vz::tools

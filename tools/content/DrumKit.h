@@ -3,6 +3,7 @@
 // and two sampled kits of hydrogen-drumkits (mixed from their one-shots). Voices have the same
 // names in every kit (kick, snare, hat, ...), so a pattern can move between kits.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,7 +35,9 @@ public:
     Voice voice(const std::string& kit, const std::string& voice) const;
     // The one-shot of a sampled voice at 44100 Hz stereo, `tune` semitones up or down, loaded once;
     // null (and logged) if unreadable.
-    const StereoBuffer* sample(const Voice& v, int tune = 0);
+    const StereoBuffer* sample(const Voice& v, double tune = 0);
+    // A soundfont voice's hit made by `render` (once per voice), `tune` semitones up or down.
+    const StereoBuffer* rendered(const Voice& v, double tune, const std::function<StereoBuffer()>& render);
 
 private:
     std::filesystem::path root_;

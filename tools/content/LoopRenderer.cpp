@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "content/EffectChain.h"
+#include "content/KickTuner.h"
 #include "content/NoiseSource.h"
 #include "content/Random.h"
 #include "content/SpeechSynth.h"
@@ -84,6 +85,27 @@ void sing(StereoBuffer& out, const StereoBuffer& word, double start, double leng
 }
 
 }  // namespace
+
+double LoopRenderer::kickSemitones(const PackRecipe& pack, const DrumLine& line,
+                                   const DrumKit::Voice& voice) {
+    const std::string name = line.kit + ":" + line.voice + "#" + std::to_string(line.tune);
+    return KickTuner::tuneFor(name, pack.key, [&](double tune) {
+        const StereoBuffer* one =
+            voice.sampled ? kits_.sample(voice, line.tune + tune) : soundFontHit(voice, tune);
+        return one != nullptr ? *one : StereoBuffer();
+    });
+}
+
+const StereoBuffer* LoopRenderer::soundFontHit(const DrumKit::Voice& voice, double tune) {
+    return kits_.rendered(voice, tune, [&] {
+        SoundFontSynth::Channel c;
+        c.bank = voice.bank;
+        c.program = voice.preset;
+        c.drums = true;
+        return synth_.render({c}, {{0.0, true, 0, voice.note, 127}, {4410.0, false, 0, voice.note, 0}},
+                             StereoBuffer::RATE / 2, StereoBuffer::RATE);
+    });
+}
 
 LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRecipe& group,
                                           size_t loopIndex) {
@@ -169,7 +191,9 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
         };
         std::vector<std::pair<double, int>> hits;
         for (const DrumHit& h : line.hits) hitFrames(h, hits);
-        if (!voice.sampled) {
+        const bool kick = KickTuner::isKick(line.voice);
+        const double kickTune = kick ? kickSemitones(pack, line, voice) : 0.0;
+        if (!voice.sampled && !kick) {
             auto [it, added] = kitChannels.emplace(line.kit, static_cast<int>(channels.size()));
             if (added) {
                 SoundFontSynth::Channel c;
@@ -190,7 +214,10 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
             }
             continue;
         }
-        const StereoBuffer* one = kits_.sample(voice, line.tune);
+        // Kicks of soundfont kits are rendered once and resampled like a sampled one-shot: a pitch
+        // wheel does not move a kick's body by the same amount.
+        const StereoBuffer* one =
+            voice.sampled ? kits_.sample(voice, line.tune + kickTune) : soundFontHit(voice, kickTune);
         if (one == nullptr) {
             result.error = "line " + std::to_string(line.line) + ": sample of " + line.kit + ":" +
                            line.voice + " is unreadable";

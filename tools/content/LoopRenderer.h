@@ -25,6 +25,11 @@ public:
     Result render(const PackRecipe& pack, const GroupRecipe& group, size_t loopIndex);
 
 private:
+    // How far this pack tunes the line's kick (its own pitch measured once).
+    double kickSemitones(const PackRecipe& pack, const DrumLine& line, const DrumKit::Voice& voice);
+    // One hit of a soundfont kit's voice at full velocity, `tune` semitones up or down.
+    const StereoBuffer* soundFontHit(const DrumKit::Voice& voice, double tune);
+
     SoundFontSynth& synth_;
     DrumKit& kits_;
 };
