@@ -1,5 +1,6 @@
 #include "export/ExportFlow.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "appcore/BusyLocker.h"
@@ -99,6 +100,17 @@ void ExportFlow::start(const std::string& displayName, bool highQuality) {
     owner_.startRoutine(exportRoutine(displayName, highQuality));
 }
 
+std::string ExportFlow::userCause(const std::string& failure) {
+    // The log has the whole message; the dialog, a line wide, says the last cause only
+    // ("Cannot write /…/x.wav: No space left on device" -> "No space left on device.").
+    const size_t colon = failure.rfind(": ");
+    std::string cause = colon == std::string::npos ? failure : failure.substr(colon + 2);
+    if (cause.empty()) return cause;
+    cause[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cause[0])));
+    if (cause.back() != '.') cause += '.';
+    return cause;
+}
+
 void ExportFlow::tellFailure(const std::string& message) {
     if (auto* dialog = vz::UI::getDialog<vz::ExportFailedDialog>()) dialog->showMessage(message);
 }
@@ -135,8 +147,7 @@ Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality) {
 
     if (owner_.lastExportFileName.empty()) {
         db.rollback();
-        if (!owner_.lastFailure().empty())
-            tellFailure("The track could not be exported: " + owner_.lastFailure() + ".");
+        if (!owner_.lastFailure().empty()) tellFailure(EXPORT_FAILED_TEXT + userCause(owner_.lastFailure()));
         running_ = false;
         co_return;
     }

@@ -18,9 +18,10 @@ class ExportFlow {
 public:
     // The file name stem of an export: "Vesmira " + name + ".mp3" is its MP3.
     static constexpr const char* FILE_PREFIX = "Vesmira ";
-    // Shown when a record cannot be stored.
+    // Shown when a record cannot be stored, or when the render made no file (then with the cause).
     static constexpr const char* RECORD_FAILED_TEXT =
-        "The track could not be saved in the list of your tracks.";
+        "The track could not be saved\nin the list of your tracks.";
+    static constexpr const char* EXPORT_FAILED_TEXT = "The track could not be exported.\n";
 
     static constexpr const char* SHARE_PROPOSAL_POPUP = "ShareNowProposalDialog";
     static constexpr const char* NAME_TITLE = "Name your track";
@@ -44,6 +45,8 @@ public:
 
 private:
     static void tellFailure(const std::string& message);
+    // The last cause of a failure message, as a sentence for the dialog.
+    static std::string userCause(const std::string& failure);
     void start(const std::string& displayName, bool highQuality);
 
     TrackListExporterMB& owner_;

@@ -318,8 +318,14 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
     progress_ = 1;
     co_await NextFrame{};
 
+    // Paused, not stopped: the app went to the background mid-song, and the recording holds
+    // only part of it.
+    const bool interrupted = started && director->state() == Director::State::Paused;
     if (!started && shouldConvertToMP3) {
         fail("the composition could not be played");
+    } else if (interrupted && shouldConvertToMP3) {
+        deleteFileWithLog(wavPath);
+        fail("the recording was interrupted");
     } else if (!recorded && shouldConvertToMP3) {
         fail(outputRecorder->lastError().empty() ? "the recording could not be written"
                                                  : outputRecorder->lastError());

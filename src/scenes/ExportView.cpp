@@ -2,13 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "appcore/AnalyticsManager.h"
+#include "appcore/UI.h"
 #include "export/ExportFailedDialog.h"
 #include "export/ExportProgressDialog.h"
 #include "export/ExportSettingsDialog.h"
 #include "export/OutputAudioRecorder.h"
 #include "export/TrackListExporterMB.h"
 #include "export/TrackNameInputDialog.h"
-#include "appcore/AnalyticsManager.h"
+#include "export/mytracks/TrackPopupDialog.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
@@ -62,7 +64,7 @@ Toggle* toggleRow(Node* card, const std::string& name, const std::string& text, 
     auto* toggle = t->addComponent<Toggle>();
     toggle->knob = knob;
     toggle->onColor = Theme::accent;
-    toggle->offColor = Theme::panelLight;
+    toggle->offColor = Theme::panel;
     return toggle;
 }
 
@@ -70,10 +72,25 @@ void buildNameDialog(Node* popups) {
     Node* card = Widgets::dialog(popups, TrackNameInputDialog::kClassName, "Name your track", "", 640);
     if (Node* body = card->findChild("Text")) body->setActive(false);
     auto* d = card->parent()->addComponent<TrackNameInputDialog>();
+    if (Node* title = card->findChild("Title")) d->titleText = title->getComponent<UIText>();
     d->inputFieldFileName = nameField(card, -230);
     d->cancelButton = addButton(card, "CancelButton", "Cancel", Theme::panel, -290, 240);
     d->qualityButton = addButton(card, "QualityButton", "Quality…", Theme::panel, 0, 260);
     d->confirmButton = addButton(card, "ConfirmButton", "Export", Theme::accent, 290, 240);
+    if (Node* label = d->confirmButton->node().findChild("Label"))
+        d->confirmText = label->getComponent<UIText>();
+}
+
+// My tracks renames a track with the same dialog.
+void wireRename(wdgt::TrackPopupDialog* menu) {
+    if (!menu) return;
+    menu->showNameDialog = [](wdgt::TrackPopupDialog::SaveAction save, const std::string& currentName) {
+        auto* d = vz::UI::getDialog<TrackNameInputDialog>();
+        if (!d) return;
+        d->configure(std::move(save), currentName);
+        d->setTexts("Rename your track", "Save");
+        d->show();
+    };
 }
 
 void buildSettingsDialog(Node* popups) {
@@ -81,8 +98,8 @@ void buildSettingsDialog(Node* popups) {
     if (Node* body = card->findChild("Text")) body->setActive(false);
     auto* d = card->parent()->addComponent<ExportSettingsDialog>();
     d->inputFieldFileName = nameField(card, -230);
-    d->defaultQualityToggle = toggleRow(card, "DefaultQualityToggle", "Quick (mixed offline)", -380);
-    d->highQualityToggle = toggleRow(card, "HighQualityToggle", "High quality (plays in real time)", -500);
+    d->defaultQualityToggle = toggleRow(card, "DefaultQualityToggle", "Quick", -380);
+    d->highQualityToggle = toggleRow(card, "HighQualityToggle", "High quality (played live)", -500);
     d->cancelButton = addButton(card, "CancelButton", "Cancel", Theme::panel, -200, 340);
     d->confirmButton = addButton(card, "ConfirmButton", "Export", Theme::accent, 200, 340);
 }
@@ -92,7 +109,7 @@ void buildProgressDialog(Node* popups) {
                                  "The song plays once while it is recorded.", 620);
     auto* d = card->parent()->addComponent<ExportProgressDialog>();
     Node* bar = Widgets::panel(card, "Progress", Theme::panel);
-    bar->rect = RectTransform::at({0.5f, 0}, {0, 260}, {720, 28});
+    bar->rect = RectTransform::at({0.5f, 0}, {0, 240}, {720, 28});
     Node* fill = Widgets::panel(bar, "Fill", Theme::accent);
     fill->rect = RectTransform::stretch();
     auto* progress = bar->addComponent<ProgressBar>();
@@ -112,7 +129,8 @@ void buildMessageDialog(Node* popups, const std::string& title) {
 
 }  // namespace
 
-void ExportView::build(Node* root, Node* editorNode, Node* popups, Button* exportButton) {
+void ExportView::build(Node* root, Node* editorNode, Node* popups, Button* exportButton,
+                       wdgt::TrackPopupDialog* trackMenu) {
     auto* oar = root->addComponent<comp::OutputAudioRecorder>();
     if (auto* app = root->getComponent<App>()) app->oar = oar;
 
@@ -121,6 +139,7 @@ void ExportView::build(Node* root, Node* editorNode, Node* popups, Button* expor
     exporter->logExportUse = [] { AnalyticsManager::LogExportUse(); };
 
     buildNameDialog(popups);
+    wireRename(trackMenu);
     buildSettingsDialog(popups);
     buildProgressDialog(popups);
     buildMessageDialog<ExportFailedDialog>(popups, "Export failed");

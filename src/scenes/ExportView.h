@@ -6,13 +6,17 @@ namespace vz::platform {
 class Button;
 class Node;
 }  // namespace vz::platform
+namespace vz::wdgt {
+class TrackPopupDialog;
+}
 
 namespace vz::scenes {
 
 class ExportView {
 public:
+    // `trackMenu`: My tracks' row menu, whose rename opens the track name dialog.
     static void build(platform::Node* root, platform::Node* editorNode, platform::Node* popups,
-                      platform::Button* exportButton);
+                      platform::Button* exportButton, wdgt::TrackPopupDialog* trackMenu = nullptr);
 };
 
 }  // namespace vz::scenes

@@ -1,55 +1,43 @@
 // The export end to end: the real app on the headless backend against the content server on
 // 127.0.0.1; tiles dropped with fingers, the export button and its dialogs tapped, the MP3 file
 // decoded and its Exportition record read back.
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 
 #include "appcore/AppSignals.h"
 #include "appcore/UI.h"
-#include "e2e/ScreensFixture.h"
+#include "e2e/export/ExportScreensTest.h"
 #include "export/ExportFailedDialog.h"
+#include "export/ExportFlow.h"
 #include "export/ExportProgressDialog.h"
 #include "export/ExportSettingsDialog.h"
-#include "export/OfflineMixer.h"
 #include "export/OutputAudioRecorder.h"
 #include "export/TrackListExporterMB.h"
 #include "export/TrackNameInputDialog.h"
+#include "export/mytracks/MyTrackWidget.h"
+#include "export/mytracks/MyTracksView.h"
+#include "packs/Accent.h"
 #include "persistence/Exportition.h"
 #include "platform/codec/AudioDecoder.h"
 #include "platform/ui/TextInputField.h"
 #include "platform/ui/Toggle.h"
 #include "scenes/SessionDump.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
 using namespace vz;
 using namespace vz::platform;
 namespace fs = std::filesystem;
-using orlenti::Vesmira::comp::TrackList::OfflineMixer;
 using orlenti::Vesmira::comp::TrackList::TrackList;
 using orlenti::Vesmira::comp::TrackList::TrackListExporterMB;
-using vz::test::ScreensTest;
+using vz::test::ExportScreensTest;
+using vz::test::FileSizeLimit;
 using State = TrackListExporterMB::State;
 
-// Lowers the largest file this process may write: the disk is "full" past it.
-struct FileSizeLimit {
-    rlimit old{};
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit l = old;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
-
-class ExportTest : public ScreensTest {
+class ExportTest : public ExportScreensTest {
 protected:
     void SetUp() override {
-        ScreensTest::SetUp();
+        ExportScreensTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_TRUE(openPack(0));
         ASSERT_TRUE(app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); }));
@@ -57,7 +45,7 @@ protected:
     }
     void TearDown() override {
         Signals::get<BusyProgress>().remove(progressId);
-        ScreensTest::TearDown();
+        ExportScreensTest::TearDown();
     }
     static TrackListExporterMB& exporter() { return *TrackListExporterMB::I; }
     static std::string dataFile(const std::string& name) { return exporter().getAbsName(name); }
@@ -76,14 +64,6 @@ protected:
         }
         return out;
     }
-    // Two one-pattern tiles of different groups, on rows 12 and 10.
-    void placeTiles() {
-        dragToCell("PatternsTV/Cell 0", 0, 12);
-        tap("GroupsTV/Cell 1");
-        app->frames(2);
-        dragToCell("PatternsTV/Cell 0", 1, 10);
-        ASSERT_EQ(tilesOnGrid(), 2);
-    }
     // Taps the export button and confirms the name dialog with `name` (none: the proposal).
     void exportNamed(const std::optional<std::string>& name) {
         settle();
@@ -96,7 +76,7 @@ protected:
     void settle() {
         ASSERT_TRUE(app->until([] {
             for (const char* name : {"TrackNameInputDialog", "ExportSettingsDialog", "ExportProgressDialog",
-                                     "ExportFailedDialog", "ShareNowProposalDialog"})
+                                     "ExportFailedDialog", "ShareNowProposalDialog", "TrackPopupDialog"})
                 if (auto* p = PopupManager::get(name); p && p->isAnimating()) return false;
             return true;
         }));
@@ -105,19 +85,6 @@ protected:
         settle();
         tap(button);
         settle();
-    }
-    // The grid's tiles mixed the way the default export mixes them.
-    static OfflineMixer offlineMix() {
-        OfflineMixer mix;
-        mix.reset(editor().currentPack()->barSamples,
-                  OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration()));
-        std::vector<float> bar;
-        for (int y = 0; y < 15; ++y)
-            for (int x = 0; x < 149; ++x)
-                if (auto* t = TrackList::I->presenterAt({x, y, 0}))
-                    mix.addCell(*t->audioPattern()->audioClip, x, false, bar);
-        mix.clampTouched();
-        return mix;
     }
     // Index of the first frame louder than -40 dB.
     template <typename Samples>
@@ -169,16 +136,7 @@ TEST_F(ExportTest, TheDefaultExportStoresTheMp3AndItsRecordAndTheSongDecodesToIt
     EXPECT_EQ(decoded->channels, 2);
     const int64_t total = OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration());
     EXPECT_EQ(decoded->frames(), total);
-    const OfflineMixer expected = offlineMix();
-    const auto want = expected.exportSamples();
-    double signal = 0, noise = 0;
-    for (size_t i = 0; i < want.size() && i < decoded->samples.size(); ++i) {
-        const double d = decoded->samples[i] / 32768.0 - want[i];
-        signal += double(want[i]) * want[i];
-        noise += d * d;
-    }
-    ASSERT_GT(signal, 0);
-    EXPECT_GT(10 * std::log10(signal / std::max(noise, 1e-12)), 20.0) << "the MP3 is not the mix";
+    EXPECT_GT(snrDb(decoded->samples, offlineMix().exportSamples()), 20.0) << "the MP3 is not the mix";
 }
 
 TEST_F(ExportTest, NamesOfTheFlow) {
@@ -238,14 +196,59 @@ TEST_F(ExportTest, AFullDiskLeavesNoFileNoRecordAndTellsTheUser) {
         EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
     EXPECT_FALSE(BusyLocker::isBusy());
     ASSERT_TRUE(shown("ExportFailedDialog"));
-    EXPECT_NE(vz::UI::getDialog<ExportFailedDialog>()->message().find("could not be exported"),
-              std::string::npos);
+    // The cause, a line wide: the full message with the file's path is in the log.
+    EXPECT_EQ(
+        vz::UI::getDialog<ExportFailedDialog>()->message(),
+        std::string(orlenti::Vesmira::comp::TrackList::ExportFlow::EXPORT_FAILED_TEXT) + "File too large.");
     EXPECT_FALSE(DBSingleton::db().inTransaction());
     // The next export works.
     closePopup("ExportFailedDialog/OkButton");
     exportNamed("Again");
     ASSERT_TRUE(waitForTheExport());
     EXPECT_EQ(records().size(), 1u);
+}
+
+// The database refuses the record at its creation or at its update: the user is told, and no
+// file stays without its record (it would never be listed).
+TEST_F(ExportTest, ARecordThatCannotBeStoredIsToldAndLeavesNoFile) {
+    placeTiles();
+    for (const char* when : {"INSERT", "UPDATE"}) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(DBSingleton::db().execute(std::string("CREATE TRIGGER refuse BEFORE ") + when +
+                                            " ON Exportition BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                  0);
+        exportNamed("Kept?");
+        ASSERT_TRUE(waitForTheExport());
+        EXPECT_EQ(exporter().state(), State::Failed);
+        EXPECT_TRUE(exporter().lastExportFileName.empty());
+        EXPECT_TRUE(shown("ExportFailedDialog"));
+        EXPECT_FALSE(shown("ShareNowProposalDialog"));
+        EXPECT_EQ(vz::UI::getDialog<ExportFailedDialog>()->message(),
+                  orlenti::Vesmira::comp::TrackList::ExportFlow::RECORD_FAILED_TEXT);
+        EXPECT_FALSE(DBSingleton::db().inTransaction());
+        ASSERT_EQ(DBSingleton::db().execute("DROP TRIGGER refuse;"), 0);
+        EXPECT_TRUE(records().empty());
+        EXPECT_TRUE(audioFiles().empty());
+        closePopup("ExportFailedDialog/OkButton");
+    }
+}
+
+// A crash mid-export leaves a partial file under its temporary name; the next start removes it
+// and keeps everything else.
+TEST_F(ExportTest, LeftoverTemporaryFilesAreRemovedAtStartUp) {
+    const fs::path data = tmp->path / "data";
+    app.reset();
+    std::ofstream(data / ".Vesmira Beat 3.mp3.part") << "half an mp3";
+    std::ofstream(data / ".Vesmira Beat 3.wav.part") << "half a wav";
+    std::ofstream(data / "Vesmira Beat 2.mp3") << "a finished track";
+    app = std::make_unique<test::AppHarness>(data.string(), server.url("remote/"),
+                                             (tmp->path / "catalogue").string());
+    ASSERT_TRUE(app->launched);
+    ASSERT_TRUE(app->until([] { return TrackListExporterMB::I != nullptr; }));
+    app->frames(2);
+    EXPECT_FALSE(fs::exists(data / ".Vesmira Beat 3.mp3.part"));
+    EXPECT_FALSE(fs::exists(data / ".Vesmira Beat 3.wav.part"));
+    EXPECT_TRUE(fs::exists(data / "Vesmira Beat 2.mp3"));
 }
 
 TEST_F(ExportTest, AnEarlierExportsNameNeverPassesForAFailedOne) {
@@ -327,6 +330,25 @@ TEST_F(HighQualityExportTest, CancellingLeavesNoFileAndTheTableUnchanged) {
     EXPECT_TRUE(audioFiles().empty());
     EXPECT_FALSE(shown("ExportFailedDialog"));
     EXPECT_FALSE(TrackList::I->isPlaying());
+}
+
+// Going to the background pauses the song: the part recorded is not passed off as the track.
+TEST_F(HighQualityExportTest, GoingToTheBackgroundMidSongMakesNoTrackAndTellsTheUser) {
+    placeTiles();
+    chooseHighQuality("Half");
+    app->frames(60);
+    ASSERT_TRUE(App::I->oar->IsRecording());
+    Engine::instance().sendToBackground();
+    app->frames(1);
+    Engine::instance().returnFromBackground();
+    ASSERT_TRUE(waitForTheExport());
+    EXPECT_EQ(exporter().state(), State::Failed);
+    EXPECT_TRUE(records().empty());
+    EXPECT_TRUE(audioFiles().empty());
+    ASSERT_TRUE(shown("ExportFailedDialog"));
+    EXPECT_EQ(vz::UI::getDialog<ExportFailedDialog>()->message(),
+              std::string(orlenti::Vesmira::comp::TrackList::ExportFlow::EXPORT_FAILED_TEXT) +
+                  "The recording was interrupted.");
 }
 
 TEST_F(ExportTest, TheDumpTellsTheExportsStateAndFile) {
