@@ -247,6 +247,30 @@ TEST_F(RecorderTest, RecordingAtAColumnUnderAThreeBarVoiceTileReplacesIt) {
     EXPECT_NE(rec->uniqMicFilename(), oldName);
 }
 
+// A take stopped and a new one started at once at the same column: the first tile goes while
+// its file is still being read (a fault found under the sanitizers: the load wrote into it).
+TEST_F(RecorderTest, NewTakeAtTheSameColumnWhileTheLastOneLoadsReplacesItSafely) {
+    startRecording();
+    tick(30);
+    micButton->click();  // stop: the tile starts loading the take
+    NodeRef first(&grid->presenterAt({0, 14, 0})->node());
+    micButton->click();  // at once a new flow at the same column
+    ASSERT_TRUE(tickUntil(State::Recording));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(voiceCells(), 1);
+    for (int i = 0; i < 20; ++i) {
+        tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Tile* now = grid->presenterAt({0, 14, 0});
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now, grid->currentVoiceRecordPresenter());
+    EXPECT_FALSE(now->voiceFileAlreadyWasLoaded);
+    rec->stopVoiceRecording();
+    tickUntilReloaded(0);
+    EXPECT_TRUE(now->voiceFileAlreadyWasLoaded);
+}
+
 // Fault: two flows within one second were given one name, and the second take replaced the
 // first take's audio under the first tile.
 TEST_F(RecorderTest, TwoRecordingsInTheSameSecondGetTheirOwnFiles) {

@@ -11,6 +11,7 @@
 #include "platform/grid/CollisionWorld2D.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Input.h"
+#include "platform/loop/RoutineScheduler.h"
 #include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
@@ -45,7 +46,9 @@ AudioPatternTilePresenter05f* VoiceRow::getPresenterIntersectedByCellAt(Vec3i po
 }
 
 void VoiceRow::removeVoicePresenterAtColIfAny(int col) {
-    AudioPatternTilePresenter05f* tile = getPresenterIntersectedByCellAt({col, kVoiceRow, 0});
+    // A tile placed at the column itself may be too short to reach the overlap query's span.
+    AudioPatternTilePresenter05f* tile = grid_.presenterAt({col, kVoiceRow, 0});
+    if (!tile) tile = getPresenterIntersectedByCellAt({col, kVoiceRow, 0});
     if (!tile) return;
     auto* cp = grid_.persistor();
     if (cp && grid_.presenterAt(tile->gridPos()) == tile)
@@ -69,7 +72,13 @@ AudioPatternTilePresenter05f* VoiceRow::currentVoiceRecordPresenter() const {
 }
 
 Routine VoiceRow::reinitCurrentVoiceRecordPresenterRoutine() {
-    if (AudioPatternTilePresenter05f* tile = currentVoiceRecordPresenter()) co_await tile->reloadAudioClip();
+    if (AudioPatternTilePresenter05f* tile = currentVoiceRecordPresenter()) {
+        // The load runs on the tile, so that it ends with the tile when a new take replaces it
+        // before the file has been read.
+        NodeRef alive(&tile->node());
+        const RoutineId load = tile->startRoutine(tile->reloadAudioClip());
+        co_await WaitUntil{[alive, load] { return !alive || !RoutineScheduler::main().isRunning(load); }};
+    }
     if (auto* cp = grid_.persistor()) cp->trackListWasChanged(true);
 }
 
