@@ -3,13 +3,18 @@
 // failure names its cause, the job ends done and failed, and no MP3 (final or temporary) is left.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "export/MP3EncoderThreadedJob.h"
+#include "export/OfflineMixer.h"
+#include "export/WavExporterThreadedJob.h"
 #include "export/WaveToMP3.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/codec/Mp3TestSupport.h"
 #include "platform/codec/TestAudioFiles.h"
+#include "platform/codec/WavHeader.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -113,6 +118,54 @@ TEST_F(WaveToMP3Test, AnAbortedJobEndsCancelledWithoutAFile) {
     EXPECT_EQ(job->FailureMessage(), "Cancelled");
     EXPECT_TRUE(job->result().cancelled);
     EXPECT_EQ((names()), (std::vector<std::string>{"long.wav"}));
+}
+
+TEST_F(WaveToMP3Test, AnExportedMixDecodesToTheMixSampleBySample) {
+    // The default export's chain: loops of tones mixed bar by bar, the WAV job, the MP3 job in four
+    // segments; decoded, the song has the mix's exact length and follows it sample by sample, at
+    // the joins as everywhere (a click or a shifted segment would show in the windows around them).
+    constexpr int kBar = 44100;
+    constexpr int kBars = 24;
+    auto tone = [](int bars, double hz, double amp) {
+        std::vector<int16_t> s(static_cast<size_t>(2 * bars * kBar));
+        for (size_t f = 0; f < s.size() / 2; ++f) {
+            const double t = static_cast<double>(f) / 44100.0;
+            s[2 * f] = static_cast<int16_t>(std::lround(amp * 32767 * std::sin(2 * M_PI * hz * t)));
+            s[2 * f + 1] = static_cast<int16_t>(std::lround(amp * 32767 * std::sin(2 * M_PI * hz * 1.5 * t)));
+        }
+        return vz::platform::AudioClip::fromSamples(std::move(s), 2);
+    };
+    OfflineMixer mixer;
+    mixer.reset(kBar, int64_t{kBars} * kBar);
+    std::vector<float> cell;
+    const auto a = tone(1, 220, 0.2), b = tone(2, 330, 0.15), c = tone(4, 110, 0.25);
+    for (int col = 0; col < kBars; ++col) mixer.addCell(*a, col, false, cell);
+    for (int col = 1; col < kBars; col += 3) mixer.addCell(*b, col, false, cell);
+    for (int col = 0; col + 4 <= kBars; col += 8) mixer.addCell(*c, col, false, cell);
+    mixer.clampTouched();
+    std::vector<int16_t> expected;
+    for (float v : mixer.exportSamples()) expected.push_back(vz::platform::WavHeader::toPcm16(v));
+
+    auto wavJob = std::make_unique<WavExporterThreadedJob>();
+    wavJob->configure(path("song.wav"), mixer.takeExportSamples(), 44100);
+    wavJob->Start();
+    wavJob->Join();
+    ASSERT_TRUE(wavJob->Update());
+    ASSERT_FALSE(wavJob->Failed()) << wavJob->FailureMessage();
+    const auto job = runJob(path("song.wav"), path("song.mp3"), 4);
+    ASSERT_FALSE(job->Failed()) << job->FailureMessage();
+    EXPECT_EQ(job->result().segments, 4);
+
+    const auto decoded = decodeMp3File(path("song.mp3"));
+    ASSERT_TRUE(decoded.error.empty()) << decoded.error;
+    const int64_t frames = int64_t{kBars} * kBar;
+    ASSERT_EQ(decoded.frames(), frames);
+    EXPECT_GT(snrDb(expected, decoded.pcm, 0, frames), 30.0);
+    for (int k = 1; k < 4; ++k) {
+        const int64_t cut = std::llround(static_cast<double>(frames) * k / 4 / 1152) * 1152;
+        SCOPED_TRACE("join at frame " + std::to_string(cut));
+        EXPECT_GT(snrDb(expected, decoded.pcm, cut - 4608, cut + 4608), 30.0);
+    }
 }
 
 }  // namespace
