@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "EditorFixture.h"
+#include "appcore/AppSignals.h"
 #include "editor/screen/ClearTrackListConfirmationPopupMB.h"
 #include "editor/tiles/PatternPopup.h"
 #include "persistence/StorageNotice.h"
@@ -147,10 +148,14 @@ TEST_F(StorageFaults, ARefusedEditLeavesTheGridAsStoredAndTellsTheUser) {
             place("pk_one", 2, 6);
             place("pk_two", 10, 6);
             notices = 0;
+            int drops = 0;
+            const auto dropId = Signals::get<vz::DropPattern>().add([&drops] { ++drops; });
             r.begin(*this);
             e.run(*this);
             r.end(*this);
             frame(2);
+            Signals::get<vz::DropPattern>().remove(dropId);
+            EXPECT_EQ(drops, 0) << "a drop that was not stored was announced";
             EXPECT_GE(notices, 1);
             EXPECT_EQ(lastTitle, vz::StorageNotice::NOT_SAVED_TITLE);
             EXPECT_EQ(liveTiles(), static_cast<size_t>(e.tilesAfter));
