@@ -6,9 +6,19 @@
 
 namespace vz {
 
-void AnalyticsManager::Log(const std::string& eventName) { platform::Analytics::send(eventName); }
+bool AnalyticsManager::isEnabled() { return platform::Prefs::getInt(ANALYTICS_ENABLED_KEY, 1) != 0; }
+
+void AnalyticsManager::setEnabled(bool enabled) {
+    platform::Prefs::setInt(ANALYTICS_ENABLED_KEY, enabled ? 1 : 0);
+    platform::Prefs::save();
+}
+
+void AnalyticsManager::Log(const std::string& eventName) {
+    if (isEnabled()) platform::Analytics::send(eventName);
+}
 
 void AnalyticsManager::LogOnce(const std::string& eventName) {
+    if (!isEnabled()) return;
     const std::string key = "vz_evt_" + eventName;
     if (platform::Prefs::hasKey(key)) return;
     platform::Prefs::setInt(key, 1);

@@ -9,6 +9,12 @@ namespace vz {
 
 class AnalyticsManager : public platform::Component {
 public:
+    // The user's choice in More, stored under ANALYTICS_ENABLED_KEY (on unless switched off). Off:
+    // nothing is sent, once-only markers included, so a later switch on still sends them once.
+    static constexpr const char* ANALYTICS_ENABLED_KEY = "analyticsEnabled";
+    static bool isEnabled();
+    static void setEnabled(bool enabled);
+
     static void Log(const std::string& eventName);
     static void LogOnce(const std::string& eventName);
 
