@@ -229,7 +229,8 @@ struct RemoteContentCatalogue::Shared {
         constexpr int64_t kMargin = 8 << 20;
         const auto available = static_cast<int64_t>(std::min<uintmax_t>(space.available, INT64_MAX / 2));
         if (bytes <= available - kMargin) return true;
-        error = "needs " + std::to_string(bytes) + " bytes, the disk has " + std::to_string(available) + " free";
+        error =
+            "needs " + std::to_string(bytes) + " bytes, the disk has " + std::to_string(available) + " free";
         return false;
     }
 
@@ -328,7 +329,10 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
                 cancel, error, op.failure);
             if (!ok) {
                 op.error = error;
-                Log::error(std::string(kTag) + "download of " + key + " failed: " + error);
+                if (op.failure == ContentFailure::Cancelled)
+                    Log::info(std::string(kTag) + "download of " + key + " cancelled");
+                else
+                    Log::error(std::string(kTag) + "download of " + key + " failed: " + error);
                 for (const KeyManifest& km : manifests) shared->forgetFetched(km.location);
                 return;
             }

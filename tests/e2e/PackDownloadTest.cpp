@@ -1,0 +1,67 @@
+// Downloading a pack end to end, against the real content server: the download dialog's Cancel
+// stops the transfer, keeps what the cache already verified and returns to the catalogue.
+#include "ScreensFixture.h"
+#include "appcore/UI.h"
+#include "packs/DownloadPackDialog.h"
+#include "packs/PackFailedDialog.h"
+
+namespace {
+
+using namespace vz;
+using namespace vz::platform;
+using vz::test::ScreensTest;
+
+bool popupShown(const char* name) {
+    auto p = PopupManager::visiblePopups();
+    return std::find(p.begin(), p.end(), name) != p.end();
+}
+
+TEST_F(ScreensTest, CancellingADownloadReturnsToTheCatalogueAndKeepsWhatArrived) {
+    // The second bass loop is held back, so the download is in flight until the test says.
+    const std::string held = "/loops/bass_2.ogg";
+    hold(held);
+    auto* dialog = vz::UI::getDialog<DownloadPackDialog>();
+    ASSERT_NE(dialog, nullptr);
+    int card = -1;
+    for (int j = 0; j < 2 && card < 0; ++j) {
+        tap("GenreCell 0/PackInfoCell " + std::to_string(j));
+        ASSERT_TRUE(app->until(
+            [&] { return dialog->isShown() || (!editor().isChoosingPack() && !BusyLocker::isBusy()); },
+            3000));
+        if (dialog->isShown())
+            card = j;
+        else
+            ASSERT_TRUE(backToCatalogue());  // already downloaded: try the next pack
+    }
+    ASSERT_GE(card, 0) << "no pack left to download";
+    so::PackInfo* info = editor().currentPackInfo();
+    ASSERT_NE(info, nullptr);
+    const std::string firstLoop = "/remote/packs/" + info->packName + "/loops/bass_1.ogg";
+    ASSERT_TRUE(app->until([&] { return requests(firstLoop) > 0; }, 600));
+    app->frames(5);
+    EXPECT_FALSE(BusyLocker::isBusy() && !dialog->isShown());
+
+    tap("DownloadPackDialog/CancelButton");
+    ASSERT_TRUE(app->until(
+        [] {
+            return editor().isChoosingPack() && !BusyLocker::isBusy() && !editor().packSelectorViewIsBusy();
+        },
+        600));
+    app->frames(10);
+    EXPECT_FALSE(dialog->isShown());
+    EXPECT_TRUE(visible("PackSelector"));
+    EXPECT_FALSE(popupShown("NoInternetDialog"));  // the user stopped it: nothing to tell
+    EXPECT_FALSE(popupShown(PackFailedDialog::kClassName));
+    EXPECT_EQ(info->pack, nullptr);
+
+    // Opened again with the server letting everything through, the pack opens and what had
+    // arrived before the cancel is not fetched again.
+    hold("");
+    const int firstLoopRequests = requests(firstLoop);
+    tap("GenreCell 0/PackInfoCell " + std::to_string(card));
+    ASSERT_TRUE(app->until([] { return !editor().isChoosingPack() && !BusyLocker::isBusy(); }, 3000));
+    EXPECT_NE(info->pack, nullptr);
+    EXPECT_EQ(requests(firstLoop), firstLoopRequests);
+}
+
+}  // namespace
