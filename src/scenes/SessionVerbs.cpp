@@ -23,6 +23,7 @@ using Type = InputEvent::Type;
 namespace {
 
 const char* const kDefaultUntilSeconds = "10";
+constexpr int kMaxWheelNotches = 100;
 
 bool noArgs(const Args& a) { return a.empty(); }
 
@@ -74,6 +75,19 @@ bool fitsDrag(const Args& a) {
 
 bool fitsSwipe(const Args& a) {
     return a.size() == 1 && (a[0] == "up" || a[0] == "down" || a[0] == "left" || a[0] == "right");
+}
+
+bool isWheelDirection(const std::string& d) {
+    return d == "up" || d == "down" || d == "left" || d == "right";
+}
+
+bool fitsWheel(const Args& a) {  // TARGET DIRECTION [NOTCHES]
+    size_t i = 0;
+    Args t;
+    if (!SessionArgs::takeTarget(a, i, t) || i >= a.size() || !isWheelDirection(a[i])) return false;
+    ++i;
+    int n = 0;
+    return i == a.size() || (i + 1 == a.size() && SessionArgs::isCount(a[i], kMaxWheelNotches, &n) && n >= 1);
 }
 
 bool fitsType(const Args& a) { return a.size() == 1 && SessionArgs::isQuoted(a[0]); }
@@ -204,6 +218,24 @@ std::string runSwipe(SessionContext& s, const Args& a) {
     return {};
 }
 
+// The wheel turned with the pointer over the target: up shows earlier rows, down later ones, left
+// and right move rows sideways.
+std::string runWheel(SessionContext& s, const Args& a) {
+    size_t i = 0;
+    std::string why;
+    const auto p = SessionScript::resolve(SessionArgs::targetAt(a, i), why);
+    if (!p) return why;
+    const std::string& d = a[i];
+    int notches = 1;
+    if (i + 1 < a.size()) SessionArgs::isCount(a[i + 1], kMaxWheelNotches, &notches);
+    const float n = static_cast<float>(notches);
+    InputEvent e{Type::Wheel, 0, *p, {}};
+    e.wheel = d == "up" ? Vec2{0, n} : d == "down" ? Vec2{0, -n} : d == "left" ? Vec2{-n, 0} : Vec2{n, 0};
+    s.engine.inject(e);
+    s.frames(1);
+    return {};
+}
+
 std::string runType(SessionContext& s, const Args& a) {
     s.engine.inject({Type::Text, 0, {}, SessionArgs::text(a[0])});
     s.frames(1);
@@ -254,6 +286,7 @@ std::map<std::string, SessionVerb> makeTable() {
         {"hold", {"expected: hold TARGET SECONDS (up to an hour)", fitsHold, runHold}},
         {"drag", {"expected: drag TARGET TARGET SECONDS (up to an hour)", fitsDrag, runDrag}},
         {"swipe", {"expected: swipe up|down|left|right", fitsSwipe, runSwipe}},
+        {"wheel", {"expected: wheel TARGET up|down|left|right [NOTCHES] (1 to 100)", fitsWheel, runWheel}},
         {"type", {"expected: type \"TEXT\"", fitsType, runType}},
         {"key", {"expected: key NAME (" + TextInputField::keyList() + ")", fitsKey, runKey}},
         {"background", {"background takes no arguments", noArgs, runBackground}},

@@ -1,5 +1,7 @@
 // The screens end to end: catalogue, pack choice, palette drags, playback, previews.
 #include "ScreensFixture.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace {
 
@@ -8,6 +10,49 @@ using namespace vz::platform;
 using orlenti::Vesmira::comp::PackInfoWidget;
 using orlenti::Vesmira::comp::TrackList::TrackList;
 using vz::test::ScreensTest;
+
+// The catalogue page scrolls from any point of it: a drag that starts right of a row's last card
+// (where only the page's background is), and the mouse wheel; the wheel moves a full row sideways.
+TEST_F(ScreensTest, TheCatalogueScrollsFromAnEmptyPartOfARowAndWithTheWheel) {
+    auto scrollOf = [](const char* path) {
+        Node* n = Node::findByPath(path);
+        return n ? n->getComponent<TableView>()->scrollRect() : nullptr;
+    };
+    ScrollRect* page = scrollOf("PackSelector/Genres");
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->maxScrollOffset().y, 0);
+    const Vec2 row = at("GenreCell 1");
+    const Vec2 empty{row.x * 1.9f, row.y};  // right of the row's two cards
+    ASSERT_EQ(RenderSystem::raycastUI(empty), Node::findByPath("PackSelector"));
+    finger(InputEvent::Type::FingerDown, empty);
+    app->frames(1);
+    for (int k = 1; k <= 10; ++k) {
+        finger(InputEvent::Type::FingerMove, empty - Vec2{0, 15.f * k});
+        app->frames(1);
+    }
+    finger(InputEvent::Type::FingerUp, empty - Vec2{0, 150});
+    app->frames(30);
+    const float dragged = page->scrollOffset().y;
+    EXPECT_GT(dragged, 100);
+    EXPECT_TRUE(editor().isChoosingPack());  // a scroll, not a pick
+
+    auto wheel = [&](Vec2 at, Vec2 notches) {
+        InputEvent e{InputEvent::Type::Wheel, 0, at, {}};
+        e.wheel = notches;
+        Engine::instance().inject(e);
+        app->frames(1);
+    };
+    wheel(empty, {0, -1});
+    EXPECT_NEAR(page->scrollOffset().y, std::min(dragged + page->wheelStep, page->maxScrollOffset().y), 0.5);
+    wheel(empty, {0, 20});
+    EXPECT_EQ(page->scrollOffset().y, 0);
+    ScrollRect* newRow = scrollOf("GenreCell 0/Cards");
+    ASSERT_NE(newRow, nullptr);
+    ASSERT_GT(newRow->maxScrollOffset().x, 0);  // three cards: wider than the screen
+    wheel(at("GenreCell 0/PackInfoCell 0"), {1, 0});
+    EXPECT_GT(newRow->scrollOffset().x, 0);
+    EXPECT_EQ(page->scrollOffset().y, 0);
+}
 
 TEST_F(ScreensTest, FirstStartLandsOnTheCatalogueWithNoPack) {
     EXPECT_EQ(editor().currentPackInfo(), nullptr);

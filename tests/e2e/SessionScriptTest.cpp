@@ -20,6 +20,8 @@ const std::string kWaitUsage =
 const std::string kKeyUsage =
     "line 1: expected: key NAME (Backspace, Delete, Left, Right, Home, End, Return, Keypad Enter, Escape)";
 
+const std::string kWheelUsage = "line 1: expected: wheel TARGET up|down|left|right [NOTCHES] (1 to 100)";
+
 TEST(SessionScriptParse, AcceptsEveryCommandsForms) {
     const char* good[] = {
         "wait 3 frames",
@@ -39,6 +41,9 @@ TEST(SessionScriptParse, AcceptsEveryCommandsForms) {
         "hold 10,20 0.7",
         "drag \"PatternsTV/Cell 0\" cell 2 13 0.5",
         "swipe left",
+        "wheel 540,960 down",
+        "wheel \"GenreCell 1\" left 3",
+        "wheel cell 2 3 up 100",
         "type \"hello world\"",
         "key Return",
         "key \"Backspace\"",
@@ -73,6 +78,12 @@ TEST(SessionScriptParse, RefusedFormsNameTheLineAndTheUsage) {
         {"hold 1,2", "line 1: expected: hold TARGET SECONDS (up to an hour)"},
         {"drag 1,2 3,4", "line 1: expected: drag TARGET TARGET SECONDS (up to an hour)"},
         {"swipe sideways", "line 1: expected: swipe up|down|left|right"},
+        {"wheel 540,960", kWheelUsage},
+        {"wheel down", kWheelUsage},
+        {"wheel 540,960 sideways", kWheelUsage},
+        {"wheel 540,960 up 0", kWheelUsage},
+        {"wheel 540,960 up 101", kWheelUsage},
+        {"wheel 540,960 up 2 extra", kWheelUsage},
         {"type bare", "line 1: expected: type \"TEXT\""},
         {"key", kKeyUsage},
         {"background now", "line 1: background takes no arguments"},

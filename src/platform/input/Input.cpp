@@ -63,6 +63,9 @@ void Input::feed(const InputEvent& e) {
         case InputEvent::Type::FingerUp:
             fingerUp(e.finger, e.screen);
             break;
+        case InputEvent::Type::Wheel:
+            onWheel().dispatch(e.screen, e.wheel);
+            break;
         default:
             break;
     }
@@ -115,6 +118,11 @@ Signal<Finger&, SwipeDirection>& Input::onFingerSwipe() {
 }
 Signal<Finger&>& Input::onFingerUp() {
     static Signal<Finger&> s;
+    return s;
+}
+
+Signal<Vec2, Vec2>& Input::onWheel() {
+    static Signal<Vec2, Vec2> s;
     return s;
 }
 

@@ -48,6 +48,9 @@ public:
     static Signal<Finger&>& onFingerTap();
     static Signal<Finger&, SwipeDirection>& onFingerSwipe();
     static Signal<Finger&>& onFingerUp();
+    // A wheel or touchpad turn under the pointer: (pointer in screen pixels, notches as in
+    // InputEvent::wheel). Dispatched as it is fed.
+    static Signal<Vec2, Vec2>& onWheel();
 
     // Forgets every finger and pending event (tests, a new app instance); handlers stay.
     static void reset();

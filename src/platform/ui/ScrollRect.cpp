@@ -60,12 +60,14 @@ void ScrollRect::onEnable() {
     downId_ = Input::onFingerDown().add([this](Finger& f) { fingerDown(f); });
     updateId_ = Input::onFingerUpdate().add([this](Finger& f) { fingerUpdate(f); });
     upId_ = Input::onFingerUp().add([this](Finger& f) { fingerUp(f); });
+    wheelId_ = Input::onWheel().add([this](Vec2 at, Vec2 notches) { wheel(at, notches); });
 }
 
 void ScrollRect::onDisable() {
     Input::onFingerDown().remove(downId_);
     Input::onFingerUpdate().remove(updateId_);
     Input::onFingerUp().remove(upId_);
+    Input::onWheel().remove(wheelId_);
     std::erase(live(), this);
     // Fingers this area had taken or was watching stay consumed: no other area picks them up
     // half-way (a tile dragged out of a locked palette must not scroll the list around it).
@@ -126,14 +128,36 @@ void ScrollRect::apply() {
     content->rect.anchoredPosition = {-offset_.x, offset_.y};
 }
 
-bool ScrollRect::isOver(const Finger& f) const {
-    const Vec2 c = RenderSystem::screenToCanvas(f.startScreenPosition);
+bool ScrollRect::isOver(Vec2 screenPx) const {
+    const Vec2 c = RenderSystem::screenToCanvas(screenPx);
     if (!node().worldRect().contains(c)) return false;
-    // Something drawn above the area (a popup) takes the touch instead.
-    Node* hit = RenderSystem::raycastUI(f.startScreenPosition);
+    // What the touch hit is inside the area (a card), or behind it: an ancestor such as the
+    // page's background shows through the empty parts of the list. Anything else is drawn above
+    // the area (a popup, the tab bar) and takes the touch instead.
+    Node* hit = RenderSystem::raycastUI(screenPx);
+    if (!hit) return true;
     for (Node* n = hit; n; n = n->parent())
         if (n == &node()) return true;
-    return hit == nullptr;
+    for (const Node* n = node().parent(); n; n = n->parent())
+        if (n == hit) return true;
+    return false;
+}
+
+void ScrollRect::wheel(Vec2 screenPx, Vec2 notches) {
+    const bool horizontalTurn = std::fabs(notches.x) > std::fabs(notches.y);
+    // Every live area computes the same answer; only the chosen one moves.
+    ScrollRect* best = nullptr;
+    for (ScrollRect* s : live()) {
+        if (!s->scrollsAlong(horizontalTurn)) continue;
+        const Vec2 room = s->maxScrollOffset();
+        if ((horizontalTurn ? room.x : room.y) <= 0) continue;
+        if (!s->isOver(screenPx)) continue;
+        if (!best || s->depth() > best->depth()) best = s;
+    }
+    if (best != this) return;
+    stopMovement();
+    // A turn away from the user (up) shows earlier rows; a turn to the right, later columns.
+    setScrollOffset({offset_.x + notches.x * wheelStep, offset_.y - notches.y * wheelStep});
 }
 
 bool ScrollRect::scrollsAlong(bool horizontalAxis) const { return horizontalAxis ? horizontal : vertical; }
@@ -145,7 +169,7 @@ int ScrollRect::depth() const {
 }
 
 void ScrollRect::fingerDown(Finger& f) {
-    if (!isOver(f)) return;
+    if (!isOver(f.startScreenPosition)) return;
     tracking_.push_back(f.serial);
     velocity_ = {};  // a touch catches a gliding list
 }

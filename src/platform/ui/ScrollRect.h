@@ -4,8 +4,11 @@
 // over (its presses on buttons inside are cancelled); on release the content glides on with
 // inertia and, past an edge, is pulled back by an elastic spring. Nested areas share fingers: the
 // innermost one that scrolls along the finger's main direction takes it (a horizontal row inside
-// a vertical list). Disabling the component stops scrolling at once (the palette is locked that
-// way while tiles are dragged). Main thread only.
+// a vertical list). A finger counts as over the area when what it touched is the area, inside
+// it or behind it (a page's background), not something drawn above it. A wheel turn over the area
+// scrolls it by `wheelStep` per notch: the innermost area under the pointer that scrolls along
+// the turn's axis and has room to. Disabling the component stops scrolling at once (the palette is
+// locked that way while tiles are dragged). Main thread only.
 //
 // The scroll offset is in canvas units from the start: x grows to the right, y grows downwards
 // (towards later rows); the content is laid out from the viewport's top-left corner.
@@ -35,6 +38,8 @@ public:
     bool inertia = true;
     // Share of the glide speed left after one second.
     float decelerationRate = 0.135f;
+    // Canvas units one wheel notch scrolls.
+    float wheelStep = 160;
 
     // After every change of the offset (dragging, gliding, code).
     Signal<> onScroll;
@@ -62,7 +67,8 @@ private:
     void fingerDown(Finger& f);
     void fingerUpdate(Finger& f);
     void fingerUp(Finger& f);
-    bool isOver(const Finger& f) const;
+    bool isOver(Vec2 screenPx) const;
+    void wheel(Vec2 screenPx, Vec2 notches);
     bool scrollsAlong(bool horizontalAxis) const;
     int depth() const;
     void beginDrag(Finger& f);
@@ -85,7 +91,7 @@ private:
     std::vector<uint64_t> tracking_;  // fingers that touched down over the viewport
     uint64_t dragSerial_ = 0;
     Vec2 dragStartCanvas_{}, dragStartOffset_{};
-    HandlerId downId_ = 0, updateId_ = 0, upId_ = 0;
+    HandlerId downId_ = 0, updateId_ = 0, upId_ = 0, wheelId_ = 0;
 };
 
 }  // namespace vz::platform

@@ -123,6 +123,44 @@ TEST_F(ScrollRectTest, ADisabledAreaNeitherScrollsNorPassesTheFingerOn) {
     EXPECT_GT(row->scrollOffset().x, 300);
 }
 
+// A list without a background of its own over a page's background (the catalogue): a drag that
+// starts on the empty part of the list scrolls it; one that starts on something drawn above the
+// list (a bar over it) does not.
+TEST_F(ScrollRectTest, ADragOnTheEmptyPartOfAListScrollsItButNotOneOnWhatLiesAbove) {
+    Node* page = box(canvas, "Page", {0, 0, 1080, 1920});
+    ScrollRect* s = area(page, {0, 0, 1080, 1600}, {1080, 5000});
+    s->node().getComponent<UIImage>()->raycastTarget = false;
+    s->inertia = false;
+    Node* bar = box(canvas, "Bar", {0, 300, 1080, 200});  // over the list's lower part
+    drag({800, 1000}, {800, 1300});
+    EXPECT_NEAR(s->scrollOffset().y, 240, 2);  // the page behind showed through: the list took it
+    drag({800, 400}, {800, 700});
+    EXPECT_NEAR(s->scrollOffset().y, 240, 2);  // started on the bar: not the list's
+    bar->destroy();
+}
+
+// The wheel scrolls the innermost area under the pointer that scrolls along the turn and has
+// room to: rows sideways, the list up and down, each by whole notches, within range.
+TEST_F(ScrollRectTest, TheWheelScrollsTheAreaUnderThePointerAlongItsAxis) {
+    ScrollRect* outer = area(canvas, {0, 0, 1080, 1600}, {1080, 5000});
+    ScrollRect* row = area(outer->content, {0, 100, 1080, 400}, {4000, 400}, false);
+    ScrollRect* full = area(outer->content, {0, 600, 1080, 400}, {1000, 400}, false);  // fits
+    wheel({500, 1300}, {0, -2});  // down over the row: the list shows later rows
+    EXPECT_NEAR(outer->scrollOffset().y, 2 * outer->wheelStep, 0.01);
+    EXPECT_EQ(row->scrollOffset().x, 0);
+    wheel({500, 1300 + 2 * outer->wheelStep}, {3, 0});  // the row moved up with the list
+    EXPECT_NEAR(row->scrollOffset().x, 3 * row->wheelStep, 0.01);
+    wheel({500, 1300 + 2 * outer->wheelStep}, {-10, 0});
+    EXPECT_EQ(row->scrollOffset().x, 0);               // not past its start
+    wheel({500, 900 + 2 * outer->wheelStep}, {2, 0});  // a row that fits has nothing to scroll
+    EXPECT_EQ(full->scrollOffset().x, 0);
+    EXPECT_NEAR(outer->scrollOffset().y, 2 * outer->wheelStep, 0.01);
+    wheel({500, 1300}, {0, 5});  // up: back to the start and no further
+    EXPECT_EQ(outer->scrollOffset().y, 0);
+    wheel({500, 1800}, {0, -1});  // outside every area
+    EXPECT_EQ(outer->scrollOffset().y, 0);
+}
+
 TEST_F(ScrollRectTest, ScrollToStartAndOffsetsStayInRange) {
     ScrollRect* s = area(canvas, {100, 100, 600, 800}, {600, 3000});
     s->setScrollOffset({0, 99999});

@@ -91,6 +91,13 @@ protected:
         platform::Engine::instance().inject({platform::InputEvent::Type::Key, 0, {}, k});
         frames();
     }
+    // A wheel turn of `notches` (x right, y away from the user) with the pointer at `c`.
+    void wheel(platform::Vec2 c, platform::Vec2 notches) {
+        platform::InputEvent e{platform::InputEvent::Type::Wheel, 0, px(c), {}};
+        e.wheel = notches;
+        platform::Engine::instance().inject(e);
+        frames();
+    }
     // A UI node with a solid image (takes touches) at a canvas rectangle (x, y from bottom-left).
     platform::Node* box(platform::Node* parent, const std::string& name, platform::Rect r) {
         using namespace platform;

@@ -107,6 +107,25 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
                 }
                 break;
             }
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                float dx = e.wheel.preciseX, dy = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                    dx = -dx;
+                    dy = -dy;
+                }
+                // Shift turns a plain wheel sideways, as desktop lists do (down: later columns).
+                if ((SDL_GetModState() & KMOD_SHIFT) && dx == 0) {
+                    dx = -dy;
+                    dy = 0;
+                }
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                InputEvent w{InputEvent::Type::Wheel, 0, {mx * sx, my * sy}, {}};
+                w.wheel = {dx, dy};
+                out.push_back(w);
+                break;
+            }
             case SDL_TEXTINPUT:
                 out.push_back({InputEvent::Type::Text, 0, {}, e.text.text});
                 break;
