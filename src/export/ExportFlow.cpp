@@ -65,11 +65,14 @@ void ExportFlow::exportWithChoice() {
     if (running_) return;
     if (auto* tl = owner_.grid()) tl->Stop();
     owner_.lastProposalName = proposedName();
+    showSettings(owner_.lastProposalName);
+}
+
+void ExportFlow::showSettings(const std::string& name) {
     auto* dialog = vz::UI::getDialog<vz::ExportSettingsDialog>();
     if (!dialog) return;
     dialog->configure(
-        [this](const std::string& name, bool high) { exportWithVariantsAndDisplayName(name, high); },
-        owner_.lastProposalName);
+        [this](const std::string& typed, bool high) { exportWithVariantsAndDisplayName(typed, high); }, name);
     dialog->show();
 }
 
@@ -81,7 +84,8 @@ void ExportFlow::exportUILogic() {
                       owner_.lastProposalName);
     dialog->setTexts(NAME_TITLE, NAME_CONFIRM);
     // The quality choice is one step away from the naming dialog.
-    dialog->setQualityAction([this] { exportWithChoice(); });
+    // The same export (its proposal stands) with the name typed so far.
+    dialog->setQualityAction([this](const std::string& typed) { showSettings(typed); });
     dialog->show();
 }
 

@@ -45,6 +45,8 @@ public:
 
 private:
     static void tellFailure(const std::string& message);
+    // The quality choice, its name field holding `name`.
+    void showSettings(const std::string& name);
     // The last cause of a failure message, as a sentence for the dialog.
     static std::string userCause(const std::string& failure);
     void start(const std::string& displayName, bool highQuality);

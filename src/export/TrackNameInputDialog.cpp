@@ -40,7 +40,7 @@ void TrackNameInputDialog::setTexts(const std::string& title, const std::string&
     if (confirmText) confirmText->text = confirm;
 }
 
-void TrackNameInputDialog::setQualityAction(std::function<void()> action) {
+void TrackNameInputDialog::setQualityAction(std::function<void(const std::string&)> action) {
     qualityAction_ = std::move(action);
     if (qualityButton) qualityButton->node().setActive(static_cast<bool>(qualityAction_));
 }
@@ -61,9 +61,10 @@ void TrackNameInputDialog::cancel() {
 
 void TrackNameInputDialog::chooseQuality() {
     if (!isShown()) return;
+    const std::string text = inputFieldFileName ? inputFieldFileName->text() : std::string();
     if (inputFieldFileName) inputFieldFileName->deactivate();
     hide();
-    if (auto action = qualityAction_) action();
+    if (auto action = qualityAction_) action(text);
 }
 
 void TrackNameInputDialog::show() {

@@ -36,7 +36,7 @@ public:
     // The title and the confirm button's text: an export and a rename ask differently.
     void setTexts(const std::string& title, const std::string& confirm);
     // The quality button's action (the button shows only while one is set).
-    void setQualityAction(std::function<void()> action);
+    void setQualityAction(std::function<void(const std::string& typedName)> action);
     void saveAs();
     void cancel();
     void chooseQuality();
@@ -50,7 +50,7 @@ public:
 
 private:
     std::function<void(const std::string&)> _saveAction;
-    std::function<void()> qualityAction_;
+    std::function<void(const std::string&)> qualityAction_;
     platform::HandlerId confirmId_ = 0, cancelId_ = 0, qualityId_ = 0, submitId_ = 0;
 };
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "editor/screen/TrackListEditorMB.h"
+#include "export/mytracks/MyTracksView.h"
 #include "appcore/AnalyticsManager.h"
+#include "onboarding/NotificationManager.h"
 #include "packs/PackBox.h"
 #include "persistence/DBSingleton.h"
 #include "platform/render/Camera.h"
@@ -23,6 +25,7 @@
 #include "scenes/StorageNoticeDialog.h"
 #include "scenes/EditorSessionSections.h"
 #include "scenes/EditorView.h"
+#include "scenes/EngagementView.h"
 #include "scenes/ExportView.h"
 #include "scenes/MorePage.h"
 #include "scenes/MyTracksPage.h"
@@ -111,6 +114,7 @@ void buildOverlays() {
     busy->addComponent<UIPopup>("General", "BusyViewLocker");
 
     g_refs.root->addComponent<AnalyticsManager>();
+    g_refs.root->addComponent<NotificationManager>();
     g_refs.root->addComponent<DBSingleton>();
     auto* app = g_refs.root->addComponent<App>();
     app->config = g_config;
@@ -139,10 +143,11 @@ void buildScreens() {
     e->mainView = cat.mainView;
     e->myTracksView = cat.myTracksView;
     e->moreView = cat.moreView;
-    MyTracksPage::build(&cat.myTracksView->node(), g_refs.popups, e);
+    wdgt::MyTracksView* myTracks = MyTracksPage::build(&cat.myTracksView->node(), g_refs.popups, e);
     e->setPackBox(std::move(box));
     g_refs.root->getComponent<App>()->packSelector = cat.packSelector;
-    ExportView::build(g_refs.root, &e->node(), g_refs.popups, ed.exportButton);
+    ExportView::build(g_refs.root, &e->node(), g_refs.popups, ed.exportButton,
+                      myTracks ? myTracks->trackPopup : nullptr);
     VoiceView::build(&e->node(), g_refs.popups, ed.micButton, &cat.moreView->node());
     TutorialView::build(g_refs.root, &ed.tracklistEditorView->node(), g_refs.popups, e, cat.packSelector);
     EditorSessionSections::install();
@@ -150,6 +155,7 @@ void buildScreens() {
     TutorialView::installSections();
     MorePage::build(&cat.moreView->node(), AppLauncher::packsDir() + "/credits.txt");
     MorePage::installSections();
+    EngagementView::build(g_refs.root, g_refs.popups, e);
 }
 }  // namespace
 

@@ -157,6 +157,38 @@ TEST_F(ExportTest, NamesOfTheFlow) {
     EXPECT_EQ(rs[0].fileName, "Vesmira " + title() + " 2.mp3");
 }
 
+TEST_F(ExportTest, ShareNowLeadsToTheHighlightedTrackWhichTheNameDialogRenames) {
+    placeTiles();
+    exportNamed("Draft");
+    ASSERT_TRUE(waitForTheExport());
+    closePopup("ShareNowProposalDialog/ShareButton");
+    app->frames(20);
+    ASSERT_TRUE(visible("MyTracksView"));
+    const auto rs = records();
+    ASSERT_EQ(rs.size(), 1u);
+    const std::string row = "MyTrack " + std::to_string(rs[0].ID);
+    auto* w =
+        wdgt::MyTracksView::I->myTrackWidgets.empty() ? nullptr : wdgt::MyTracksView::I->myTrackWidgets[0];
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->exportition().ID, rs[0].ID);
+    EXPECT_TRUE(w->accent->_sequence.isActive());
+
+    tap(row + "/MoreButton");
+    closePopup("TrackPopupDialog/Card/RenameButton");
+    ASSERT_TRUE(shown("TrackNameInputDialog"));
+    auto* d = vz::UI::getDialog<TrackNameInputDialog>();
+    EXPECT_EQ(d->inputFieldFileName->text(), "Draft");
+    EXPECT_FALSE(d->qualityButton->node().activeSelf());  // renaming has no quality to choose
+    EXPECT_EQ(d->confirmText->text, "Save");
+    d->inputFieldFileName->setText("Final");
+    closePopup("TrackNameInputDialog/ConfirmButton");
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].displayName, "Final");
+    EXPECT_EQ(records()[0].fileName, rs[0].fileName);  // the file keeps its name
+    EXPECT_EQ(w->trackNameLabel->text, "Final");
+    EXPECT_EQ(audioFiles(), std::vector<std::string>{rs[0].fileName});
+}
+
 TEST_F(ExportTest, AnExistingFileIsNeverOverwrittenTheNextFreeNumberIsProposed) {
     placeTiles();
     // Another pack of the same title exported its first track already.
@@ -275,11 +307,13 @@ class HighQualityExportTest : public ExportTest {
 protected:
     void chooseHighQuality(const std::string& name) {
         tap("ExportButton");
+        // The name typed so far goes along to the quality choice.
+        vz::UI::getDialog<TrackNameInputDialog>()->inputFieldFileName->setText(name);
         tap("TrackNameInputDialog/QualityButton");
         ASSERT_TRUE(shown("ExportSettingsDialog"));
         auto* d = vz::UI::getDialog<ExportSettingsDialog>();
         EXPECT_TRUE(d->defaultQualityToggle->isOn());
-        d->inputFieldFileName->setText(name);
+        EXPECT_EQ(d->inputFieldFileName->text(), name);
         tap("ExportSettingsDialog/HighQualityToggle");
         EXPECT_TRUE(d->highQualityToggle->isOn());
         EXPECT_FALSE(d->defaultQualityToggle->isOn());
