@@ -15,6 +15,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/TextInputFocus.h"
+#include "scenes/DesktopKeys.h"
 #include "scenes/LoaderScene.h"
 #include "scenes/Theme.h"
 
@@ -33,17 +34,11 @@ std::string g_packsDir;
 
 const std::string& AppLauncher::packsDir() { return g_packsDir; }
 
-std::string AppLauncher::exeDir() {
-    std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : p.parent_path().string();
-}
-
 bool AppLauncher::launch(const LaunchOptions& opt) {
     Paths::setDataDir(opt.dataDir.empty() ? Paths::defaultDataDir() : opt.dataDir);
-    Paths::setAssetsDir(opt.assetsDir.empty() ? Paths::join(exeDir(), "assets") : opt.assetsDir);
+    Paths::setAssetsDir(opt.assetsDir.empty() ? Paths::join(Paths::executableDir(), "assets") : opt.assetsDir);
     // Default: the content build beside the binary (build/content/app).
-    g_packsDir = !opt.packsDir.empty() ? opt.packsDir : Paths::join(exeDir(), "content/app");
+    g_packsDir = !opt.packsDir.empty() ? opt.packsDir : Paths::join(Paths::executableDir(), "content/app");
     Prefs::open(Paths::join(Paths::dataDir(), "prefs.json"));
     config() = so::AppConfig::load(Paths::join(Paths::assetsDir(), "config.json"));
     if (!opt.contentUrl.empty()) {
@@ -79,11 +74,13 @@ bool AppLauncher::launch(const LaunchOptions& opt) {
     Time::reset();
     RenderSystem::setBackground(Theme::background);
     engine.setInputSink([](const InputEvent& e) {
-        // Fingers go to the gesture layer; text and keys to the focused text field.
-        if (e.type == InputEvent::Type::Text || e.type == InputEvent::Type::Key)
-            TextInputFocus::feed(e);
-        else
+        // Fingers and the wheel go to the gesture layer; text and keys to the focused text field,
+        // keys it does not take to the app's desktop keys.
+        if (e.type == InputEvent::Type::Text || e.type == InputEvent::Type::Key) {
+            if (!TextInputFocus::feed(e) && e.type == InputEvent::Type::Key) DesktopKeys::handle(e.text);
+        } else {
             Input::feed(e);
+        }
     });
     engine.setInputUpdate([] { Input::update(); });
     Log::info("Vesmira " + std::string(VZ_VERSION_NAME) + " starting; data in " + Paths::dataDir() +

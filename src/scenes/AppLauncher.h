@@ -26,7 +26,6 @@ public:
     // False (logged) when the backend cannot start.
     static bool launch(const LaunchOptions& opt);
     static so::AppConfig& config();
-    static std::string exeDir();
     // Folder of the shipped pack catalogue (packbox.json and covers).
     static const std::string& packsDir();
 };

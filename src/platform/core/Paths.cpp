@@ -54,4 +54,10 @@ std::string Paths::defaultDataDir() {
     return "vesmira-data";
 }
 
+std::string Paths::executableDir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
 }  // namespace vz::platform

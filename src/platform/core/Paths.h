@@ -18,6 +18,8 @@ public:
     static bool isPlainFileName(const std::string& name);
     // $XDG_DATA_HOME/vesmira, else ~/.local/share/vesmira.
     static std::string defaultDataDir();
+    // Folder holding the running binary; "." when the OS does not tell.
+    static std::string executableDir();
 };
 
 }  // namespace vz::platform

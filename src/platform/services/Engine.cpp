@@ -14,7 +14,9 @@
 #include "platform/scene/SceneLoad.h"
 #include "platform/services/headless/HeadlessBackend.h"
 #include "platform/services/sdl/SdlBackend.h"
+#include "platform/services/sdl/SdlTextInput.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/TextInputFocus.h"
 
 namespace vz::platform {
 
@@ -32,6 +34,9 @@ bool Engine::init(const EngineConfig& cfg) {
         backend_.reset();
         return false;
     }
+    // The on-screen keyboard and IME exist only with a window.
+    static SdlTextInput sdlTextInput;
+    TextInputFocus::setBackend(cfg.headless ? nullptr : &sdlTextInput);
     Renderer::setCurrent(backend_->renderer());
     audio_.reset();
     audioHeadless_ = cfg.headless;
@@ -42,6 +47,7 @@ bool Engine::init(const EngineConfig& cfg) {
 }
 
 void Engine::shutdown() {
+    TextInputFocus::setBackend(nullptr);
     removeMicrophone();
     audio_.reset();
     Renderer::setCurrent(nullptr);

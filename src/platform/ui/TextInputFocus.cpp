@@ -1,18 +1,19 @@
 #include "platform/ui/TextInputFocus.h"
 
-#include <SDL.h>
-
-#include <cmath>
-
+#include "platform/ui/TextInputBackend.h"
 #include "platform/ui/TextInputField.h"
 
 namespace vz::platform {
 namespace {
 TextInputField* g_focused = nullptr;
-
-// The platform's text input runs only with a video subsystem (a window or the offscreen driver).
-bool platformTextInput() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+TextInputBackend* g_backend = nullptr;
 }  // namespace
+
+void TextInputFocus::setBackend(TextInputBackend* backend) {
+    if (g_backend && g_focused) g_backend->stop();
+    g_backend = backend;
+    if (g_backend && g_focused) g_backend->start();
+}
 
 TextInputField* TextInputFocus::focused() { return g_focused; }
 
@@ -22,17 +23,17 @@ void TextInputFocus::focus(TextInputField* field) {
     g_focused = field;
     if (old) old->focusLost();
     if (field) {
-        if (platformTextInput() && !SDL_IsTextInputActive()) SDL_StartTextInput();
+        if (g_backend) g_backend->start();
         field->focusGained();
-    } else if (platformTextInput() && SDL_IsTextInputActive()) {
-        SDL_StopTextInput();
+    } else if (g_backend) {
+        g_backend->stop();
     }
 }
 
 void TextInputFocus::forget(TextInputField* field) {
     if (g_focused != field) return;
     g_focused = nullptr;
-    if (platformTextInput() && SDL_IsTextInputActive()) SDL_StopTextInput();
+    if (g_backend) g_backend->stop();
 }
 
 bool TextInputFocus::feed(const InputEvent& e) {
@@ -46,10 +47,7 @@ bool TextInputFocus::feed(const InputEvent& e) {
 }
 
 void TextInputFocus::setCaretRect(const Rect& px) {
-    if (!platformTextInput()) return;
-    SDL_Rect r{static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)),
-               static_cast<int>(std::lround(px.w)), static_cast<int>(std::lround(px.h))};
-    SDL_SetTextInputRect(&r);
+    if (g_backend) g_backend->setCaretRect(px);
 }
 
 }  // namespace vz::platform

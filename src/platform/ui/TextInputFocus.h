@@ -8,10 +8,13 @@
 
 namespace vz::platform {
 
+class TextInputBackend;
 class TextInputField;
 
 class TextInputFocus {
 public:
+    // The platform's text input the focus turns on and off (null: none, as headless).
+    static void setBackend(TextInputBackend* backend);
     static TextInputField* focused();
     // Gives `field` the focus (null: none); the previous field ends its editing first.
     static void focus(TextInputField* field);
