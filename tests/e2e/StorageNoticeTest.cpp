@@ -52,6 +52,9 @@ TEST(StorageStart, ADatabaseThatCannotBeOpenedIsToldAndNothingWaitsForIt) {
         ASSERT_TRUE(app.until([] { return DBSingleton::I && DBSingleton::I->failed; }, 300));
         ASSERT_TRUE(app.until([] { return shown(scenes::StorageNoticeDialog::POPUP_NAME); }, 120));
         EXPECT_EQ(noticeTitle(), StorageNotice::DB_FAILED_TITLE);
+        // The catalogue still lists its packs.
+        EXPECT_TRUE(
+            app.until([] { return App::I && App::I->packSelector && App::I->packSelector->isReady(); }, 300));
         // A pack cannot be opened without it: the opening ends with a message, the screen is free.
         if (auto* e = comp::TrackListEditorMB::I; e && e->packBox && !e->packBox->packInfos.empty()) {
             bool failed = false;
