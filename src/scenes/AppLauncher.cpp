@@ -77,7 +77,8 @@ bool AppLauncher::launch(const LaunchOptions& opt) {
         // Fingers and the wheel go to the gesture layer; text and keys to the focused text field,
         // keys it does not take to the app's desktop keys.
         if (e.type == InputEvent::Type::Text || e.type == InputEvent::Type::Key) {
-            if (!TextInputFocus::feed(e) && e.type == InputEvent::Type::Key) DesktopKeys::handle(e.text);
+            const bool typing = TextInputFocus::focused() != nullptr;
+            if (!TextInputFocus::feed(e) && !typing && e.type == InputEvent::Type::Key) DesktopKeys::handle(e.text);
         } else {
             Input::feed(e);
         }
