@@ -35,6 +35,13 @@ void WavExporterThreadedJob::configure(std::string outputFilename, std::span<con
 }
 
 void WavExporterThreadedJob::ThreadFunction() {
+    write();
+    // The mix is not needed once it is on disk: the memory goes back before the MP3 job starts.
+    std::vector<float>().swap(owned_);
+    samples = {};
+}
+
+void WavExporterThreadedJob::write() {
     const uint64_t dataBytes = 2ull * samples.size();
     if (dataBytes > std::numeric_limits<uint32_t>::max() - 36u) {
         Fail("Cannot write " + filename + ": the mix is too long for a WAV file");

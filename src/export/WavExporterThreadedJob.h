@@ -16,7 +16,7 @@ class WavExporterThreadedJob : public ThreadedJob {
 public:
     ~WavExporterThreadedJob() override;
 
-    // Takes the samples over (no copy).
+    // Takes the samples over (no copy); they are freed once the work is done.
     void configure(std::string outputFilename, std::vector<float> data, int outputRate);
     // Refers to `data`, which must stay alive and unchanged until the job is done.
     void configure(std::string outputFilename, std::span<const float> data, int outputRate);
@@ -28,6 +28,8 @@ public:
     uint64_t bytesWritten() const { return written_; }
 
 private:
+    void write();
+
     std::string filename;
     std::vector<float> owned_;
     std::span<const float> samples;
