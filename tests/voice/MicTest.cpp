@@ -3,10 +3,8 @@
 // that stops by itself, no microphone at all).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <vector>
 
-#include "platform/codec/WavHeader.h"
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
 #include "platform/mic/Microphone.h"
@@ -14,6 +12,7 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "support/TempDir.h"
+#include "support/WavTestFiles.h"
 #include "voice/Mic.h"
 
 namespace {
@@ -29,19 +28,12 @@ struct MicTest : ::testing::Test {
     std::vector<std::vector<float>> chunks;
     std::vector<const float*> buffers;  // the array each chunk came in
 
-    // The microphone hears a file whose sample i is i / 65536 (exact in 16 bits and in float).
+    // The microphone hears a ramp: sample i is (i mod 32768) / 32768, exact in 16 bits and in float.
     void SetUp() override {
         std::vector<int16_t> s(3 * 44100);
         for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(i % 32768);
-        WavHeader h;
-        h.channels = 1;
-        h.dataBytes = static_cast<uint32_t>(s.size() * 2);
-        const auto head = h.bytes();
         const std::string wav = (dir.path / "ramp.wav").string();
-        std::ofstream f(wav, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(head.data()), head.size());
-        f.write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
-        f.close();
+        vz::test::writeMonoWav(wav, s);
         install(HeadlessMicSource::Kind::File, wav);
         Node* n = Node::create("Mic");
         mic = n->addComponent<Mic>();

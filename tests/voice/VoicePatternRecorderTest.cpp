@@ -15,6 +15,7 @@
 #include "platform/render/UIText.h"
 #include "platform/ui/PopupManager.h"
 #include "scenes/VoiceView.h"
+#include "support/WavTestFiles.h"
 #include "voice/AudioRenderer.h"
 #include "voice/Mic.h"
 #include "voice/NoRecordPermissionInfoPopup.h"
@@ -117,14 +118,6 @@ struct RecorderTest : TransportFixture {
         return count(
             "SELECT COUNT(1) FROM Cell c JOIN Pattern p ON c.patternID = p.ID WHERE p.packName = 'VOICE'");
     }
-    std::vector<int16_t> wavSamples(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        std::vector<char> b{std::istreambuf_iterator<char>(f), {}};
-        if (b.size() < 44) return {};
-        std::vector<int16_t> s((b.size() - 44) / 2);
-        std::memcpy(s.data(), b.data() + 44, s.size() * 2);
-        return s;
-    }
     // Starts a flow and runs it to recording.
     void startRecording() {
         micButton->click();
@@ -214,7 +207,7 @@ TEST_F(RecorderTest, StoppedAfter2Point05SecondsIsTwentyChunksAndAWavOf20x4410Fr
     EXPECT_FALSE(director->isPlaying());
     EXPECT_FALSE(showsRec());
     ASSERT_EQ(rec->lastAlignmentShift().value_or(-1), 0);
-    const auto samples = wavSamples(rec->uniqMicAbsFilename());
+    const auto samples = vz::test::wavSamples(rec->uniqMicAbsFilename());
     EXPECT_EQ(samples.size(), 2u * 20 * 4410);
     EXPECT_EQ(fs::file_size(rec->uniqMicAbsFilename()), 44u + 20 * 4410 * 4);
     tickUntilReloaded(0);
@@ -325,7 +318,7 @@ TEST_F(RecorderTest, UnpluggedMidTakeEndsItKeepsWhatWasCapturedAndSaysSo) {
     EXPECT_FALSE(director->isPlaying());
     ASSERT_EQ(notices, std::vector<std::string>{vz::VoiceNotice::MIC_LOST_TITLE});
     EXPECT_TRUE(shown(vz::VoiceNotice::POPUP_NAME));
-    const auto samples = wavSamples(rec->uniqMicAbsFilename());
+    const auto samples = vz::test::wavSamples(rec->uniqMicAbsFilename());
     EXPECT_GE(samples.size(), 2u * 9 * 4410);
     tick(3);
     EXPECT_EQ(voiceCells(), 1);
@@ -393,7 +386,7 @@ TEST_F(RecorderTest, StallPastTheRingEndsTheTakeWithAMessageAndSavesOnlyWhatWasR
     EXPECT_FALSE(theMic().IsRecording());
     EXPECT_EQ(theMic().lastStopReason(), Mic::StopReason::Overrun);
     ASSERT_EQ(notices, std::vector<std::string>{vz::VoiceNotice::OVERRUN_TITLE});
-    const auto samples = wavSamples(rec->uniqMicAbsFilename());
+    const auto samples = vz::test::wavSamples(rec->uniqMicAbsFilename());
     EXPECT_EQ(samples.size() / 2, static_cast<size_t>(theMic().sampleCount()) * 4410);
 }
 
@@ -429,7 +422,7 @@ TEST_F(RecorderTest, CalibratedTakeOfTheSongLinesUpWithItWithin1msAtEachLoopback
         startRecording();
         tick(static_cast<int>(2.5 * 60 * kBarMs / 1000));
         rec->stopVoiceRecording();
-        const auto take = wavSamples(rec->uniqMicAbsFilename());
+        const auto take = vz::test::wavSamples(rec->uniqMicAbsFilename());
         ASSERT_GT(take.size(), 2u * 44100);
         EXPECT_GE(rec->lastAlignmentShift().value_or(-1), VoiceAlignment::calibratedDelaySamples());
         // The take's frame k is the song's frame (1 bar + k): its clicks are where the song has them.

@@ -12,8 +12,8 @@
 #include "persistence/Cell.h"
 #include "platform/audio/FinalMixTap.h"
 #include "platform/audio/Mixer.h"
-#include "platform/codec/WavHeader.h"
 #include "platform/mic/headless/HeadlessMicBackend.h"
+#include "support/WavTestFiles.h"
 #include "voice/PreRecordCounterPopup.h"
 #include "voice/VoiceAlignment.h"
 #include "voice/VoiceCalibration.h"
@@ -46,14 +46,7 @@ struct OutputProbe : FinalMixTap {
     }
 };
 
-std::vector<int16_t> wavSamples(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<char> b{std::istreambuf_iterator<char>(f), {}};
-    if (b.size() < 44) return {};
-    std::vector<int16_t> s((b.size() - 44) / 2);
-    std::memcpy(s.data(), b.data() + 44, s.size() * 2);
-    return s;
-}
+using vz::test::wavSamples;
 
 class VoiceRecordingTest : public ScreensTest {
 protected:
@@ -101,14 +94,8 @@ protected:
     std::string writeMicFile(const std::vector<int64_t>& clicksAt, int64_t frames) {
         std::vector<int16_t> s(static_cast<size_t>(frames), 0);
         for (int64_t c : clicksAt) s[static_cast<size_t>(c)] = 26000;
-        WavHeader h;
-        h.channels = 1;
-        h.dataBytes = static_cast<uint32_t>(s.size() * 2);
-        const auto head = h.bytes();
         const std::string path = (tmp->path / "voice.wav").string();
-        std::ofstream f(path, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(head.data()), head.size());
-        f.write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
+        test::writeMonoWav(path, s);
         return path;
     }
     static AudioPatternTilePresenter05f* tileAt(int col, int row) {

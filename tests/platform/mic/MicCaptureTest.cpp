@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 #include <vector>
 
-#include "platform/codec/WavHeader.h"
 #include "platform/mic/MicRing.h"
 #include "platform/mic/Microphone.h"
 #include "platform/mic/headless/HeadlessMicBackend.h"
 #include "support/TempDir.h"
+#include "support/WavTestFiles.h"
 
 namespace {
 
@@ -62,21 +61,10 @@ TEST(MicRing, ReaderOnAnotherThreadSeesWholeSamplesBehindTheWriter) {
     EXPECT_EQ(read, 300 * 512 / 441 * 441);
 }
 
-// A mono 16-bit WAV of `samples`.
-void writeWav(const std::string& path, const std::vector<int16_t>& samples) {
-    WavHeader h;
-    h.channels = 1;
-    h.dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    const auto head = h.bytes();
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(head.data()), head.size());
-    f.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
-}
-
 TEST(HeadlessMic, FileSourcePlaysFromItsStartAtEachCaptureThenSilence) {
     vz::test::TempDir dir("mic");
     const std::string wav = (dir.path / "voice.wav").string();
-    writeWav(wav, {16384, -16384, 8192});
+    vz::test::writeMonoWav(wav, {16384, -16384, 8192});
     HeadlessMicSource src;
     src.kind = HeadlessMicSource::Kind::File;
     src.file = wav;
