@@ -38,6 +38,17 @@ TEST_F(StorageScreens, ADropTheDatabaseRefusesIsNotShownAndTheUserIsTold) {
     EXPECT_FALSE(BusyLocker::isBusy());
 }
 
+TEST_F(StorageScreens, APackWhoseLoopsCannotBeEnteredDoesNotOpenAndSaysSo) {
+    ASSERT_EQ(DBSingleton::db().queryRows("SELECT 1 FROM Pattern WHERE packName = 'sunny_pop'").size(), 0u);
+    DBSingleton::db().execute("PRAGMA query_only = ON;");
+    tap("GenreCell 0/PackInfoCell 1");
+    EXPECT_TRUE(app->until([] { return shown("PackFailedDialog"); }, 600));
+    DBSingleton::db().execute("PRAGMA query_only = OFF;");
+    EXPECT_TRUE(app->until([] { return !BusyLocker::isBusy(); }, 300));
+    EXPECT_TRUE(editor().isChoosingPack());
+    EXPECT_EQ(DBSingleton::db().queryRows("SELECT 1 FROM Pattern WHERE packName = 'sunny_pop'").size(), 0u);
+}
+
 TEST(StorageStart, ADatabaseThatCannotBeOpenedIsToldAndNothingWaitsForIt) {
     const char* dir = std::getenv("VZ_CONTENT_SMALL");
     if (!dir || !*dir || !fs::exists(fs::path(dir) / "app"))
