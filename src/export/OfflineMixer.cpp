@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 #include "platform/audio/AudioClip.h"
@@ -119,7 +120,13 @@ void OfflineMixer::sumPending() const {
     const auto cores = static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
     const size_t threads = std::clamp<size_t>(pendingCount_ / 64, 1, std::min<size_t>(cores, 8));
     std::vector<std::thread> helpers;
-    for (size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    for (size_t i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: this one takes the remaining columns
+        }
+    }
     work();
     for (auto& t : helpers) t.join();
     for (auto& column : pending_) column.clear();

@@ -1,6 +1,7 @@
 #include "export/ThreadedJob.h"
 
 #include <exception>
+#include <system_error>
 
 #include "platform/core/Log.h"
 
@@ -20,7 +21,14 @@ void ThreadedJob::Start() {
         Log::warning("ThreadedJob: started twice; the second start is ignored");
         return;
     }
-    m_Thread = std::thread([this] { Run(); });
+    try {
+        m_Thread = std::thread([this] { Run(); });
+    } catch (const std::system_error& e) {
+        // The waiter must still see the job end, failed.
+        Fail(std::string("Cannot start a worker thread: ") + e.what());
+        Log::error("Job failed: " + FailureMessage());
+        SetIsDone(true);
+    }
 }
 
 void ThreadedJob::Abort() { m_AbortRequested.store(true, std::memory_order_release); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -105,9 +106,16 @@ int64_t settledFrom(const Segment& a, const Segment& b, int64_t from, int64_t to
 void runSegments(Shared& sh, std::vector<Segment>& segs, const std::vector<size_t>& which) {
     std::vector<std::thread> threads;
     threads.reserve(which.size());
-    for (size_t i = 1; i < which.size(); ++i)
-        threads.emplace_back([&sh, &s = segs[which[i]]] { encodeSegment(sh, s); });
-    if (!which.empty()) encodeSegment(sh, segs[which[0]]);
+    std::vector<size_t> here;  // the segments this thread encodes itself
+    if (!which.empty()) here.push_back(which[0]);
+    for (size_t i = 1; i < which.size(); ++i) {
+        try {
+            threads.emplace_back([&sh, &s = segs[which[i]]] { encodeSegment(sh, s); });
+        } catch (const std::system_error&) {
+            here.push_back(which[i]);  // no thread to be had: slower, the same frames
+        }
+    }
+    for (size_t k : here) encodeSegment(sh, segs[k]);
     for (auto& t : threads) t.join();
 }
 
