@@ -10,8 +10,9 @@
 // off so that no frame borrows bits from one that another segment made. Some state settles
 // slowly (the hearing threshold's adjustment after a loud passage turns quiet), so the join is
 // not taken at the cut blindly: it is the first frame of the overlap from which both encoders
-// make the same frames to its end. Input too short for segments of minSecondsPerSegment is
-// encoded in one pass.
+// make the same frames to its end; the segment after a join that does not settle there is
+// encoded again with four times the pre-roll. Input too short for segments of
+// minSecondsPerSegment is encoded in one pass.
 #include <atomic>
 #include <cstdint>
 #include <string>
