@@ -26,6 +26,7 @@
 #include "scenes/EditorSessionSections.h"
 #include "scenes/EditorView.h"
 #include "scenes/EngagementView.h"
+#include "scenes/EngagementView.h"
 #include "scenes/ExportView.h"
 #include "scenes/MorePage.h"
 #include "scenes/MyTracksPage.h"
@@ -155,6 +156,7 @@ void buildScreens() {
     TutorialView::installSections();
     MorePage::build(&cat.moreView->node(), AppLauncher::packsDir() + "/credits.txt");
     MorePage::installSections();
+    EngagementView::build(g_refs.root, g_refs.popups, e);
     EngagementView::build(g_refs.root, g_refs.popups, e);
 }
 }  // namespace

@@ -9,6 +9,10 @@ namespace vz::platform {
 namespace {
 bool g_awake = false;
 int g_reviews = 0;
+std::function<void()>& reviewPrompt() {
+    static std::function<void()> f;
+    return f;
+}
 }  // namespace
 
 void Screen::keepAwake() {
@@ -27,7 +31,10 @@ int Screen::height() { return RenderSystem::screenHeight(); }
 void Screen::requestReview() {
     ++g_reviews;
     Log::info("in-app review requested");
+    if (reviewPrompt()) reviewPrompt()();
 }
+
+void Screen::setReviewPrompt(std::function<void()> show) { reviewPrompt() = std::move(show); }
 int Screen::reviewRequests() { return g_reviews; }
 
 }  // namespace vz::platform

@@ -1,5 +1,7 @@
 #pragma once
 // Screen-level OS services: sleep timeout, safe area, the in-app review prompt.
+#include <functional>
+
 #include "platform/core/Math.h"
 
 namespace vz::platform {
@@ -13,8 +15,10 @@ public:
     static Rect safeArea();
     static int width();
     static int height();
-    // Asks the platform's rating prompt to appear (desktop: logged, nothing shown).
+    // Asks the platform's rating prompt to appear. The desktop has no review service: the app's
+    // own stand-in prompt is shown when one is set (setReviewPrompt), else it is only logged.
     static void requestReview();
+    static void setReviewPrompt(std::function<void()> show);
     static int reviewRequests();
 };
 
