@@ -10,6 +10,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/TextInputField.h"
+#include "scenes/DesktopKeys.h"
 #include "scenes/SessionContext.h"
 #include "scenes/SessionDump.h"
 #include "scenes/SessionScript.h"
@@ -92,7 +93,11 @@ bool fitsWheel(const Args& a) {  // TARGET DIRECTION [NOTCHES]
 
 bool fitsType(const Args& a) { return a.size() == 1 && SessionArgs::isQuoted(a[0]); }
 
-bool fitsKey(const Args& a) { return a.size() == 1 && TextInputField::handlesKey(SessionArgs::text(a[0])); }
+bool fitsKey(const Args& a) {
+    if (a.size() != 1) return false;
+    const std::string k = SessionArgs::text(a[0]);
+    return TextInputField::handlesKey(k) || DesktopKeys::handles(k);
+}
 
 bool fitsSnapshot(const Args& a) {
     // The name becomes a file in the snapshots folder: no path tricks.
@@ -288,7 +293,9 @@ std::map<std::string, SessionVerb> makeTable() {
         {"swipe", {"expected: swipe up|down|left|right", fitsSwipe, runSwipe}},
         {"wheel", {"expected: wheel TARGET up|down|left|right [NOTCHES] (1 to 100)", fitsWheel, runWheel}},
         {"type", {"expected: type \"TEXT\"", fitsType, runType}},
-        {"key", {"expected: key NAME (" + TextInputField::keyList() + ")", fitsKey, runKey}},
+        {"key",
+         {"expected: key NAME (" + TextInputField::keyList() + "; " + DesktopKeys::keyList() + ")", fitsKey,
+          runKey}},
         {"background", {"background takes no arguments", noArgs, runBackground}},
         {"foreground", {"foreground takes no arguments", noArgs, runForeground}},
         {"snapshot", {"expected: snapshot NAME (a plain file name)", fitsSnapshot, runSnapshot}},

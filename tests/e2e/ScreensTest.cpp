@@ -54,6 +54,44 @@ TEST_F(ScreensTest, TheCatalogueScrollsFromAnEmptyPartOfARowAndWithTheWheel) {
     EXPECT_EQ(page->scrollOffset().y, 0);
 }
 
+// Desktop keys act as the controls they stand for: Space plays and pauses, L switches the loop,
+// Home brings the play position back to the start, Escape closes the topmost popup through its
+// Cancel; with a popup up, Space does nothing.
+TEST_F(ScreensTest, DesktopKeysPlayLoopRewindAndCloseThePopup) {
+    auto key = [&](const char* k) {
+        Engine::instance().inject({InputEvent::Type::Key, 0, {}, k});
+        app->frames(3);
+    };
+    key("Space");  // the catalogue: there is no play button to press
+    ASSERT_TRUE(openPack(0));
+    TrackList* grid = editor().grid();
+    ASSERT_NE(grid, nullptr);
+    dragToCell("PatternsTV/Cell 0", 0, 12);
+    ASSERT_EQ(tilesOnGrid(), 1);
+    key("Space");
+    ASSERT_TRUE(app->until([&] { return grid->isPlaying(); }, 300));
+    app->frames(60);
+    EXPECT_FALSE(grid->isIndicatorAtStartPos());
+    key("Space");
+    ASSERT_TRUE(app->until([&] { return !grid->isPlaying(); }, 300));
+    const bool looping = grid->myDirector->wrapMode() == Director::WrapMode::Loop;
+    key("L");
+    EXPECT_NE(grid->myDirector->wrapMode() == Director::WrapMode::Loop, looping);
+    key("Home");
+    EXPECT_TRUE(grid->isIndicatorAtStartPos());
+
+    tap("ClearAllButton");
+    ASSERT_TRUE(
+        app->until([] { return PopupManager::get("ClearTrackListConfirmationPopup")->isVisible(); }, 120));
+    app->frames(30);
+    key("Space");
+    EXPECT_FALSE(grid->isPlaying());  // the popup covers the play button
+    key("Escape");
+    EXPECT_TRUE(
+        app->until([] { return !PopupManager::get("ClearTrackListConfirmationPopup")->isVisible(); }, 120));
+    EXPECT_EQ(tilesOnGrid(), 1);  // cancelled, not cleared
+}
+
 TEST_F(ScreensTest, FirstStartLandsOnTheCatalogueWithNoPack) {
     EXPECT_EQ(editor().currentPackInfo(), nullptr);
     EXPECT_TRUE(editor().packSelectorButton->state);

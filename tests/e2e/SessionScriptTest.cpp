@@ -18,7 +18,9 @@ const std::string kWaitUsage =
     "line 1: expected: wait N frames | wait S seconds | wait until TARGET [S] (N, S plain numbers, up to an "
     "hour)";
 const std::string kKeyUsage =
-    "line 1: expected: key NAME (Backspace, Delete, Left, Right, Home, End, Return, Keypad Enter, Escape)";
+    "line 1: expected: key NAME (Backspace, Delete, Left, Right, Home, End, Return, Keypad Enter, Escape; "
+    "Space, "
+    "L, Home, Escape)";
 
 const std::string kWheelUsage = "line 1: expected: wheel TARGET up|down|left|right [NOTCHES] (1 to 100)";
 
@@ -46,6 +48,8 @@ TEST(SessionScriptParse, AcceptsEveryCommandsForms) {
         "wheel cell 2 3 up 100",
         "type \"hello world\"",
         "key Return",
+        "key Space",
+        "key L",
         "key \"Backspace\"",
         "background",
         "foreground",
