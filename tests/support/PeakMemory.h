@@ -15,6 +15,17 @@ public:
         base_ = statusMiB("VmRSS:");
     }
     double growthMiB() const { return statusMiB("VmHWM:") - base_; }
+    // False in sanitizer builds, whose shadow memory multiplies what any allocation costs:
+    // bounds are checked in the plain build only.
+    static constexpr bool meaningful() {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+        return false;
+#else
+        return true;
+#endif
+    }
+    // True when the growth is under `mib`, or when the figure means nothing here.
+    bool under(double mib) const { return !meaningful() || growthMiB() < mib; }
 
     // A "Name:   123 kB" line of /proc/self/status, in MiB; -1 when absent.
     static double statusMiB(const char* name) {

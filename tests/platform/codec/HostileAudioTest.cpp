@@ -79,7 +79,7 @@ TEST(HostileAudio, LyingHeadersAndOverlongAudioStayWithinTheirBounds) {
             EXPECT_EQ(decoded->frames(), 44100);  // what is there, not what was claimed
         }
         // A minute of 16-bit stereo is 10 MiB; two seconds and a decoding block are far less.
-        EXPECT_LT(peak.growthMiB(), 8.0);
+        EXPECT_TRUE(peak.under(8.0)) << peak.growthMiB() << " MiB";
     }
     Log::setEcho(true);
 }

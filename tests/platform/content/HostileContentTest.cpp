@@ -110,7 +110,7 @@ TEST_F(HostileContent, ACatalogueListingOneManifestHalfAMillionTimesOpensThePack
     ASSERT_TRUE(data) << error;
     EXPECT_EQ(data->groups.size(), 2u);
     EXPECT_EQ(server_.requests(manifest), 1);  // one distinct location, one manifest request
-    EXPECT_LT(peak.growthMiB(), 200.0);
+    EXPECT_TRUE(peak.under(200.0)) << peak.growthMiB() << " MiB";
 }
 
 TEST_F(HostileContent, QuittingWhileAHugeCatalogueIsReadOrADownloadDripsTakesUnderASecond) {
@@ -150,7 +150,7 @@ TEST_F(HostileContent, ALoopThatDecodesFarPastItsBarsIsRefusedAndDecodingStopsTh
         stopped |= line.find("decoding stopped") != std::string::npos;
     EXPECT_TRUE(stopped);
     // Three minutes of stereo would take 30 MiB as 16-bit samples; four bars take under 1.5.
-    EXPECT_LT(peak.growthMiB(), 20.0);
+    EXPECT_TRUE(peak.under(20.0)) << peak.growthMiB() << " MiB";
 
     // Exactly four bars and the slack open.
     pack_.putFile(
@@ -179,7 +179,7 @@ TEST_F(HostileContent, TilesWhoseDecodedSizePassesThePacksBudgetAreRefusedBefore
     EXPECT_NE(error.find("tiles/c.png (4096 x 3000) passes the pack's limit of 128 MiB"), std::string::npos)
         << error;
     EXPECT_EQ(failure, ContentFailure::Server);
-    EXPECT_LT(peak.growthMiB(), 200.0);
+    EXPECT_TRUE(peak.under(200.0)) << peak.growthMiB() << " MiB";
 }
 
 TEST_F(HostileContent, ADownloadBelowTheMinimumRateEndsWithANetworkFailureWithinItsWindow) {
