@@ -29,6 +29,9 @@ void AnalyticsManager::LogOnce(const std::string& eventName) {
 void AnalyticsManager::start() {
     const std::string key = AppRoot::I ? AppRoot::I->analyticsKey() : std::string();
     platform::Analytics::initialize(key, true, true, true);
+    platform::Analytics::setEndpoint(platform::Prefs::getString(ANALYTICS_ENDPOINT_KEY, ""), VZ_VERSION_NAME);
 }
+
+void AnalyticsManager::onDestroy() { platform::Analytics::setEndpoint("", VZ_VERSION_NAME); }
 
 }  // namespace vz

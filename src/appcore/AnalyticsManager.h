@@ -35,6 +35,9 @@ public:
 
     // Starts the analytics service with the key of the runtime configuration.
     void start() override;
+    void onDestroy() override;
+    // The stored setting naming an http(s) endpoint the events also go to; absent: none.
+    static constexpr const char* ANALYTICS_ENDPOINT_KEY = "analyticsEndpoint";
 };
 
 }  // namespace vz

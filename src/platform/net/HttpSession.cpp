@@ -22,7 +22,9 @@ constexpr int kPollMs = 50;
 }  // namespace
 
 struct HttpSession::Transfer {
-    void* easy = nullptr;  // CURL*, to read the status of the response being received
+    void* easy = nullptr;                   // CURL*, to read the status of the response being received
+    const std::string* postBody = nullptr;  // a POST's body; null for GET and HEAD
+    const std::string* postType = nullptr;
     const DataFn* onData = nullptr;
     const ProgressFn* onProgress = nullptr;
     const std::atomic<bool>* cancel = nullptr;
@@ -111,6 +113,21 @@ HttpResponse HttpSession::head(const std::string& url, const std::atomic<bool>* 
     return perform(url, true, t);
 }
 
+HttpResponse HttpSession::post(const std::string& url, const std::string& body,
+                               const std::string& contentType, const std::atomic<bool>* cancel) {
+    Transfer t;
+    t.cancel = cancel;
+    t.postBody = &body;
+    t.postType = &contentType;
+    std::string redirect;
+    HttpResponse r = performOnce(url, false, t, redirect);
+    if (r.outcome == HttpOutcome::Success && (r.statusCode < 200 || r.statusCode > 299)) {
+        r.outcome = HttpOutcome::HttpError;
+        r.error = "HTTP " + std::to_string(r.statusCode) + " (redirects are not followed for a POST)";
+    }
+    return r;
+}
+
 HttpResponse HttpSession::perform(const std::string& url, bool headOnly, Transfer& t) {
     const std::string origin = originOf(url);
     std::string current = url;
@@ -167,6 +184,15 @@ HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Tra
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(total, 1e9) * 1000.0));
     }
     if (headOnly) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    struct curl_slist* headers = nullptr;
+    if (t.postBody) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.postBody->data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody->size()));
+        const std::string type = "Content-Type: " + *t.postType;
+        headers = curl_slist_append(headers, type.c_str());
+        headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    }
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
     t.easy = e;
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
@@ -177,6 +203,8 @@ HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Tra
     CURLcode result = CURLE_OK;
     bool cancelled = false;
     if (curl_multi_add_handle(m, e) != CURLM_OK) {
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(headers);
         r.error = "libcurl refused the transfer";
         return r;
     }
@@ -206,6 +234,10 @@ HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Tra
     }
     curl_multi_remove_handle(m, e);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);  // errbuf dies with this call
+    if (headers) {
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(headers);
+    }
 
     r.statusCode = status;
     r.bytesReceived = t.received;

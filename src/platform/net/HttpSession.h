@@ -39,13 +39,18 @@ public:
     static std::string originOf(const std::string& url);
     // HEAD `url`: status only.
     HttpResponse head(const std::string& url, const std::atomic<bool>* cancel = nullptr);
+    // POST `body` to `url`; the response body is dropped. Redirects are not followed (a POST
+    // goes where it was addressed or nowhere).
+    HttpResponse post(const std::string& url, const std::string& body, const std::string& contentType,
+                      const std::atomic<bool>* cancel = nullptr);
 
     const HttpOptions& options() const { return options_; }
 
 private:
     struct Transfer;
     HttpResponse perform(const std::string& url, bool headOnly, Transfer& transfer);
-    HttpResponse performOnce(const std::string& url, bool headOnly, Transfer& transfer, std::string& redirect);
+    HttpResponse performOnce(const std::string& url, bool headOnly, Transfer& transfer,
+                             std::string& redirect);
 
     HttpOptions options_;
     void* multi_ = nullptr;  // CURLM*

@@ -2,15 +2,19 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/net/HttpSession.h"
+#include "platform/services/AnalyticsUploader.h"
 
 namespace vz::platform {
 namespace {
 bool g_init = false;
 std::string g_key;
 std::vector<std::string> g_sent;
+std::unique_ptr<AnalyticsUploader> g_uploader;
 
 std::string jsonEscape(const std::string& s) {
     std::string o;
@@ -41,7 +45,17 @@ void Analytics::send(const std::string& eventName) {
                      jsonEscape(eventName).c_str());
         std::fclose(f);
     }
+    if (g_uploader) g_uploader->enqueue(eventName, static_cast<int64_t>(std::time(nullptr)));
 }
+
+void Analytics::setEndpoint(const std::string& url, const std::string& appVersion) {
+    g_uploader.reset();
+    if (url.empty() || !AnalyticsUploader::usableEndpoint(url)) return;
+    g_uploader = std::make_unique<AnalyticsUploader>(url, appVersion);
+    Log::info("analytics events also go to " + HttpSession::originOf(url));
+}
+
+bool Analytics::uploading() { return static_cast<bool>(g_uploader); }
 
 const std::vector<std::string>& Analytics::sent() { return g_sent; }
 void Analytics::clearForTests() { g_sent.clear(); }

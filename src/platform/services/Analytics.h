@@ -1,6 +1,7 @@
 #pragma once
 // The analytics service. Desktop transport: events are appended to "analytics.jsonl" in the
-// data directory (a collector can ship them); the key is held, never logged or written.
+// data directory and, when an endpoint is set, posted there in the background; the key is held,
+// never logged, written or sent.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ public:
                            bool inAppMessaging);
     static bool initialized();
     static void send(const std::string& eventName);
+    // Events also go to this http(s) endpoint, in the background (AnalyticsUploader); an empty
+    // or unusable address stops that (what is still queued is dropped).
+    static void setEndpoint(const std::string& url, const std::string& appVersion);
+    static bool uploading();
     // Events sent this run, in order.
     static const std::vector<std::string>& sent();
     static void clearForTests();
