@@ -346,6 +346,21 @@ int main(int argc, char** argv) {
     Run lame;
     ok = ok && best({"lame", "--preset", "256", "--quiet", wav, (work / "lame.mp3").string()}, lame);
     const double wavBytes = ok ? static_cast<double>(fs::file_size(wav)) : 0.0;
+    if (ok && haveRender) {
+        // Figures of a render that made something else would mean nothing.
+        const auto readAll = [](const fs::path& f) {
+            std::ifstream in(f, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const auto decoded = AudioDecoder::decodeFile((work / "render.mp3").string());
+        const int64_t want = static_cast<int64_t>(wavBytes - 44) / 4;
+        const int64_t got = decoded ? decoded->frames() : -1;
+        std::printf("render output: %lld frames (the mix: %lld), %s the in-process export's MP3\n",
+                    static_cast<long long>(got), static_cast<long long>(want),
+                    readAll(work / "render.mp3") == readAll(work / "song.mp3") ? "the same bytes as"
+                                                                               : "differs from");
+        ok = got == want;
+    }
     fs::remove_all(work);
     if (!ok) return 1;
 
