@@ -270,8 +270,8 @@ TEST(RecipeParser, VoiceGroupsAndWordsAreChecked) {
     };
     const Case cases[] = {
         {"  voice slt shift=1.2\n", "    notes C4 . . .\n    words hey yeah\n", ""},
-        {"  voice bob\n", "    notes C4 . . .\n", "voice slt|kal|awb|rms"},
-        {"  voice slt shift=3\n", "    notes C4 . . .\n", "voice slt|kal|awb|rms"},
+        {"  voice bob\n", "    notes C4 . . .\n", "voice slt|kal"},
+        {"  voice slt shift=3\n", "    notes C4 . . .\n", "voice slt|kal"},
         {"  voice kal\n", "    notes C4 . . .\n    words hey!\n", "not a word flite can sing"},
         {"  instrument 0\n", "    notes C4 . . .\n    words hey\n", "words but no voice"},
         {"", "    notes C4 . . .\n", "no instrument or voice"},

@@ -83,6 +83,7 @@ struct PackWork {
     Leveller::Report level;
     StereoBuffer preview;
     PreviewMixer::Levelled previewLevel;
+    double closestPair = 0;  // highest correlation of two loops of one group
 };
 
 float medianLoopRms(const std::vector<std::vector<StereoBuffer>>& groups) {
@@ -113,9 +114,17 @@ std::string dbText(float linear) {
     return b;
 }
 
-// Empty when every loop of every group is distinct from the others of its group.
-std::string nearCopyFailure(const PackRecipe& pack, const PackChecker::Groups& loops, unsigned threads) {
-    const auto copies = PackChecker::nearCopies(loops, NEAR_COPY_CORRELATION, threads);
+// Empty when every loop of every group is distinct from the others of its group; `closest` gets the
+// highest correlation of two loops of one group.
+std::string nearCopyFailure(const PackRecipe& pack, const PackChecker::Groups& loops, unsigned threads,
+                            double& closest) {
+    const auto pairs = PackChecker::nearCopies(loops, -1.0, threads);
+    std::vector<PackChecker::NearCopy> copies;
+    closest = 0;
+    for (const auto& p : pairs) {
+        closest = std::max(closest, p.correlation);
+        if (p.correlation >= NEAR_COPY_CORRELATION) copies.push_back(p);
+    }
     if (copies.empty()) return {};
     std::string e = pack.sourceFile + ": loops too alike (a user hears the same loop twice):";
     for (const auto& c : copies) {
@@ -327,7 +336,8 @@ bool ContentBuilder::run() {
             return;
         }
         std::string e;
-        if (!LoopFinisher::finish(r.audio, pw.recipe.groups[j.group],
+        const GroupRecipe& group = pw.recipe.groups[j.group];
+        if (!LoopFinisher::finish(r.audio, group, group.loops[j.loop],
                                   static_cast<size_t>(pw.recipe.barFrames()), e)) {
             failure.set(pw.recipe.sourceFile + ": group " + pw.recipe.groups[j.group].key + " loop " +
                         std::to_string(j.loop + 1) + ": " + e);
@@ -345,7 +355,7 @@ bool ContentBuilder::run() {
     // 2. Check and level each pack, then look at every loop: seams, clipping, spectrum.
     const auto tCheck = std::chrono::steady_clock::now();
     for (PackWork& pw : packs) {
-        const std::string alike = nearCopyFailure(pw.recipe, pw.loops, threads);
+        const std::string alike = nearCopyFailure(pw.recipe, pw.loops, threads, pw.closestPair);
         if (!alike.empty()) error_ += (error_.empty() ? "" : "\n") + alike;
     }
     if (!error_.empty()) return false;
@@ -485,11 +495,20 @@ bool ContentBuilder::run() {
         int count = 0;
         double seconds = 0;
         float loudest = 0;
+        float dc = 0;
+        int loudEnds = 0;
+        int loudRhythmEnds = 0;
         for (size_t g = 0; g < r.groups.size(); ++g) {
             for (size_t l = 0; l < r.groups[g].loops.size(); ++l) {
                 ++count;
+                const LoopAnalyzer::Stats& st = pw.stats[g][l];
                 seconds += static_cast<double>(pw.loops[g][l].frames()) / StereoBuffer::RATE;
-                loudest = std::max(loudest, pw.stats[g][l].peak);
+                loudest = std::max(loudest, st.peak);
+                dc = std::max(dc, std::fabs(st.dc));
+                if (LoopAnalyzer::toDb(st.endPeak) > -20.0f) {
+                    ++loudEnds;
+                    if (r.groups[g].isRhythm()) ++loudRhythmEnds;
+                }
             }
         }
         char line[320];
@@ -500,6 +519,15 @@ bool ContentBuilder::run() {
                       pw.level.packTrimDb, LoopAnalyzer::toDb(loudest),
                       LoopAnalyzer::toDb(medianLoopRms(pw.loops)), LoopAnalyzer::toDb(pw.level.densePeak),
                       LoopAnalyzer::toDb(pw.preview.rms()), pw.previewLevel.lufs);
+        summary_.lines.push_back(line);
+        report += std::string(line) + "\n";
+        std::snprintf(
+            line, sizeof line,
+            "  preview %.1f s, %.1f dB limited; closest loops of a group %.2f; ends above -20 dBFS %d "
+            "(drums and percussion %d); largest dc %.4f",
+            static_cast<double>(pw.preview.frames()) / StereoBuffer::RATE,
+            static_cast<double>(pw.previewLevel.limitedDb), pw.closestPair, loudEnds, loudRhythmEnds,
+            static_cast<double>(dc));
         summary_.lines.push_back(line);
         report += std::string(line) + "\n";
         for (const std::string& off : KeyChecker::outOfKey(r)) {

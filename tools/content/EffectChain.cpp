@@ -154,9 +154,10 @@ void wobble(StereoBuffer& loop, size_t barFrames, double cents) {
 }
 
 // A look-ahead peak limiter that takes `reduceDb` off the loop's peaks: the gain needed at every
-// frame is taken as a minimum over the next 1.5 ms, released over 80 ms and smoothed over the same
-// 1.5 ms, so it is already down when a peak arrives and never steps. Read circularly (periodic).
-void limit(StereoBuffer& loop, double reduceDb) {
+// frame is taken as a minimum over the next 1.5 ms, released over `releaseMs` and smoothed over the
+// same 1.5 ms, so it is already down when a peak arrives and never steps. Read circularly
+// (periodic). A short release takes only the attack of a hit; a long one turns the whole hit down.
+void limit(StereoBuffer& loop, double reduceDb, double releaseMs) {
     const size_t n = loop.frames();
     const float peak = loop.peak();
     if (peak <= 0 || n < 2) return;
@@ -178,7 +179,8 @@ void limit(StereoBuffer& loop, double reduceDb) {
             suf[i] = (i + 1) % look == 0 || i + 1 == m ? need[i % n] : std::min(suf[i + 1], need[i % n]);
         for (size_t i = 0; i < n; ++i) held[i] = std::min(suf[i], pre[i + look - 1]);
     }
-    const float release = 1.0f - std::exp(-1.0f / (0.08f * StereoBuffer::RATE));
+    const float release =
+        1.0f - std::exp(-1.0f / (static_cast<float>(releaseMs / 1000.0) * StereoBuffer::RATE));
     float g = 1.0f;
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < n; ++i) {
@@ -244,7 +246,9 @@ std::string EffectChain::check(const EffectSpec& e) {
     } else if (n == "wobble") {
         if (argc != 1 || !numbersOk(0) || arg(e, 0, 0) <= 0 || arg(e, 0, 0) > 60) return "wobble CENTS";
     } else if (n == "limit") {
-        if (argc != 1 || !numbersOk(0) || arg(e, 0, -1) < 0 || arg(e, 0, 0) > 20) return "limit DB (0..20)";
+        if (argc < 1 || argc > 2 || !numbersOk(0) || arg(e, 0, -1) < 0 || arg(e, 0, 0) > 20 ||
+            (argc == 2 && (arg(e, 1, 0) < 5 || arg(e, 1, 0) > 500)))
+            return "limit DB (0..20) [RELEASE_MS (5..500)]";
     } else if (n == "space") {
         if (argc < 1 || argc > 3 || !numbersOk(0)) return "space MIX [SIZE] [DAMP]";
     } else {
@@ -367,7 +371,7 @@ bool EffectChain::apply(StereoBuffer& loop, const std::vector<EffectSpec>& effec
         } else if (name == "wobble") {
             wobble(loop, barFrames, arg(e, 0, 10));
         } else if (name == "limit") {
-            limit(loop, arg(e, 0, 3));
+            limit(loop, arg(e, 0, 3), arg(e, 1, 80));
         } else if (name == "space") {
             space(loop, static_cast<float>(std::clamp(arg(e, 0, 0.3), 0.0, 1.0)),
                   static_cast<float>(std::clamp(arg(e, 1, 0.6), 0.0, 1.0)),

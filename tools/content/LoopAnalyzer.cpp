@@ -34,6 +34,11 @@ LoopAnalyzer::Stats LoopAnalyzer::analyze(const StereoBuffer& loop) {
         s.localStep = std::max(s.localStep, step(n - k));
     }
     s.click = s.seamStep > 0.01f && s.seamStep > 3.0f * s.localStep;
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += 0.5 * (loop.left(i) + loop.right(i));
+    s.dc = static_cast<float>(sum / static_cast<double>(n));
+    for (size_t i = n - std::min<size_t>(n, StereoBuffer::RATE / 1000); i < n; ++i)
+        s.endPeak = std::max({s.endPeak, std::fabs(loop.left(i)), std::fabs(loop.right(i))});
 
     // Averaged power spectrum of the mono sum, Hann windows of 4096 frames.
     const size_t size = 4096;
@@ -83,10 +88,10 @@ std::string LoopAnalyzer::describe(const Stats& s) {
     char line[256];
     std::snprintf(line, sizeof line,
                   "peak %6.1f dBFS  rms %6.1f  gated %6.1f  lo %3.0f%% lm %3.0f%% hm %3.0f%% hi %3.0f%%  "
-                  "centroid %5.0f Hz  seam %.4f/%.4f%s",
+                  "centroid %5.0f Hz  seam %.4f/%.4f  end %6.1f dBFS  dc %.4f%s",
                   toDb(s.peak), toDb(s.rms), toDb(s.gatedRms), s.bands[0] * 100, s.bands[1] * 100,
-                  s.bands[2] * 100, s.bands[3] * 100, s.centroidHz, s.seamStep, s.localStep,
-                  s.click ? "  CLICK" : "");
+                  s.bands[2] * 100, s.bands[3] * 100, s.centroidHz, s.seamStep, s.localStep, toDb(s.endPeak),
+                  s.dc, s.click ? "  CLICK" : "");
     return line;
 }
 

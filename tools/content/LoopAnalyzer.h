@@ -19,13 +19,18 @@ public:
         // Share of the energy below 150 Hz, 150–800 Hz, 800 Hz–4 kHz and above 4 kHz.
         float bands[4] = {0, 0, 0, 0};
         float centroidHz = 0;
+        // Loudest of the last 1 ms: a loop followed by an empty cell stops there, and clicks if
+        // it is loud. And the mean of the samples (DC), which only eats headroom.
+        float endPeak = 0;
+        float dc = 0;
     };
 
     static Stats analyze(const StereoBuffer& loop);
     // Eases a clicking seam with 2 ms fades either side (a last resort; logged by the caller).
     static void declickSeam(StereoBuffer& loop);
     static float toDb(float linear);
-    // "peak -3.1 dBFS  rms -17.9  lo 41% lm 22% hm 30% hi 7%  centroid 1234 Hz  seam 0.002/0.004"
+    // "peak -3.1 dBFS  rms -17.9  lo 41% lm 22% hm 30% hi 7%  centroid 1234 Hz  seam 0.002/0.004
+    // end -62 dBFS  dc 0.0001"
     static std::string describe(const Stats& s);
 };
 

@@ -22,18 +22,28 @@ float LoopFinisher::crestDb(const StereoBuffer& loop) {
     return LoopAnalyzer::toDb(peak) - LoopAnalyzer::toDb(level);
 }
 
-bool LoopFinisher::finish(StereoBuffer& loop, const GroupRecipe& group, size_t barFrames,
-                          std::string& error) {
+bool LoopFinisher::finish(StereoBuffer& loop, const GroupRecipe& group, const LoopRecipe& recipe,
+                          size_t barFrames, std::string& error) {
     if (loop.empty()) return true;
-    std::vector<EffectSpec> effects{
-        {"highpass", {std::to_string(static_cast<int>(HIGH_PASS_HZ))}, group.line}};
-    const float over = crestDb(loop) - crestTargetDb(group);
-    if (over > 0.05f) {
+    // Loops without notes (drums, crackle, noise) are hits: limiting a hit lowers its level with its
+    // peak, so the crest is measured again and the rest taken off, a few rounds, with a short
+    // release that takes the attack and leaves the body. Notes get one pass with a long release,
+    // which keeps a pad's swell a swell.
+    const bool hits = recipe.notes.empty();
+    const char* release = hits ? HIT_RELEASE_MS : NOTE_RELEASE_MS;
+    const int rounds = hits ? 4 : 1;
+    for (int round = 0; round < rounds; ++round) {
+        const float over = crestDb(loop) - crestTargetDb(group);
+        if (over <= 0.25f) break;
         char db[32];
         std::snprintf(db, sizeof db, "%.2f", static_cast<double>(std::min(over, 20.0f)));
-        effects.push_back({"limit", {db}, group.line});
+        if (!EffectChain::apply(loop, {{"limit", {db, release}, group.line}}, barFrames, error)) return false;
     }
-    if (!EffectChain::apply(loop, effects, barFrames, error)) return false;
+    // The high-pass after the limiter, whose moving gain on a lopsided wave leaves a little DC.
+    if (!EffectChain::apply(loop,
+                            {{"highpass", {std::to_string(static_cast<int>(HIGH_PASS_HZ))}, group.line}},
+                            barFrames, error))
+        return false;
     if (group.isRhythm()) {
         // A raised-cosine fade into the last frame, which is exactly zero, and a short rise from
         // zero at the start: the seam then joins silence to silence.

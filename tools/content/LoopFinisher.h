@@ -13,15 +13,18 @@ namespace vz::tools {
 class LoopFinisher {
 public:
     static constexpr float HIGH_PASS_HZ = 20.0f;
-    static constexpr float RHYTHM_CREST_DB = 6.0f;  // defaults when a group names no `dynamics`
+    static constexpr float RHYTHM_CREST_DB = 8.0f;  // defaults when a group names no `dynamics`
     static constexpr float OTHER_CREST_DB = 7.0f;
+    static constexpr const char* HIT_RELEASE_MS = "15";
+    static constexpr const char* NOTE_RELEASE_MS = "80";
     static constexpr int END_FADE_FRAMES = StereoBuffer::RATE / 200;     // 5 ms
     static constexpr int START_FADE_FRAMES = StereoBuffer::RATE / 2000;  // 0.5 ms
 
     static float crestTargetDb(const GroupRecipe& group);
     // Peak over gated level, in dB (0 for silence).
     static float crestDb(const StereoBuffer& loop);
-    static bool finish(StereoBuffer& loop, const GroupRecipe& group, size_t barFrames, std::string& error);
+    static bool finish(StereoBuffer& loop, const GroupRecipe& group, const LoopRecipe& recipe,
+                       size_t barFrames, std::string& error);
 };
 
 }  // namespace vz::tools

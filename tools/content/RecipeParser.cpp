@@ -400,12 +400,12 @@ std::optional<ParseError> Parser::groupDirective(const std::vector<std::string>&
         return oneInt(t, line, 1, 127, g.velocity, "vel 1..127");
     } else if (d == "voice") {
         if (t.size() < 2 || t.size() > 3 || !SpeechSynth::knowsVoice(t[1]))
-            return ParseError{line, "voice slt|kal|awb|rms [shift=0.5..2]"};
+            return ParseError{line, "voice slt|kal [shift=0.5..2]"};
         g.speechVoice = t[1];
         std::string k, v;
         if (t.size() == 3 && (!splitOption(t[2], k, v) || k != "shift" || !toFloat(v, g.formantShift) ||
                               g.formantShift < 0.5f || g.formantShift > 2.0f))
-            return ParseError{line, "voice slt|kal|awb|rms [shift=0.5..2]"};
+            return ParseError{line, "voice slt|kal [shift=0.5..2]"};
     } else if (d == "words") {
         return parseWords(t, line, g.words);
     } else {

@@ -17,8 +17,6 @@
 extern "C" {
 cst_voice* register_cmu_us_slt(const char* voxdir);
 cst_voice* register_cmu_us_kal16(const char* voxdir);
-cst_voice* register_cmu_us_awb(const char* voxdir);
-cst_voice* register_cmu_us_rms(const char* voxdir);
 }
 
 namespace vz::tools {
@@ -49,10 +47,6 @@ cst_voice* fliteVoice(const std::string& name) {
         v = register_cmu_us_slt(nullptr);
     else if (name == "kal")
         v = register_cmu_us_kal16(nullptr);
-    else if (name == "awb")
-        v = register_cmu_us_awb(nullptr);
-    else if (name == "rms")
-        v = register_cmu_us_rms(nullptr);
     voices[name] = v;
     return v;
 }
@@ -76,7 +70,8 @@ void trimSilence(std::vector<float>& s, int rate) {
 }  // namespace
 
 const std::vector<std::string>& SpeechSynth::voiceNames() {
-    static const std::vector<std::string> names{"slt", "kal", "awb", "rms"};
+    // Voices that follow the pitch they are given (rms, for one, keeps its own and cannot sing).
+    static const std::vector<std::string> names{"slt", "kal"};
     return names;
 }
 

@@ -12,7 +12,7 @@ namespace vz::tools {
 
 class SpeechSynth {
 public:
-    // slt (female), kal (male, diphone), awb and rms (male).
+    // slt (female) and kal (male): the voices that follow the pitch they are given.
     static bool knowsVoice(const std::string& voice);
     static const std::vector<std::string>& voiceNames();
     // A word a recipe may sing: letters and apostrophes, 1 to 24 of them.

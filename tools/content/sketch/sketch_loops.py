@@ -33,7 +33,7 @@ PACKS = {
                         prog=[(0, 'E', 'm'), (8, 'C', ''), (16, 'G', ''), (24, 'D', '')],
                         style='synthwave', voice=('kal', 1.0, ['drive', 'night', 'oh', 'go'])),
     'boom_bap': dict(key=('D', 'minor'), flats=True, prog=[(0, 'D', 'm9'), (16, 'G', 'm9')],
-                     style='boombap', voice=('rms', 0.9, ['yeah', 'uh', 'check', 'it', 'one', 'two'])),
+                     style='boombap', voice=('kal', 0.9, ['yeah', 'uh', 'check', 'it', 'one', 'two'])),
     'lofi_dreams': dict(key=('G', 'major'), flats=False,
                         prog=[(0, 'C', 'maj9'), (8, 'B', 'm7'), (16, 'A', 'm7'), (24, 'D', '9')],
                         style='lofi', voice=('slt', 0.9, ['oh', 'hey', 'yeah', 'mm'])),
