@@ -5,6 +5,7 @@
 #include "editor/tiles/OneShotTilePlayer.h"
 #include "platform/core/Paths.h"
 #include "platform/input/DragFollow.h"
+#include "platform/render/Contrast.h"
 
 namespace editortest {
 namespace {
@@ -56,6 +57,28 @@ TEST_F(TileTest, RefreshLaysOutLabelsAndTheMarker) {
     const Vec3 m = t->playAnimIndicatorGO->worldPosition();
     EXPECT_NEAR(m.x, bar.x + 3 + 0.03f, 1e-5);
     EXPECT_NEAR(m.y, bar.y + 0.345f, 1e-5);
+}
+
+// Tile labels read on their fill: dark text on light group colours, white on dark ones, at least
+// 4.5 : 1 on every colour a tile gets without a pack colour, on the voice colour, and on the
+// light and dark ends of what a pack may bring.
+TEST_F(TileTest, LabelsContrastWithEveryTileColour) {
+    const tl::AudioPatternTileTemplate& tt = grid->presenterTemplate;
+    std::vector<Color> fills(tt.fallbackPalette().begin(), tt.fallbackPalette().end());
+    fills.push_back(tt.voiceColor);
+    fills.push_back(Color::rgba8(255, 230, 120));  // a pale yellow
+    fills.push_back(Color::rgba8(40, 40, 90));     // a deep blue
+    for (const Color& fill : fills) {
+        const Color label = tt.labelColorOn(fill);
+        EXPECT_GE(Contrast::ratio(fill, label), Contrast::kReadable)
+            << fill.r << " " << fill.g << " " << fill.b;
+    }
+    EXPECT_EQ(tt.labelColorOn(Color::rgba8(255, 230, 120)), tt.darkTextColor);
+    EXPECT_EQ(tt.labelColorOn(Color::rgba8(40, 40, 90)), tt.textColor);
+    // A placed tile's labels take the colour chosen for its fill.
+    Tile* t = place("pk_three", 4, 2, 1);
+    EXPECT_EQ(t->patternNumberLabel->color, tt.labelColorOn(t->tileImage->color));
+    EXPECT_EQ(t->patternNameLabel->color, tt.labelColorOn(t->tileImage->color));
 }
 
 TEST_F(TileTest, TapPressesAndOpensThePopupHoldByAnotherFingerDoesNothing) {

@@ -78,8 +78,14 @@ void AudioPatternTilePresenter05f::applyBarSize(Vec2 size) {
 void AudioPatternTilePresenter05f::refresh(float custom) {
     if (tileImage) {
         tileImage->image = audioPattern_ ? audioPattern_->sprite : nullptr;
-        if (TrackList::I && audioPattern_)
-            tileImage->color = TrackList::I->presenterTemplate.colorFor(*audioPattern_);
+        if (TrackList::I && audioPattern_) {
+            const AudioPatternTileTemplate& t = TrackList::I->presenterTemplate;
+            tileImage->color = t.colorFor(*audioPattern_);
+            // Dark text on light group colours, white on dark ones.
+            const Color label = t.labelColorOn(tileImage->color);
+            if (patternNumberLabel) patternNumberLabel->color = label;
+            if (patternNameLabel) patternNameLabel->color = label;
+        }
     }
     const Vec2 size = getSizeOnTrack(custom);
     const float w = size.x;

@@ -3,15 +3,16 @@
 #include <functional>
 #include <string>
 
+#include "appcore/Constants.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
 #include "editor/tiles/TileBar.h"
 #include "editor/tiles/TileLabel.h"
 #include "platform/grid/BoxCollider2D.h"
 #include "platform/input/DragFollow.h"
 #include "platform/input/Selectable.h"
+#include "platform/render/Contrast.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Node.h"
-#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -32,6 +33,12 @@ Color AudioPatternTileTemplate::colorFor(const Packs::AudioPatternSO& pattern) c
         if (auto c = groupColor(pattern)) return *c;
     const size_t h = std::hash<std::string>{}(pattern.groupName);
     return kGroupPalette[h % (sizeof(kGroupPalette) / sizeof(kGroupPalette[0]))];
+}
+
+std::span<const Color> AudioPatternTileTemplate::fallbackPalette() { return kGroupPalette; }
+
+Color AudioPatternTileTemplate::labelColorOn(Color fill) const {
+    return Contrast::readableOn(fill, textColor, darkTextColor);
 }
 
 AudioPatternTilePresenter05f* AudioPatternTileTemplate::instantiate(Vec3 p, Node* parent) const {

@@ -4,6 +4,7 @@
 // that contains the tile's own position.
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "palette/AudioPatternSO.h"
 #include "platform/core/Math.h"
@@ -22,6 +23,10 @@ public:
     float cellWidth = 1;  // world units
     vz::platform::Color voiceColor = vz::platform::Color::rgba8(232, 96, 120);
     vz::platform::Color textColor{1, 1, 1, 1};  // opaque: copied without modulation
+    // The labels' colour on a fill that white does not read on (light group colours).
+    vz::platform::Color darkTextColor = vz::platform::Color::rgba8(20, 20, 28);
+    // Of textColor and darkTextColor, the one that reads better on the tile's fill.
+    vz::platform::Color labelColorOn(vz::platform::Color fill) const;
     vz::platform::Color markerColor{1, 1, 1, 0.9f};
     // Borders kept unstretched in a pack's tile images (source pixels; 256 x 128 images with
     // 24 px rounded corners).
@@ -33,6 +38,8 @@ public:
     std::function<std::optional<vz::platform::Color>(const Packs::AudioPatternSO&)> groupColor;
 
     vz::platform::Color colorFor(const Packs::AudioPatternSO& pattern) const;
+    // The colours of groups without a colour of their own.
+    static std::span<const vz::platform::Color> fallbackPalette();
 
     // A new tile at world position `p` under `parent` (none: a scene root), unplaced, without a
     // pattern.
