@@ -6,6 +6,7 @@
 #include "editor/screen/TrackListEditorMB.h"
 #include "onboarding/AcceptPrivacyTOSDialog.h"
 #include "onboarding/BehaviourTracker.h"
+#include "packs/UpdateProposalDialog.h"
 #include "platform/core/Paths.h"
 #include "platform/scene/Node.h"
 #include "platform/services/Screen.h"
@@ -84,6 +85,20 @@ void buildTermsDialog(Node* popups) {
     accept->rect = RectTransform::at({0.5f, 0}, {0, 90}, {520, 120});
     d->acceptButton = accept->getComponent<Button>();
 }
+void buildUpdateProposal(Node* popups, App* app) {
+    Node* card = Widgets::dialog(popups, UpdateProposalDialog::kClassName, "A new version is out",
+                                 "Update Vesmira to get the newest sound packs and fixes.", 600);
+    Node* root = card->parent();
+    auto* d = root->addComponent<UpdateProposalDialog>();
+    d->uiPopup = root->getComponent<UIPopup>();
+    d->storeUrl = [app] { return app ? app->getStoreURL() : std::string(); };
+    Node* update = Widgets::button(card, "UpdateButton", "Update", Theme::accent);
+    update->rect = RectTransform::at({0.5f, 0}, {170, 90}, {360, 120});
+    d->updateButton = update->getComponent<Button>();
+    Node* later = Widgets::button(card, "LaterButton", "Later", Theme::panel);
+    later->rect = RectTransform::at({0.5f, 0}, {-210, 90}, {360, 120});
+    d->laterButton = later->getComponent<Button>();
+}
 }  // namespace
 
 std::string EngagementView::legalText(const std::string& name) {
@@ -98,6 +113,7 @@ std::string EngagementView::legalText(const std::string& name) {
 
 void EngagementView::build(Node* root, Node* popups, comp::TrackListEditorMB* editor) {
     buildRateDialog(popups);
+    buildUpdateProposal(popups, root->getComponent<App>());
     buildTermsDialog(popups);
     buildLegalDialog(popups);  // after the terms dialog: it opens over it
     Node* n = Node::create("Engagement", root);

@@ -2,6 +2,7 @@
 // real use, once per app version, with the desktop's stand-in prompt.
 #include "ScreensFixture.h"
 #include "appcore/Constants.h"
+#include "appcore/Util.h"
 #include "onboarding/AcceptPrivacyTOSDialog.h"
 #include "onboarding/Tutorial.h"
 #include "platform/services/Analytics.h"
@@ -98,6 +99,43 @@ TEST_F(ScreensTest, LeavingAPackAfterRealUseAsksForARatingOncePerVersion) {
     app->frames(30);
     EXPECT_EQ(Screen::reviewRequests(), before + 1);
     EXPECT_FALSE(shown("RateAppDialog"));
+}
+
+}  // namespace
+}  // namespace vz::test
+
+namespace vz::test {
+namespace {
+
+TEST_F(ScreensTest, ANewerVersionIsProposedOnTheCatalogueAtMostDailyAndTheStoreOpens) {
+    Prefs::setString(Util::REMOTE_VER_KEY, "9.9.9");  // what the server's version file said
+    ASSERT_TRUE(openPack(1));
+    ASSERT_TRUE(backToCatalogue());
+    app->frames(30);
+    EXPECT_TRUE(shown("UpdateProposalDialog"));
+    EXPECT_EQ(Prefs::getInt(Util::UPDATE_PROPOSALS_COUNT_KEY), 1);
+    const size_t from = Log::lineCount();
+    tap("UpdateProposalDialog/UpdateButton");
+    app->frames(30);
+    EXPECT_FALSE(shown("UpdateProposalDialog"));
+    const auto lines = Log::linesSince(from);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "I: open " + App::I->getStoreURL()), lines.end());
+
+    // Not again the same day; again a day later.
+    ASSERT_TRUE(openPack(1));
+    ASSERT_TRUE(backToCatalogue());
+    app->frames(30);
+    EXPECT_FALSE(shown("UpdateProposalDialog"));
+    Util::setClockOffsetForTests(86400);
+    ASSERT_TRUE(openPack(1));
+    ASSERT_TRUE(backToCatalogue());
+    app->frames(30);
+    Util::setClockOffsetForTests(0);
+    EXPECT_TRUE(shown("UpdateProposalDialog"));
+    EXPECT_EQ(Prefs::getInt(Util::UPDATE_PROPOSALS_COUNT_KEY), 2);
+    tap("UpdateProposalDialog/LaterButton");
+    app->frames(30);
+    EXPECT_FALSE(shown("UpdateProposalDialog"));
 }
 
 }  // namespace
