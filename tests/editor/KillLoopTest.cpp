@@ -92,7 +92,11 @@ TEST_F(KillSession, EditsUntilKilled) {
             const std::string group = pick(2) ? "pk_one" : "pk_two";
             report("B drop " + std::to_string(c) + " " + std::to_string(r));
             look(c, r);
-            const Vec2 start = screenOfCell(c, r >= 3 ? r - 3 : r + 3);
+            // From the palette, under the grid: a finger put down on the grid would pick up
+            // the tile under it first.
+            float top = 0, bottom = 0;
+            grid->gridWindowPx(top, bottom);
+            const Vec2 start{screenOfCell(c, r).x, bottom + 40};
             dragFromPalette(0, group, start);
             const Vec2 to = fingerForPaletteTile(group, c, r);
             glide(0, start, to, 4);
