@@ -21,6 +21,7 @@
 #include "persistence/CompositionPersistor.h"
 #include "persistence/DBSingleton.h"
 #include "platform/audio/Director.h"
+#include "platform/core/Log.h"
 #include "platform/core/TempFile.h"
 #include "platform/loop/Routine.h"
 #include "platform/scene/Scene.h"
@@ -51,6 +52,13 @@ int usageError(const std::string& why) {
 
 int failure(const std::string& why) {
     std::fprintf(stderr, "vesmira render: %s\n", why.c_str());
+    // The app's log is not echoed during a render; its last error says more about the cause.
+    const auto lines = platform::Log::lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->rfind("E: ", 0) == 0) {
+            std::fprintf(stderr, "  (%s)\n", it->c_str());
+            break;
+        }
     return RenderCommand::kFailed;
 }
 
@@ -248,6 +256,8 @@ int RenderCommand::run(const std::vector<std::string>& args) {
     if (const std::string why = unwritable(mp3); !why.empty()) return failure(why);
 
     o.launch.headless = true;
+    // The terminal gets the progress bar and the summary; the app's own log lines stay in it.
+    platform::Log::setEcho(false);
     if (!AppLauncher::launch(o.launch)) return failure("the app could not start on " + o.launch.dataDir);
     const int code = renderWithApp(o, mp3, t0);
     // Components go first, while everything they unregister from still exists.
