@@ -155,6 +155,19 @@ TEST_F(RecorderTest, PlayPositionAt2Point6BarsRecordsAtColumn3SoughtBeforeTheCou
     EXPECT_TRUE(showsRec());
 }
 
+TEST_F(RecorderTest, AdviceIsHiddenWithAHeadsetAndShownWithout) {
+    for (bool headset : {true, false}) {
+        SCOPED_TRACE(headset);
+        mic->setHeadset(headset);
+        micButton->click();
+        ASSERT_TRUE(tickUntil(State::Countdown));
+        EXPECT_EQ(counter().infoLabel->activeSelf(), !headset);
+        counter().cancelButton->click();
+        ASSERT_TRUE(tickUntil(State::Idle));
+        tick(30);
+    }
+}
+
 TEST_F(RecorderTest, CountdownOfZeroRecordsInTheFrameThePopupIsShown) {
     counter().timeoutProgressor.maxValue = 0;
     micButton->click();
@@ -406,10 +419,10 @@ TEST_F(RecorderTest, CalibratedTakeOfTheSongLinesUpWithItWithin1msAtEachLoopback
     cal->clickSource = engine->createSource("test click");
     for (int delayMs : {0, 40, 200}) {
         SCOPED_TRACE(delayMs);
-        HeadlessMicSource loop;
-        loop.kind = HeadlessMicSource::Kind::Loopback;
-        loop.loopbackDelayMs = delayMs;
-        installMic(loop);
+        HeadlessMicSource loopback;
+        loopback.kind = HeadlessMicSource::Kind::Loopback;
+        loopback.loopbackDelayMs = delayMs;
+        installMic(loopback);
         ASSERT_TRUE(cal->calibrate());
         for (int i = 0; i < 600 && cal->running(); ++i) tick();
         ASSERT_FALSE(cal->running());

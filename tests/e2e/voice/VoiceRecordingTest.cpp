@@ -284,6 +284,7 @@ TEST_F(VoiceRecordingTest, CommandLineMicrophoneOptionsReachTheRecorder) {
     auto d = readDump(tmp->path / "dump.json");
     ASSERT_FALSE(d.is_discarded());
     EXPECT_EQ(d["voice"]["state"], "idle");
+    EXPECT_EQ(d["voice"]["micButtonInteractable"], true);
     const auto popups = d["popups"].dump();
     EXPECT_NE(popups.find("NoRecordPermissionInfoPopup"), std::string::npos) << popups;
 
