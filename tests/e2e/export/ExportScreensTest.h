@@ -31,7 +31,7 @@ protected:
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 149; ++x)
                 if (auto* t = TrackList::I->presenterAt({x, y, 0}))
-                    mix.addCell(*t->audioPattern()->audioClip, x, false, bar);
+                    mix.addCell(*t->audioPattern()->audioClip, x, t->isVoice(), bar);
         mix.clampTouched();
         return mix;
     }
