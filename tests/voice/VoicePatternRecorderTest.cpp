@@ -15,6 +15,7 @@
 #include "platform/render/UIText.h"
 #include "platform/ui/PopupManager.h"
 #include "scenes/VoiceView.h"
+#include "support/FileSizeLimit.h"
 #include "support/WavTestFiles.h"
 #include "voice/AudioRenderer.h"
 #include "voice/Mic.h"
@@ -401,6 +402,20 @@ TEST_F(RecorderTest, StallPastTheRingEndsTheTakeWithAMessageAndSavesOnlyWhatWasR
     ASSERT_EQ(notices, std::vector<std::string>{vz::VoiceNotice::OVERRUN_TITLE});
     const auto samples = vz::test::wavSamples(rec->uniqMicAbsFilename());
     EXPECT_EQ(samples.size() / 2, static_cast<size_t>(theMic().sampleCount()) * 4410);
+}
+
+// A take that cannot be written (the disk is full) is reported, not passed over in silence.
+TEST_F(RecorderTest, TakeThatCannotBeWrittenSaysSo) {
+    startRecording();
+    tick(60);
+    {
+        vz::test::FileSizeLimit full(1000);
+        rec->stopVoiceRecording();
+    }
+    EXPECT_EQ(notices, std::vector<std::string>{vz::VoiceNotice::NOT_SAVED_TITLE});
+    EXPECT_FALSE(fs::exists(rec->uniqMicAbsFilename()));
+    EXPECT_EQ(rec->state(), State::Idle);
+    EXPECT_FALSE(showsRec());
 }
 
 // A clip of clicks at 0.25 s and every 0.5 s after, `bars` long.
