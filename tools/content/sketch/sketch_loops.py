@@ -5,6 +5,10 @@ pack is started or widened; the recipes it writes are then plain text to be edit
 
     sketch_loops.py content/            # extends every recipe named in PACKS
     sketch_loops.py --new content/      # writes the packs of NEW_PACKS
+
+After the first run the group levels of the extended packs were pulled together by hand
+(halfway towards -18 dBFS, then 4 dB down), so quiet groups are not buried once the builder
+trims a pack for its dense mix; the new packs are written with such levels.
 """
 import random
 import re
@@ -494,6 +498,8 @@ FX_LOOPS = [(1, 'noise swell', ['    source noise', '    fx bandpass 200>5000 2'
 
 def extend(path, spec):
     text = path.read_text()
+    if re.search(r'^group vox ', text, re.M):
+        return False  # already extended: groups are full and the chops are there
     h = Harmony(spec)
     rng = random.Random(path.stem)
     lines = text.split('\n')
@@ -571,6 +577,7 @@ def extend(path, spec):
            '  level -22', '  dynamics 9'] + render_loops(chops, []) + ['']
     out += vox
     path.write_text('\n'.join(out).rstrip('\n') + '\n')
+    return True
 
 
 def main():
@@ -578,8 +585,7 @@ def main():
     for name, spec in PACKS.items():
         p = folder / f'{name}.recipe'
         if p.exists():
-            extend(p, spec)
-            print('extended', p)
+            print('extended' if extend(p, spec) else 'left as it is', p)
 
 
 if __name__ == '__main__' and (len(sys.argv) < 2 or sys.argv[1] != '--new'):
