@@ -190,6 +190,30 @@ protected:
     }
 };
 
+// One worker only: a client that asks for a large file and never reads must not keep it.
+class OneWorker : public StaticFileServing {
+protected:
+    GuardedHttpServer::Limits limits() const override {
+        GuardedHttpServer::Limits l;
+        l.workers = 1;
+        l.writeTimeout = std::chrono::milliseconds(500);
+        l.idleTimeout = std::chrono::milliseconds(300);  // the set-up's kept-alive client lets go
+        return l;
+    }
+};
+
+TEST_F(OneWorker, AClientThatStopsReadingIsDroppedAndTheNextOneServed) {
+    write(root_ / "remote" / "big.bin", std::string(64 << 20, 'b'));  // more than any socket buffer
+    vz::test::RawTcpClient reader(port_);
+    ASSERT_TRUE(reader.send("GET /remote/big.bin HTTP/1.1\r\nHost: x\r\n\r\n"));  // and reads nothing
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    httplib::Client next("127.0.0.1", port_);
+    next.set_read_timeout(10, 0);
+    auto res = next.Get("/remote/android.ver");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "0.1.0\n");
+}
+
 TEST_F(BoundedConnections, ARequestThatNeverEndsAndASilentConnectionAreClosed) {
     vz::test::RawTcpClient dripping(port_), silent(port_), kept(port_);
     ASSERT_TRUE(dripping.send("GET /remote/android.ver HTTP/1.1\r\n"));

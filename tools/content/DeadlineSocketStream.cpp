@@ -81,8 +81,10 @@ ssize_t DeadlineSocketStream::read(char* ptr, size_t size) {
 ssize_t DeadlineSocketStream::write(const char* ptr, size_t size) {
     if (!is_writable()) return -1;
     for (;;) {
-        const ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+        // Never blocking: a client that stops reading would otherwise hold the worker for good.
+        const ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;  // the caller comes back
         return n;
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One accepted connection of the content server as cpp-httplib's Stream, with a deadline on
 // reading: a request must arrive whole before it, however slowly its bytes trickle in, so a
-// slow client holds a worker for a bounded time. Writes wait at most the write timeout per
-// chunk. Reads are buffered, and the buffer lives as long as the connection (keep-alive).
+// slow client holds a worker for a bounded time. Writes never block: each waits at most the
+// write timeout for room, so a client that stops reading is dropped too. Reads are buffered, and the buffer
+// lives as long as the connection (keep-alive).
 #include <httplib.h>
 
 #include <atomic>
