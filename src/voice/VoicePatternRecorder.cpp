@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
+#include "appcore/AnalyticsManager.h"
 #include "appcore/UI.h"
+#include "appcore/Util.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
-#include "appcore/AnalyticsManager.h"
 #include "persistence/DBSingleton.h"
 #include "persistence/Pattern.h"
 #include "platform/audio/Director.h"
@@ -16,7 +17,6 @@
 #include "platform/render/UIImage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UIPopup.h"
-#include "appcore/Util.h"
 #include "voice/AudioRenderer.h"
 #include "voice/Mic.h"
 #include "voice/NoRecordPermissionInfoPopup.h"
@@ -297,13 +297,18 @@ void VoicePatternRecorder::onStopRecording() {
         notice(VoiceNotice::MIC_LOST_TITLE, VoiceNotice::MIC_LOST_TEXT);
     else if (reason == Mic::StopReason::Overrun)
         notice(VoiceNotice::OVERRUN_TITLE, VoiceNotice::OVERRUN_TEXT);
-    else if (saved.State == AudioRenderer::Result::Status::FAIL && !empty)
+    const bool unsaved = saved.State == AudioRenderer::Result::Status::FAIL && !empty;
+    if (unsaved && reason == Mic::StopReason::Requested)
         notice(VoiceNotice::NOT_SAVED_TITLE, VoiceNotice::NOT_SAVED_TEXT);
     alignShift_.reset();
     state_ = State::Idle;
     tl::TrackList* g = grid();
     if (!g) return;
-    startRoutine(g->reinitCurrentVoiceRecordPresenterRoutine());
+    // A take that could not be written leaves no tile pointing at a file that is not there.
+    if (unsaved)
+        g->cancelVoiceRecording();
+    else
+        startRoutine(g->reinitCurrentVoiceRecordPresenterRoutine());
     // Ended by the microphone itself, not by stopVoiceRecording: the song stops as well.
     if (!stopping_) g->Pause();
 }

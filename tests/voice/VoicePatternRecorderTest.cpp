@@ -404,16 +404,20 @@ TEST_F(RecorderTest, StallPastTheRingEndsTheTakeWithAMessageAndSavesOnlyWhatWasR
     EXPECT_EQ(samples.size() / 2, static_cast<size_t>(theMic().sampleCount()) * 4410);
 }
 
-// A take that cannot be written (the disk is full) is reported, not passed over in silence.
+// A take that cannot be written (the disk is full) is reported, and its tile goes with it.
 TEST_F(RecorderTest, TakeThatCannotBeWrittenSaysSo) {
     startRecording();
-    tick(60);
+    tick(240);  // a take of about 700 kB
     {
-        vz::test::FileSizeLimit full(1000);
+        // The database (well under this) still takes its writes; the take does not fit.
+        vz::test::FileSizeLimit full(300000);
         rec->stopVoiceRecording();
     }
     EXPECT_EQ(notices, std::vector<std::string>{vz::VoiceNotice::NOT_SAVED_TITLE});
     EXPECT_FALSE(fs::exists(rec->uniqMicAbsFilename()));
+    tick(3);
+    EXPECT_EQ(grid->presenterAt({0, 14, 0}), nullptr);
+    EXPECT_EQ(voiceCells(), 0);
     EXPECT_EQ(rec->state(), State::Idle);
     EXPECT_FALSE(showsRec());
 }
