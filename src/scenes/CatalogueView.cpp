@@ -101,6 +101,7 @@ Node* header(Node* page) {
 LastPackButton* lastPack(Node* page, Node*& go) {
     Node* b = Widgets::panel(page, "LastPackButton", Theme::panelLight, 32);
     b->rect = Layout::topBand(kHeaderHeight, kLastPackHeight - 30, kSideMargin, kSideMargin);
+    Widgets::touchArea(b);
     auto* button = b->addComponent<Button>();
     button->pressedScale = 0.98f;
     Node* cover = image(b, "Cover", Layout::topLeft(20, 20, 100, 100), nullptr);
@@ -217,6 +218,7 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
 
     Node* preview = Widgets::panel(card, "PreviewButton", Color{0.04f, 0.04f, 0.06f, 0.78f}, 48);
     preview->rect = Layout::topRight(16, 16, 100, 100);
+    Widgets::touchArea(preview);
     w->previewPackButton = preview->addComponent<Button>();
     w->playSprite = Icons::get("play");
     w->stopSprite = Icons::get("stop");

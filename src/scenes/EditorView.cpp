@@ -52,6 +52,7 @@ Button* roundButton(Node* parent, const std::string& name, RectTransform r, cons
                     Color fg, float iconSize) {
     Node* n = Widgets::panel(parent, name, bg, r.sizeDelta.x / 2);
     n->rect = r;
+    Widgets::touchArea(n);
     auto* b = n->addComponent<Button>();
     b->pressedScale = 0.92f;
     b->disabledAlpha = 0.35f;
@@ -135,6 +136,7 @@ TopBar buildTopBar(Node* ev) {
     bar.node->rect = Layout::topBand(0, kTopBar);
     Node* back = Widgets::panel(bar.node, "PackButton", Theme::panelLight, 40);
     back->rect = Layout::topLeft(28, 44, 236, 112);
+    Widgets::touchArea(back);
     bar.back = back->addComponent<Button>();
     icon(back, "Icon", Layout::topLeft(18, 28, 56, 56), "back", Theme::text);
     Widgets::text(back, "Label", Layout::topLeft(74, 26, 146, 60), "Packs",

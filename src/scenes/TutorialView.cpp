@@ -116,6 +116,7 @@ void buildTaskDialog(Node* popups, comp::TrackListEditorMB* editor) {
 SecondTutorialButton* buildTaskButton(Node* editorView) {
     Node* n = Widgets::panel(editorView, "TutorialButton", Theme::accent, 56);
     n->rect = Layout::topRight(24, 268, 112, 112);  // under the column numbers
+    Widgets::touchArea(n);
     auto* b = n->addComponent<Button>();
     b->pressedScale = 0.92f;
     auto* tb = n->addComponent<SecondTutorialButton>();

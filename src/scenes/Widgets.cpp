@@ -1,5 +1,7 @@
 #include "scenes/Widgets.h"
 
+#include <algorithm>
+
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
@@ -60,6 +62,29 @@ Label* Widgets::text(Node* parent, const std::string& name, const RectTransform&
 Label* Widgets::text(Node* parent, const std::string& name, const RectTransform& r, const std::string& text,
                      float size, Color color, bool bold, TextAlign align, int lines) {
     return Widgets::text(parent, name, r, text, TextStyle{size, color, bold, align, lines});
+}
+
+void Widgets::touchArea(Node* control) {
+    const Rect r = control->worldRect();
+    if (r.w >= kMinTouch && r.h >= kMinTouch) return;
+    Node* area = Node::createUI("TouchArea", control);
+    area->setSiblingIndex(0);  // under the control's own parts, which keep their touches
+    area->rect =
+        RectTransform::at({0.5f, 0.5f}, {0, 0}, {std::max(r.w, kMinTouch), std::max(r.h, kMinTouch)});
+    auto* img = area->addComponent<UIImage>();
+    img->color = {0, 0, 0, 0};
+}
+
+Rect Widgets::touchRect(const Node& control) {
+    Rect r = control.worldRect();
+    if (const Node* area = control.findChild("TouchArea")) {
+        const Rect a = area->worldRect();
+        const float x0 = std::min(r.xMin(), a.xMin()), y0 = std::min(r.yMin(), a.yMin());
+        const float x1 = std::max(r.xMin() + r.w, a.xMin() + a.w),
+                    y1 = std::max(r.yMin() + r.h, a.yMin() + a.h);
+        r = {x0, y0, x1 - x0, y1 - y0};
+    }
+    return r;
 }
 
 Node* Widgets::spinner(Node* parent, const std::string& name, int sizePx) {

@@ -34,6 +34,13 @@ public:
                                  const platform::RectTransform& r, const std::string& text, float size,
                                  platform::Color color, bool bold = false,
                                  platform::TextAlign align = platform::TextAlign::Left, int lines = 1);
+    // The smallest touch a control takes each way: 48 dp, in canvas units at 1080 wide.
+    static constexpr float kMinTouch = 144;
+    // Gives `control` (a button drawn smaller than a finger) an invisible touch area of at least
+    // kMinTouch each way, centred on it; its drawing stays as it is.
+    static void touchArea(platform::Node* control);
+    // Where `control` takes touches: its rectangle and its touch area's, together.
+    static platform::Rect touchRect(const platform::Node& control);
     static platform::Node* spinner(platform::Node* parent, const std::string& name, int sizePx);
     // A rounded button with a centred label; returns its node (Button component on it).
     static platform::Node* button(platform::Node* parent, const std::string& name, const std::string& text,

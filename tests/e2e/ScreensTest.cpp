@@ -2,6 +2,7 @@
 #include "ScreensFixture.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/ScrollRect.h"
+#include "scenes/Widgets.h"
 
 namespace {
 
@@ -90,6 +91,28 @@ TEST_F(ScreensTest, DesktopKeysPlayLoopRewindAndCloseThePopup) {
     EXPECT_TRUE(
         app->until([] { return !PopupManager::get("ClearTrackListConfirmationPopup")->isVisible(); }, 120));
     EXPECT_EQ(tilesOnGrid(), 1);  // cancelled, not cleared
+}
+
+// Every control a finger can press is at least 48 dp (144 canvas units) each way where it takes
+// touches — its own rectangle or a wider touch area — on the catalogue and on the editor.
+TEST_F(ScreensTest, EveryControlTakesTouchesOverAFingersSize) {
+    auto check = [](const char* screen) {
+        auto walk = [&](auto& self, Node* n) -> void {
+            if (!n->activeInHierarchy()) return;
+            if (auto* b = n->getComponent<Button>(); b && b->isActiveAndEnabled()) {
+                const Rect r = scenes::Widgets::touchRect(*n);
+                EXPECT_GE(r.w, scenes::Widgets::kMinTouch)
+                    << screen << ": " << n->name() << " " << r.w << " x " << r.h;
+                EXPECT_GE(r.h, scenes::Widgets::kMinTouch)
+                    << screen << ": " << n->name() << " " << r.w << " x " << r.h;
+            }
+            for (size_t i = 0; i < n->childCount(); ++i) self(self, n->child(i));
+        };
+        for (const auto& root : Scene::roots()) walk(walk, root.get());
+    };
+    check("catalogue");
+    ASSERT_TRUE(openPack(0));
+    check("editor");
 }
 
 TEST_F(ScreensTest, FirstStartLandsOnTheCatalogueWithNoPack) {
