@@ -7,6 +7,7 @@
 #include "export/mytracks/MyTracksView.h"
 #include "appcore/AnalyticsManager.h"
 #include "onboarding/NotificationManager.h"
+#include "onboarding/SocialSdkController.h"
 #include "packs/PackBox.h"
 #include "persistence/DBSingleton.h"
 #include "platform/render/Camera.h"
@@ -25,7 +26,6 @@
 #include "scenes/StorageNoticeDialog.h"
 #include "scenes/EditorSessionSections.h"
 #include "scenes/EditorView.h"
-#include "scenes/EngagementView.h"
 #include "scenes/EngagementView.h"
 #include "scenes/ExportView.h"
 #include "scenes/MorePage.h"
@@ -116,6 +116,7 @@ void buildOverlays() {
 
     g_refs.root->addComponent<AnalyticsManager>();
     g_refs.root->addComponent<NotificationManager>();
+    g_refs.root->addComponent<SocialSdkController>();
     g_refs.root->addComponent<DBSingleton>();
     auto* app = g_refs.root->addComponent<App>();
     app->config = g_config;
@@ -156,7 +157,6 @@ void buildScreens() {
     TutorialView::installSections();
     MorePage::build(&cat.moreView->node(), AppLauncher::packsDir() + "/credits.txt");
     MorePage::installSections();
-    EngagementView::build(g_refs.root, g_refs.popups, e);
     EngagementView::build(g_refs.root, g_refs.popups, e);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Consent.h"
 #include "platform/services/Screen.h"
+#include "platform/services/SocialSdk.h"
 #include "platform/ui/Label.h"
 
 namespace vz::test {
@@ -136,6 +137,29 @@ TEST_F(ScreensTest, ANewerVersionIsProposedOnTheCatalogueAtMostDailyAndTheStoreO
     tap("UpdateProposalDialog/LaterButton");
     app->frames(30);
     EXPECT_FALSE(shown("UpdateProposalDialog"));
+}
+
+}  // namespace
+}  // namespace vz::test
+
+namespace vz::test {
+namespace {
+
+TEST_F(ScreensTest, EachStartReportsAnActivationAndTheSocialScreensStopTheClock) {
+    const int atStart = SocialSdk::activations();
+    EXPECT_GE(atStart, 1);
+    EXPECT_TRUE(SocialSdk::isInitialized());
+    SocialSdk::notifyVisibility(false);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    SocialSdk::notifyVisibility(true);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+
+    const std::string data = (tmp->path / "data").string();
+    app.reset();
+    app = std::make_unique<AppHarness>(data, server.url("remote/"), (tmp->path / "catalogue").string());
+    ASSERT_TRUE(app->launched);
+    app->frames(10);
+    EXPECT_EQ(SocialSdk::activations(), atStart + 1);  // already up: an activation only
 }
 
 }  // namespace
