@@ -26,8 +26,6 @@ void SocialSdkController::initCallback() {
 }
 
 // Covered: frame-time animation and timers stop; shown: they go on.
-void SocialSdkController::onVisibility(bool shown) {
-    platform::Time::setTimeScale(shown ? 1.0f : 0.0f);
-}
+void SocialSdkController::onVisibility(bool shown) { platform::Time::setTimeScale(shown ? 1.0f : 0.0f); }
 
 }  // namespace vz
