@@ -35,12 +35,12 @@ int GenreCellView::numberOfRowsForTableView(platform::TableView&) {
 
 float GenreCellView::sizeForRowInTableView(platform::TableView&, int) { return packInfoCellWidth; }
 
-platform::TableViewCell* GenreCellView::cellForRowInTableView(platform::TableView& tv, int row) {
+platform::TableViewCell* GenreCellView::cellForRowInTableView(platform::TableView& tv, int column) {
     auto* cell = dynamic_cast<PackInfoCellView*>(tv.reusableCellForIdentifier(PACK_INFO_CELL_IDENTIFIER));
     if (!cell) return nullptr;
-    cell->node().setName("PackInfoCell " + std::to_string(row));
+    cell->node().setName("PackInfoCell " + std::to_string(column));
     if (cell->packInfoWidget) {
-        cell->packInfoWidget->setPackInfo(_data->packInfos[static_cast<size_t>(row)]);
+        cell->packInfoWidget->setPackInfo(_data->packInfos[static_cast<size_t>(column)]);
         cell->packInfoWidget->packSelector = packSelector;
     }
     return cell;

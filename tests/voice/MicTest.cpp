@@ -39,8 +39,8 @@ struct MicTest : ::testing::Test {
         mic = n->addComponent<Mic>();
         mic->OnStartRecording.add([this] { events.push_back("start"); });
         mic->OnStopRecording.add([this] { events.push_back("stop"); });
-        mic->OnSampleReady.add([this](int n, const std::vector<float>& samples) {
-            events.push_back("chunk " + std::to_string(n));
+        mic->OnSampleReady.add([this](int number, const std::vector<float>& samples) {
+            events.push_back("chunk " + std::to_string(number));
             chunks.push_back(samples);
             buffers.push_back(samples.data());
         });

@@ -163,8 +163,8 @@ void motif(Canvas& cv, const PackRecipe& pack) {
         // A sunburst: alternate wedges around a low sun.
         const float cx = S * 0.62f, cy = S * 0.38f;
         cv.shade(white, 0.16f, [&](float x, float y) {
-            const float a = std::atan2(y - cy, x - cx);
-            const float w = std::sin(a * 12.0f);
+            const float angle = std::atan2(y - cy, x - cx);
+            const float w = std::sin(angle * 12.0f);
             return std::clamp(w * 6.0f + 0.5f, 0.0f, 1.0f);
         });
         cv.circle(cx, cy, S * 0.16f, Rgb{1.0f, 0.95f, 0.7f}, 0.95f);

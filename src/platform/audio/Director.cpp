@@ -134,7 +134,8 @@ void Director::setSpeed(double speed) {
     speed = std::clamp(std::isfinite(speed) ? speed : 1.0, 0.0, 8.0);
     MixerCommand cmd;
     cmd.op = MixerCommand::Op::DirectorSpeed;
-    cmd.speed = static_cast<uint64_t>(std::llround(speed * static_cast<double>(Mixer::kUnitSpeed)));
+    cmd.speed = FixedFrames::fromRaw(
+        static_cast<uint64_t>(std::llround(speed * static_cast<double>(FixedFrames::unit().raw()))));
     if (send(cmd)) speed_ = speed;
 }
 

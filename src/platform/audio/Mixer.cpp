@@ -29,13 +29,6 @@ inline void addFrames(const AudioClip& clip, int64_t from, int64_t n, float g, f
     }
 }
 
-// Smallest k >= 0 with pos + k * speed >= target (all 32.32); `speed` > 0.
-inline int64_t stepsToReach(uint64_t pos, unsigned __int128 target, uint64_t speed) {
-    if (target <= pos) return 0;
-    unsigned __int128 left = target - pos;
-    return static_cast<int64_t>((left + speed - 1) / speed);
-}
-
 }  // namespace
 
 Mixer::Mixer() : queue_(kQueueCapacity) {}
@@ -59,10 +52,10 @@ bool Mixer::push(MixerCommand& cmd) {
     const bool forSource = cmd.op <= MixerCommand::Op::SourceStop;
     VZ_ASSERT(cmd.slot < (forSource ? sourceCount_ : directorCount_).load(std::memory_order_relaxed),
               "a mixer command names a slot that was not allocated for its kind");
-    VZ_ASSERT(
-        cmd.op != MixerCommand::Op::DirectorSeek || (cmd.frames >= 0 && cmd.frames < (int64_t(1) << 32)),
-        "a seek command is outside the timeline frames the 32.32 position can hold");
-    VZ_ASSERT(cmd.op != MixerCommand::Op::DirectorSpeed || cmd.speed <= 8 * kUnitSpeed,
+    VZ_ASSERT(cmd.op != MixerCommand::Op::DirectorSeek ||
+                  (cmd.frames >= 0 && cmd.frames < (int64_t(1) << (64 - FixedFrames::kFractionBits))),
+              "a seek command is outside the timeline frames the 32.32 position can hold");
+    VZ_ASSERT(cmd.op != MixerCommand::Op::DirectorSpeed || cmd.speed.raw() <= 8 * FixedFrames::unit().raw(),
               "a speed command is above the mixer's 8x limit");
     cmd.seq = nextSeq_ + 1;
     if (!queue_.push(cmd)) return false;
@@ -121,8 +114,7 @@ void Mixer::publish() {
     for (int i = 0; i < sources; ++i)
         sources_[i].publishedPos.store(sources_[i].pos, std::memory_order_relaxed);
     for (int i = 0; i < directors; ++i)
-        directors_[i].publishedPos.store(static_cast<int64_t>(directors_[i].pos >> 32),
-                                         std::memory_order_relaxed);
+        directors_[i].publishedPos.store(directors_[i].pos.wholeFrames(), std::memory_order_relaxed);
     applied_.store(lastSeq_, std::memory_order_release);
 }
 
@@ -170,10 +162,10 @@ void Mixer::apply(const MixerCommand& c) {
             break;
         case MixerCommand::Op::DirectorStop:
             director(c.slot).playing = false;
-            director(c.slot).pos = 0;
+            director(c.slot).pos = FixedFrames();
             break;
         case MixerCommand::Op::DirectorSeek:
-            director(c.slot).pos = static_cast<uint64_t>(c.frames) << 32;
+            director(c.slot).pos = FixedFrames::fromFrames(c.frames);
             break;
         case MixerCommand::Op::DirectorWrap:
             director(c.slot).loop = c.flag;
@@ -235,37 +227,36 @@ float Mixer::trackGain(const TimelinePlan& plan, int track) const {
 void Mixer::mixDirector(DirectorSlot& d, float* out, int frames) {
     if (!d.playing || d.manual) return;
     const int64_t duration = d.plan ? d.plan->duration().count() : 0;
-    const unsigned __int128 end = static_cast<unsigned __int128>(duration) << 32;
     int done = 0;
     while (done < frames) {
         if (duration <= 0) {
             if (d.loop) return;  // nothing to loop over: silence, position stays
-        } else if (d.pos >= end) {
+        } else if (d.pos.reaches(duration)) {
             if (d.loop) {
-                d.pos = static_cast<uint64_t>(d.pos % end);
+                d.pos = d.pos.wrappedInto(duration);
                 continue;
             }
         }
-        if (duration <= 0 || d.pos >= end) {
-            d.pos = static_cast<uint64_t>(end);
+        if (duration <= 0 || d.pos.reaches(duration)) {
+            d.pos = FixedFrames::fromFrames(duration);
             d.playing = false;
             d.endedSeq.store(lastSeq_, std::memory_order_relaxed);
             d.endCount.fetch_add(1, std::memory_order_release);
             return;
         }
         int64_t n = frames - done;
-        if (d.speed > 0) n = std::min(n, stepsToReach(d.pos, end, d.speed));
+        if (!d.speed.isZero()) n = std::min(n, d.pos.stepsToReach(duration, d.speed));
         mixSpan(*d.plan, d.pos, d.speed, out + static_cast<size_t>(done) * 2, static_cast<int>(n));
-        d.pos += static_cast<uint64_t>(n) * d.speed;
+        d.pos = d.pos.advancedBy(n, d.speed);
         done += static_cast<int>(n);
     }
 }
 
-void Mixer::mixSpan(const TimelinePlan& plan, uint64_t pos, uint64_t speed, float* out, int frames) {
+void Mixer::mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed, float* out, int frames) {
     const auto& entries = plan.entries();
-    if (speed == kUnitSpeed && (pos & 0xFFFFFFFFu) == 0) {
+    if (speed == FixedFrames::unit() && pos.isWhole()) {
         // Whole frames at speed 1: every clip sample lands on exactly one output frame.
-        const int64_t p = static_cast<int64_t>(pos >> 32);
+        const int64_t p = pos.wholeFrames();
         auto [first, last] = plan.candidates(p, p + frames);
         for (size_t i = first; i < last; ++i) {
             const auto& e = entries[i];
@@ -276,31 +267,29 @@ void Mixer::mixSpan(const TimelinePlan& plan, uint64_t pos, uint64_t speed, floa
         return;
     }
     // Any other speed: linear interpolation between neighbouring clip frames.
-    const int64_t p0 = static_cast<int64_t>(pos >> 32);
-    const int64_t p1 = static_cast<int64_t>((pos + static_cast<uint64_t>(frames - 1) * speed) >> 32) + 1;
+    const int64_t p0 = pos.wholeFrames();
+    const int64_t p1 = pos.advancedBy(frames - 1, speed).wholeFrames() + 1;
     auto [first, last] = plan.candidates(p0, p1);
     for (size_t k = first; k < last; ++k) {
         const auto& e = entries[k];
         if (e.end <= p0) continue;
-        unsigned __int128 startFx = static_cast<unsigned __int128>(e.start) << 32;
-        unsigned __int128 endFx = static_cast<unsigned __int128>(e.end) << 32;
         int64_t iFrom, iTo;
-        if (speed == 0) {
-            bool inside = pos >= startFx && pos < endFx;
+        if (speed.isZero()) {
+            bool inside = pos.reaches(e.start) && !pos.reaches(e.end);
             iFrom = 0;
             iTo = inside ? frames : 0;
         } else {
-            iFrom = std::min<int64_t>(stepsToReach(pos, startFx, speed), frames);
-            iTo = std::min<int64_t>(stepsToReach(pos, endFx, speed), frames);
+            iFrom = std::min<int64_t>(pos.stepsToReach(e.start, speed), frames);
+            iTo = std::min<int64_t>(pos.stepsToReach(e.end, speed), frames);
         }
         const float g = trackGain(plan, e.track) * kScale;
         const int16_t* src = e.clip->frameData(Frames(0));
         const int ch = e.clip->channels();
         const int64_t clipFrames = e.clip->frames().count();
         for (int64_t i = iFrom; i < iTo; ++i) {
-            uint64_t t = pos + static_cast<uint64_t>(i) * speed;
-            int64_t idx = static_cast<int64_t>(t >> 32) - e.start;
-            float frac = static_cast<float>(t & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+            const FixedFrames t = pos.advancedBy(i, speed);
+            int64_t idx = t.wholeFrames() - e.start;
+            float frac = t.fraction();
             bool hasNext = idx + 1 < clipFrames;
             for (int c = 0; c < 2; ++c) {
                 int sc = ch == 2 ? c : 0;

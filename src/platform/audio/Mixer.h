@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/audio/FixedFrames.h"
 #include "platform/audio/MixerCommand.h"
 #include "platform/audio/SpscQueue.h"
 #include "platform/core/Assert.h"
@@ -27,7 +28,6 @@ public:
     static constexpr int kMaxSources = 64;
     static constexpr int kMaxDirectors = 8;
     static constexpr size_t kQueueCapacity = 4096;
-    static constexpr uint64_t kUnitSpeed = uint64_t(1) << 32;
     // Listeners of the final mix at the same time (the mixer-output recorder, a loopback mic).
     static constexpr int kMaxTaps = 4;
 
@@ -53,8 +53,8 @@ public:
         std::atomic<uint64_t> playedSeq{0};      // seq of that play
         // Audio thread only.
         const TimelinePlan* plan = nullptr;
-        uint64_t pos = 0;  // 32.32 fixed-point frames
-        uint64_t speed = kUnitSpeed;
+        FixedFrames pos;                          // timeline frames
+        FixedFrames speed = FixedFrames::unit();  // timeline frames per output frame
         bool playing = false;
         bool loop = false;
         bool manual = false;
@@ -111,7 +111,7 @@ private:
     void publish();
     void mixSource(SourceSlot& s, float* out, int frames);
     void mixDirector(DirectorSlot& d, float* out, int frames);
-    void mixSpan(const TimelinePlan& plan, uint64_t pos, uint64_t speed, float* out, int frames);
+    void mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed, float* out, int frames);
     float trackGain(const TimelinePlan& plan, int track) const;
 
     SpscQueue<MixerCommand> queue_;

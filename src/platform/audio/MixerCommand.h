@@ -3,6 +3,8 @@
 // pointers are borrowed, the main thread keeps their objects alive until the mixer is done.
 #include <cstdint>
 
+#include "platform/audio/FixedFrames.h"
+
 namespace vz::platform {
 
 class AudioClip;
@@ -21,7 +23,7 @@ struct MixerCommand {
         DirectorStop,    // pause and return to frame 0
         DirectorSeek,    // frames
         DirectorWrap,    // flag: loop
-        DirectorSpeed,   // speed: 32.32 fixed-point timeline frames per output frame
+        DirectorSpeed,   // speed: timeline frames per output frame
         DirectorManual,  // flag: manual time update (not advanced, not heard)
     };
 
@@ -32,7 +34,7 @@ struct MixerCommand {
     StreamingClip* stream = nullptr;
     const TimelinePlan* plan = nullptr;
     int64_t frames = 0;
-    uint64_t speed = 0;
+    FixedFrames speed;
     bool flag = false;
 };
 

@@ -188,9 +188,8 @@ struct RemoteContentCatalogue::Shared {
     bool manifestsOf(HttpSession& session, const std::string& key, const std::atomic<bool>& cancel,
                      bool preferFetched, std::vector<KeyManifest>& out, std::string& error,
                      ContentFailure& failure) {
-        auto catalog = readCatalog(session, cancel, true, failure);
-        const std::vector<std::string> locations =
-            catalog ? catalog->locationsOf(key) : std::vector<std::string>{};
+        auto read = readCatalog(session, cancel, true, failure);
+        const std::vector<std::string> locations = read ? read->locationsOf(key) : std::vector<std::string>{};
         if (locations.empty()) {
             error = "no content is known for " + key;
             if (failure == ContentFailure::None) failure = ContentFailure::Server;

@@ -121,9 +121,9 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
                 }
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                InputEvent w{InputEvent::Type::Wheel, 0, {mx * sx, my * sy}, {}};
-                w.wheel = {dx, dy};
-                out.push_back(w);
+                InputEvent wheel{InputEvent::Type::Wheel, 0, {mx * sx, my * sy}, {}};
+                wheel.wheel = {dx, dy};
+                out.push_back(wheel);
                 break;
             }
             case SDL_TEXTINPUT:
