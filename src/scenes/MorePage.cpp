@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "appcore/AnalyticsManager.h"
+#include "onboarding/MoreView.h"
 #include "platform/render/UIClip.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
@@ -53,6 +54,9 @@ std::string MorePage::creditsText(const std::string& creditsFile) {
 }
 
 void MorePage::build(Node* page, const std::string& creditsFile) {
+    auto* view = page->addComponent<MoreView>();
+    view->topCurtainColor = Theme::background;
+    view->bottomCurtainColor = Theme::panel;  // the footer's
     Node* settings = Widgets::panel(page, "Settings", Theme::panelLight, 32);
     settings->rect = Layout::topBand(kSettingsTop, 180, kSide, kSide);
     Widgets::text(settings, "Name", Layout::topLeft(48, 30, 620, 60), "Usage statistics",

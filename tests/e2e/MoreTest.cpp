@@ -2,6 +2,7 @@
 // show the content's attributions and the app's own.
 #include "ScreensFixture.h"
 #include "appcore/AnalyticsManager.h"
+#include "onboarding/MoreView.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Label.h"
 #include "scenes/MorePage.h"
@@ -52,6 +53,15 @@ TEST_F(MoreTest, TheUsageSwitchStopsEveryEventAndIsKept) {
     app->frames(60);
     EXPECT_FALSE(AnalyticsManager::isEnabled());
     EXPECT_TRUE(Analytics::sent().empty());  // not even the start event
+}
+
+TEST_F(MoreTest, TheCurtainsTakeThePagesColours) {
+    App::I->setCurtainsColors({1, 0, 0, 1}, {0, 1, 0, 1});
+    showMore();
+    auto* more = Node::findByPath("MoreView")->getComponent<MoreView>();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(App::I->topCurtain->color, more->topCurtainColor);
+    EXPECT_EQ(App::I->bottomCurtain->color, more->bottomCurtainColor);
 }
 
 TEST_F(MoreTest, CreditsShowTheContentsAttributionsThenTheAppsOwn) {
