@@ -13,6 +13,7 @@
 #include "content/KickTuner.h"
 #include "content/Leveller.h"
 #include "content/LoopAnalyzer.h"
+#include "content/LoopFinisher.h"
 #include "content/LoopRenderer.h"
 #include "content/PackChecker.h"
 #include "content/RecipeParser.h"
@@ -119,6 +120,17 @@ TEST_F(PackChecks, APreviewThatCannotReachTheCommonLoudnessFails) {
     EXPECT_NE(b.error.find("clicks.recipe: the preview reaches"), std::string::npos) << b.error;
 }
 
+TEST_F(PackChecks, ASilentLoopFailsTheBuildNamingIt) {
+    // d/3 plays one rim shot at velocity 1, 40 dB down: no level to bring up, a tile that plays nothing.
+    const Build b = build("quiet", packText("quiet", "level -24", [](int g, int l) {
+                              if (g == 3 && l == 2)
+                                  return std::string("    rim x... .... .... .... vel=1\n    gain -40\n");
+                              return groove(g, l);
+                          }));
+    ASSERT_FALSE(b.ok);
+    EXPECT_NE(b.error.find("quiet.recipe: d/3 is silent"), std::string::npos) << b.error;
+}
+
 TEST(Leveller, APackNeedingMoreThanItsTrimIsReportedOverTheCeiling) {
     std::vector<std::vector<StereoBuffer>> groups(4);
     for (auto& g : groups) {
@@ -218,6 +230,55 @@ TEST_F(PackChecks, VocalChopsAreWordsSungOnTheNotesPitch) {
     // A loop with its own instrument still plays the soundfont (the choir), not the voice.
     EXPECT_LT(PackChecker::correlation(loops[0], loops[3]), 0.6);
     EXPECT_GT(loops[3].rms(), 0.001f);
+}
+
+TEST_F(PackChecks, FinishedDrumLoopsEndAtSilenceAndNoLoopKeepsDc) {
+    SoundFontSynth synth{SOUNDFONT};
+    DrumKit kits{KITS};
+    LoopRenderer renderer{synth, kits};
+    // A crash on the last sixteenth rings far past the end; a pad with a lopsided (DC) source.
+    std::string s = "pack f\ntitle F\ngenre Other\ntempo 120\nkey C major\n";
+    s += "group drums \"D\" DR\n  kit standard\n";
+    for (int l = 0; l < 4; ++l)
+        s += "  loop 1\n    crash .... .... .... ...x\n    kick x... .... .... ....\n";
+    for (const char* g : {"b", "c", "d"}) {
+        s += std::string("group ") + g + " \"" + g + "\" " + g + "\n  kit standard\n";
+        for (int l = 0; l < 4; ++l) s += "  loop 1\n    kick x... .... .... ....\n";
+    }
+    s += "group pad \"P\" PD\n  instrument 89\n";
+    for (int l = 0; l < 4; ++l) s += "  loop 1\n    notes C4 - - - - - - - - - - - - - - -\n";
+    const auto r = RecipeParser::parseText(s, "f.recipe");
+    ASSERT_TRUE(r.ok) << r.error;
+    const size_t bar = static_cast<size_t>(r.pack.barFrames());
+    for (size_t g : {size_t{0}, r.pack.groups.size() - 1}) {
+        const GroupRecipe& group = r.pack.groups[g];
+        auto loop = renderer.render(r.pack, group, 0);
+        ASSERT_TRUE(loop.ok) << loop.error;
+        StereoBuffer audio = loop.audio;
+        const float crestBefore = LoopFinisher::crestDb(audio);
+        for (size_t i = 0; i < audio.frames(); ++i) {
+            audio.left(i) += 0.05f;  // DC the finisher has to take out
+            audio.right(i) += 0.05f;
+        }
+        std::string error;
+        ASSERT_TRUE(LoopFinisher::finish(audio, group, group.loops[0], bar, error)) << error;
+        const LoopAnalyzer::Stats st = LoopAnalyzer::analyze(audio);
+        EXPECT_LT(std::fabs(st.dc), 0.001f) << group.key;
+        EXPECT_FALSE(st.click) << group.key;
+        if (group.isRhythm()) {
+            EXPECT_EQ(audio.left(audio.frames() - 1), 0.0f);
+            EXPECT_EQ(audio.left(0), 0.0f);
+            EXPECT_LT(LoopAnalyzer::toDb(st.endPeak), -30.0f) << "the crash is still ringing at the end";
+        } else {
+            EXPECT_GT(LoopAnalyzer::toDb(st.endPeak), -40.0f) << "a pad rings on over its seam";
+        }
+        // The finisher's dynamics: the hits' crest comes down (a crash and a kick: by several dB).
+        if (group.isRhythm()) {
+            StereoBuffer clean = loop.audio;
+            ASSERT_TRUE(LoopFinisher::finish(clean, group, group.loops[0], bar, error)) << error;
+            EXPECT_LT(LoopFinisher::crestDb(clean), crestBefore - 3.0f) << crestBefore;
+        }
+    }
 }
 
 TEST_F(PackChecks, KicksAreTunedToTheRootOrFifthOfTheKey) {

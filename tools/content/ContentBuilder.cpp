@@ -51,6 +51,8 @@ constexpr double NEAR_COPY_CORRELATION = 0.8;
 constexpr double PREVIEW_LUFS = -14.0;
 constexpr double PREVIEW_TOLERANCE_LU = 0.5;
 constexpr float PREVIEW_MAX_LIMIT_DB = 6.0f;
+// A loop this quiet after levelling is as good as silent: a tile that plays nothing.
+constexpr float SILENT_LOOP_DB = -45.0f;
 
 double since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -385,8 +387,15 @@ bool ContentBuilder::run() {
             s = LoopAnalyzer::analyze(audio);
         }
         pw.stats[j.group][j.loop] = s;
+        if (s.gatedRms <= 0 || LoopAnalyzer::toDb(s.peak) < SILENT_LOOP_DB)
+            failure.set(pw.recipe.sourceFile + ": " + loopName(pw.recipe, j.group, j.loop) +
+                        " is silent (peak " + dbText(s.peak) + ")");
     });
     summary_.declickedLoops = declicked;
+    if (failure.failed()) {
+        error_ = failure.text();
+        return false;
+    }
     summary_.checkSeconds = since(tCheck);
 
     // 3. Files: loops and previews on the worker threads, pictures on this one.

@@ -38,6 +38,9 @@ bool LoopFinisher::finish(StereoBuffer& loop, const GroupRecipe& group, const Lo
         char db[32];
         std::snprintf(db, sizeof db, "%.2f", static_cast<double>(std::min(over, 20.0f)));
         if (!EffectChain::apply(loop, {{"limit", {db, release}, group.line}}, barFrames, error)) return false;
+        // Back to a working peak: the levels are set later, and a loop limited round after round
+        // must not sink under the gate its level is measured with.
+        if (loop.peak() > 0) loop.scale(0.5f / loop.peak());
     }
     // The high-pass after the limiter, whose moving gain on a lopsided wave leaves a little DC.
     if (!EffectChain::apply(loop,
