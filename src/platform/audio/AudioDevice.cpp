@@ -13,8 +13,10 @@ double AudioDevice::steadySeconds() {
 
 void AudioDevice::renderBlock(Mixer& mixer, float* out, int frames) {
     stampVersion_.fetch_add(1, std::memory_order_acq_rel);
-    stampFrame_.store(framesRendered_, std::memory_order_relaxed);
-    stampSeconds_.store(steadySeconds(), std::memory_order_relaxed);
+    // Release stores and acquire loads instead of a fence: the same order, and one that
+    // ThreadSanitizer can follow (it does not model fences).
+    stampFrame_.store(framesRendered_, std::memory_order_release);
+    stampSeconds_.store(steadySeconds(), std::memory_order_release);
     stampVersion_.fetch_add(1, std::memory_order_release);
     mixer.render(out, frames);
     framesRendered_ += frames;
@@ -27,9 +29,8 @@ double AudioDevice::secondsOfOutputFrame(int64_t frame) const {
     for (;;) {
         const uint32_t v = stampVersion_.load(std::memory_order_acquire);
         if (v & 1u) continue;
-        at = stampFrame_.load(std::memory_order_relaxed);
-        seconds = stampSeconds_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        at = stampFrame_.load(std::memory_order_acquire);
+        seconds = stampSeconds_.load(std::memory_order_acquire);
         if (stampVersion_.load(std::memory_order_relaxed) == v) break;
     }
     return seconds + static_cast<double>(frame - at) / AudioFormat::kSampleRate;

@@ -82,9 +82,8 @@ int64_t HeadlessMicBackend::sampleAtSeconds(double seconds) const {
     for (;;) {
         const uint32_t v = stampVersion_.load(std::memory_order_acquire);
         if (v & 1u) continue;
-        frames = stampFrames_.load(std::memory_order_relaxed);
-        written = stampWritten_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        frames = stampFrames_.load(std::memory_order_acquire);
+        written = stampWritten_.load(std::memory_order_acquire);
         if (stampVersion_.load(std::memory_order_relaxed) == v) break;
     }
     return written + std::llround(seconds * AudioFormat::kSampleRate) - frames;
@@ -137,8 +136,8 @@ void HeadlessMicBackend::capture(const float* mix, int frames, int channels) {
     }
     framesSeen_ += frames;
     stampVersion_.fetch_add(1, std::memory_order_acq_rel);
-    stampFrames_.store(framesSeen_, std::memory_order_relaxed);
-    stampWritten_.store(ring ? ring->written() : 0, std::memory_order_relaxed);
+    stampFrames_.store(framesSeen_, std::memory_order_release);
+    stampWritten_.store(ring ? ring->written() : 0, std::memory_order_release);
     stampVersion_.fetch_add(1, std::memory_order_release);
     busy_.store(false, std::memory_order_release);
 }

@@ -83,8 +83,8 @@ void SdlMicBackend::callback(void* user, Uint8* stream, int len) {
     if (!ring) return;
     ring->write(reinterpret_cast<const float*>(stream), n);
     self->stampVersion_.fetch_add(1, std::memory_order_acq_rel);
-    self->stampWritten_.store(ring->written(), std::memory_order_relaxed);
-    self->stampSeconds_.store(AudioDevice::steadySeconds(), std::memory_order_relaxed);
+    self->stampWritten_.store(ring->written(), std::memory_order_release);
+    self->stampSeconds_.store(AudioDevice::steadySeconds(), std::memory_order_release);
     self->stampVersion_.fetch_add(1, std::memory_order_release);
 }
 
@@ -94,9 +94,8 @@ int64_t SdlMicBackend::sampleAtSeconds(double seconds) const {
     for (;;) {
         const uint32_t v = stampVersion_.load(std::memory_order_acquire);
         if (v & 1u) continue;
-        written = stampWritten_.load(std::memory_order_relaxed);
-        at = stampSeconds_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        written = stampWritten_.load(std::memory_order_acquire);
+        at = stampSeconds_.load(std::memory_order_acquire);
         if (stampVersion_.load(std::memory_order_relaxed) == v) break;
     }
     return written + std::llround((seconds - at) * frequency_);
