@@ -353,10 +353,12 @@ TEST_F(HighQualityExportTest, WithLoopingOnTheSongPlaysOnceAndTheLoopSettingCome
 TEST_F(HighQualityExportTest, CancellingLeavesNoFileAndTheTableUnchanged) {
     placeTiles();
     chooseHighQuality("Never");
-    app->frames(60);
     ASSERT_TRUE(shown("ExportProgressDialog"));
-    EXPECT_TRUE(App::I->oar->IsRecording());
+    // The timeline's build runs behind the busy view; the recording starts after it.
+    ASSERT_TRUE(app->until([] { return App::I->oar->IsRecording(); }));
+    settle();
     tap("ExportProgressDialog/CancelButton");
+    EXPECT_FALSE(shown("ExportProgressDialog"));  // hidden at once
     ASSERT_TRUE(waitForTheExport());
     EXPECT_EQ(exporter().state(), State::Cancelled);
     EXPECT_FALSE(App::I->oar->IsRecording());
@@ -364,6 +366,7 @@ TEST_F(HighQualityExportTest, CancellingLeavesNoFileAndTheTableUnchanged) {
     EXPECT_TRUE(audioFiles().empty());
     EXPECT_FALSE(shown("ExportFailedDialog"));
     EXPECT_FALSE(TrackList::I->isPlaying());
+    EXPECT_FALSE(DBSingleton::db().inTransaction());
 }
 
 // Going to the background pauses the song: the part recorded is not passed off as the track.
