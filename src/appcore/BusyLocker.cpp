@@ -1,7 +1,7 @@
 #include "appcore/BusyLocker.h"
 
-#include "platform/core/Log.h"
 #include "appcore/UI.h"
+#include "platform/core/Log.h"
 
 namespace vz {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "appcore/Constants.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "appcore/Constants.h"
 
 namespace vz {
 

@@ -36,7 +36,8 @@ const std::string& AppLauncher::packsDir() { return g_packsDir; }
 
 bool AppLauncher::launch(const LaunchOptions& opt) {
     Paths::setDataDir(opt.dataDir.empty() ? Paths::defaultDataDir() : opt.dataDir);
-    Paths::setAssetsDir(opt.assetsDir.empty() ? Paths::join(Paths::executableDir(), "assets") : opt.assetsDir);
+    Paths::setAssetsDir(opt.assetsDir.empty() ? Paths::join(Paths::executableDir(), "assets")
+                                              : opt.assetsDir);
     // Default: the content build beside the binary (build/content/app).
     g_packsDir = !opt.packsDir.empty() ? opt.packsDir : Paths::join(Paths::executableDir(), "content/app");
     Prefs::open(Paths::join(Paths::dataDir(), "prefs.json"));
@@ -78,7 +79,8 @@ bool AppLauncher::launch(const LaunchOptions& opt) {
         // keys it does not take to the app's desktop keys.
         if (e.type == InputEvent::Type::Text || e.type == InputEvent::Type::Key) {
             const bool typing = TextInputFocus::focused() != nullptr;
-            if (!TextInputFocus::feed(e) && !typing && e.type == InputEvent::Type::Key) DesktopKeys::handle(e.text);
+            if (!TextInputFocus::feed(e) && !typing && e.type == InputEvent::Type::Key)
+                DesktopKeys::handle(e.text);
         } else {
             Input::feed(e);
         }

@@ -3,9 +3,10 @@
 #include <functional>
 #include <vector>
 
+#include "appcore/AnalyticsManager.h"
+#include "appcore/Util.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "export/mytracks/MyTracksView.h"
-#include "appcore/AnalyticsManager.h"
 #include "onboarding/NotificationManager.h"
 #include "onboarding/SocialSdkController.h"
 #include "packs/PackBox.h"
@@ -22,14 +23,14 @@
 #include "scenes/CatalogueView.h"
 #include "scenes/ChoosePackPopupView.h"
 #include "scenes/DownloadPackDialogView.h"
-#include "scenes/PackFailedDialogView.h"
-#include "scenes/StorageNoticeDialog.h"
 #include "scenes/EditorSessionSections.h"
 #include "scenes/EditorView.h"
 #include "scenes/EngagementView.h"
 #include "scenes/ExportView.h"
 #include "scenes/MorePage.h"
 #include "scenes/MyTracksPage.h"
+#include "scenes/PackFailedDialogView.h"
+#include "scenes/StorageNoticeDialog.h"
 #include "scenes/Theme.h"
 #include "scenes/TutorialView.h"
 #include "scenes/VoiceView.h"
@@ -38,7 +39,6 @@
 #include "shell/BusyViewLocker.h"
 #include "shell/MainCameraSizeFixer.h"
 #include "shell/SafeAreaPinner.h"
-#include "appcore/Util.h"
 
 namespace vz::scenes {
 

@@ -16,7 +16,8 @@ namespace vz::scenes {
 class MyTracksPage {
 public:
     // `page` is the view's node, `popups` the layer the dialogs go on.
-    static wdgt::MyTracksView* build(platform::Node* page, platform::Node* popups, comp::TrackListEditorMB* editor);
+    static wdgt::MyTracksView* build(platform::Node* page, platform::Node* popups,
+                                     comp::TrackListEditorMB* editor);
     static void installSections();
 };
 

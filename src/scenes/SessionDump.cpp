@@ -3,13 +3,13 @@
 #include <fstream>
 #include <map>
 
+#include "appcore/BusyLocker.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
 #include "platform/loop/Time.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/PopupManager.h"
-#include "appcore/BusyLocker.h"
 
 namespace vz::scenes {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "appcore/AppSignals.h"
+#include "appcore/BusyLocker.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
-#include "appcore/AppSignals.h"
-#include "appcore/BusyLocker.h"
 
 namespace vz::comp {
 

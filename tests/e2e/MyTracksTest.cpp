@@ -31,8 +31,8 @@ void writeMp3(const fs::path& file, double seconds) {
     std::vector<uint8_t> out;
     ASSERT_TRUE(enc->encode(pcm.data(), frames, out, error)) << error;
     ASSERT_TRUE(enc->flush(out, error)) << error;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                static_cast<std::streamsize>(out.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 class MyTracksTest : public ScreensTest {
@@ -40,10 +40,11 @@ protected:
     // A record with its own ID; the file is written unless `file` is false.
     std::string addTrack(int id, const std::string& name, double seconds = 1.0, bool file = true) {
         const std::string fileName = "Vesmira " + name + ".mp3";
-        EXPECT_EQ(DBSingleton::db().execute("INSERT INTO Exportition(ID, compositionID, packName, displayName, "
-                                            "fileName, clipLength) VALUES(?, 1, 'neon_trap', ?, ?, ?)",
-                                            {id, name, fileName, seconds}),
-                  1);
+        EXPECT_EQ(
+            DBSingleton::db().execute("INSERT INTO Exportition(ID, compositionID, packName, displayName, "
+                                      "fileName, clipLength) VALUES(?, 1, 'neon_trap', ?, ?, ?)",
+                                      {id, name, fileName, seconds}),
+            1);
         if (file) writeMp3(fs::path(Paths::dataDir()) / fileName, seconds);
         return fileName;
     }
@@ -67,7 +68,9 @@ protected:
         app->frames(20);
     }
     static int changes() { return DBSingleton::db().queryRows("SELECT total_changes()")[0][0].asInt(); }
-    static int records() { return DBSingleton::db().queryRows("SELECT COUNT(*) FROM Exportition")[0][0].asInt(); }
+    static int records() {
+        return DBSingleton::db().queryRows("SELECT COUNT(*) FROM Exportition")[0][0].asInt();
+    }
 };
 
 TEST_F(MyTracksTest, NewestFirstThenLaterExportsOnTopWithOnlyTheFirstHighlighted) {
@@ -199,9 +202,10 @@ TEST_F(MyTracksTest, AStoredNameThatIsNotAPlainFileNameNeverReachesAnotherFile) 
     // A file beside the data folder that a crafted record names.
     const fs::path victim = fs::path(Paths::dataDir()).parent_path() / "victim.mp3";
     std::ofstream(victim) << "x";
-    ASSERT_EQ(DBSingleton::db().execute("INSERT INTO Exportition(ID, compositionID, packName, displayName, fileName, "
-                                        "clipLength) VALUES(20, 1, 'p', 'Crafted', '../victim.mp3', 1)",
-                                        {}),
+    ASSERT_EQ(DBSingleton::db().execute(
+                  "INSERT INTO Exportition(ID, compositionID, packName, displayName, fileName, "
+                  "clipLength) VALUES(20, 1, 'p', 'Crafted', '../victim.mp3', 1)",
+                  {}),
               1);
     showMyTracks();
     auto* w = row(20);

@@ -2,11 +2,11 @@
 // The audio grid with the transport's loop switch and play/pause button wired as the editor's
 // bottom panel wires them, and helpers that play and watch the transport frame by frame.
 #include "AudioGridFixture.h"
+#include "appcore/BusyLocker.h"
 #include "editor/screen/TwoStateButtonMB.h"
 #include "editor/transport/PlayPauseButtonMB.h"
 #include "platform/render/UIImage.h"
 #include "platform/ui/Button.h"
-#include "appcore/BusyLocker.h"
 
 namespace editortest {
 

@@ -61,10 +61,10 @@ TEST_F(TransportFlowTest, ColumnsOfThePlayPosition) {
         double bars;
         int col, nearest, rightSide;
     } cases[] = {
-        {0, 0, 0, 0},        {2, 2, 2, 2},        {2.000004, 2, 2, 2},  // a hair past a boundary is on it
-        {2.0001, 2, 2, 3},   {2.5, 2, 2, 3},      {2.6, 2, 3, 3},
-        {3.5, 3, 4, 4},      {2.99, 2, 3, 3},     {148.5, 148, 148, 149},
-        {134, 134, 134, 134}, {134.000004, 134, 134, 134}, {97.99, 97, 98, 98},  // late in the grid too
+        {0, 0, 0, 0},        {2, 2, 2, 2},           {2.000004, 2, 2, 2},  // a hair past a boundary is on it
+        {2.0001, 2, 2, 3},   {2.5, 2, 2, 3},         {2.6, 2, 3, 3},       {3.5, 3, 4, 4},
+        {2.99, 2, 3, 3},     {148.5, 148, 148, 149}, {134, 134, 134, 134}, {134.000004, 134, 134, 134},
+        {97.99, 97, 98, 98},  // late in the grid too
     };
     for (const Case& c : cases) {
         const Frames at(std::llround(c.bars * static_cast<double>(grid->barFrames().count())));

@@ -1,6 +1,6 @@
 #include "TransportFixture.h"
-#include "platform/audio/Timeline.h"
 #include "appcore/BusyLocker.h"
+#include "platform/audio/Timeline.h"
 
 namespace editortest {
 namespace {

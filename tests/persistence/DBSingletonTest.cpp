@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "DbFixture.h"
+#include "appcore/BusyLocker.h"
 #include "palette/PackInfo.h"
 #include "persistence/Composition.h"
 #include "persistence/Pattern.h"
 #include "persistence/Track.h"
-#include "appcore/BusyLocker.h"
 
 using namespace vz;
 using vz::orm::DbArgs;

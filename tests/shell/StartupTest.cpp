@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "appcore/BusyLocker.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
@@ -7,7 +8,6 @@
 #include "platform/services/Screen.h"
 #include "platform/ui/PopupManager.h"
 #include "shell/App.h"
-#include "appcore/BusyLocker.h"
 #include "shell/Preloader.h"
 #include "support/AppHarness.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "appcore/Constants.h"
 #include "editor/grid/TrackList.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
 #include "persistence/CompositionPersistor.h"
@@ -12,7 +13,6 @@
 #include "platform/input/Finger.h"
 #include "platform/input/Input.h"
 #include "platform/loop/RoutineScheduler.h"
-#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "appcore/Constants.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
 #include "persistence/CompositionPersistor.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/Timeline.h"
-#include "appcore/Constants.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 

@@ -64,7 +64,7 @@ private:
 
     TrackList& grid_;
     int buildsRunning_ = 0;
-    bool rebuildRequested_ = false;   // a play request came during a build
+    bool rebuildRequested_ = false;    // a play request came during a build
     bool changedDuringBuild_ = false;  // the grid changed while the last build read it
     bool enabled_ = false;
     vz::platform::Director* boundDirector_ = nullptr;

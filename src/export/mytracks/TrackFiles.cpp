@@ -25,7 +25,8 @@ void TrackFiles::removeFile(const std::string& fileName) {
     }
     std::error_code ec;
     if (!std::filesystem::exists(*path, ec)) return;
-    if (!std::filesystem::remove(*path, ec) && ec) Log::warning("my tracks: cannot delete " + *path + ": " + ec.message());
+    if (!std::filesystem::remove(*path, ec) && ec)
+        Log::warning("my tracks: cannot delete " + *path + ": " + ec.message());
 }
 
 }  // namespace vz::wdgt

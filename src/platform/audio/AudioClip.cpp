@@ -20,8 +20,9 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path) {
         new AudioClip(std::move(decoded->samples), decoded->channels, path));
 }
 
-std::shared_ptr<const AudioClip> AudioClip::loadFromMemory(std::span<const uint8_t> bytes, const std::string& name,
-                                                           int64_t maxFrames, bool* tooLong) {
+std::shared_ptr<const AudioClip> AudioClip::loadFromMemory(std::span<const uint8_t> bytes,
+                                                           const std::string& name, int64_t maxFrames,
+                                                           bool* tooLong) {
     AudioDecoder::Limit limit{maxFrames};
     auto decoded =
         AudioDecoder::decodeMemoryAs(bytes, name, AudioFormat::kSampleRate, AudioFormat::kChannels, &limit);

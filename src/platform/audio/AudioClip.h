@@ -19,8 +19,9 @@ public:
     static std::shared_ptr<const AudioClip> load(const std::string& path);
     // `maxFrames` (0: none) bounds the decoded length; `tooLong`, when given, tells whether the
     // clip was refused for passing it.
-    static std::shared_ptr<const AudioClip> loadFromMemory(std::span<const uint8_t> bytes, const std::string& name,
-                                                           int64_t maxFrames = 0, bool* tooLong = nullptr);
+    static std::shared_ptr<const AudioClip> loadFromMemory(std::span<const uint8_t> bytes,
+                                                           const std::string& name, int64_t maxFrames = 0,
+                                                           bool* tooLong = nullptr);
     // Wraps samples already at 44100 Hz (interleaved, `channels` 1 or 2): tests, voice recording.
     // Null when the channel count is not 1 or 2 or the sample count is not a whole number of frames.
     static std::shared_ptr<const AudioClip> fromSamples(std::vector<int16_t> samples, int channels,

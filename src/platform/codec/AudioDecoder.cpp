@@ -64,7 +64,9 @@ int64_t sourceFrameLimit(const AudioDecoder::Limit* limit, int sourceRate, int t
     return static_cast<int64_t>(std::ceil(scaled)) + 1;
 }
 
-bool rateUsable(int rate) { return rate >= AudioDecoder::kMinSampleRate && rate <= AudioDecoder::kMaxSampleRate; }
+bool rateUsable(int rate) {
+    return rate >= AudioDecoder::kMinSampleRate && rate <= AudioDecoder::kMaxSampleRate;
+}
 
 }  // namespace
 
@@ -93,8 +95,9 @@ std::optional<DecodedAudio> AudioDecoder::decodeFileAs(const std::string& path, 
     return Resampler::convert(*decoded, rate, channels);
 }
 
-std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t> bytes, std::string_view label,
-                                                         int rate, int channels, Limit* limit) {
+std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t> bytes,
+                                                         std::string_view label, int rate, int channels,
+                                                         Limit* limit) {
     if (limit) limit->exceeded = false;
     std::optional<DecodedAudio> decoded;
     switch (sniffAudioFileType(bytes)) {
@@ -108,7 +111,8 @@ std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t
             decoded = decodeWithSndfile(bytes, label, rate, limit);
             break;
         case AudioFileType::Unknown:
-            Log::error(labelled(label, "not a known audio format (" + std::to_string(bytes.size()) + " bytes)"));
+            Log::error(
+                labelled(label, "not a known audio format (" + std::to_string(bytes.size()) + " bytes)"));
             return std::nullopt;
     }
     if (!decoded || rate <= 0) return decoded;
@@ -122,8 +126,9 @@ std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t
     return converted;
 }
 
-std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint8_t> bytes, std::string_view label,
-                                                            int targetRate, Limit* limit) {
+std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint8_t> bytes,
+                                                            std::string_view label, int targetRate,
+                                                            Limit* limit) {
     MemoryReader reader{bytes, 0};
     SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
     SF_INFO info{};
@@ -164,7 +169,8 @@ std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint
     sf_close(file);
     if (tooLong) {
         limit->exceeded = true;
-        Log::error(labelled(label, "longer than " + std::to_string(limit->maxFrames) + " frames; decoding stopped"));
+        Log::error(
+            labelled(label, "longer than " + std::to_string(limit->maxFrames) + " frames; decoding stopped"));
         return std::nullopt;
     }
     if (err) {
@@ -174,8 +180,9 @@ std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint
     return out;
 }
 
-std::optional<DecodedAudio> AudioDecoder::decodeWithMpg123(std::span<const uint8_t> bytes, std::string_view label,
-                                                           int targetRate, Limit* limit) {
+std::optional<DecodedAudio> AudioDecoder::decodeWithMpg123(std::span<const uint8_t> bytes,
+                                                           std::string_view label, int targetRate,
+                                                           Limit* limit) {
     Mp3StreamDecoder decoder;
     DecodedAudio out;
     // Fed in pieces so that a limit stops the decoding soon after it is passed.
@@ -200,8 +207,8 @@ std::optional<DecodedAudio> AudioDecoder::decodeWithMpg123(std::span<const uint8
             const int64_t maxFrames = sourceFrameLimit(limit, decoder.sampleRate(), targetRate);
             if (maxFrames > 0 && static_cast<int64_t>(out.samples.size()) / decoder.channels() > maxFrames) {
                 limit->exceeded = true;
-                Log::error(labelled(label, "longer than " + std::to_string(limit->maxFrames) +
-                                               " frames; decoding stopped"));
+                Log::error(labelled(
+                    label, "longer than " + std::to_string(limit->maxFrames) + " frames; decoding stopped"));
                 return std::nullopt;
             }
         }

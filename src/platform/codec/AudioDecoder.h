@@ -37,10 +37,11 @@ public:
 
 private:
     // `targetRate`: the rate `limit` counts in (0: the file's own).
-    static std::optional<DecodedAudio> decodeWithSndfile(std::span<const uint8_t> bytes, std::string_view label,
-                                                         int targetRate, Limit* limit);
-    static std::optional<DecodedAudio> decodeWithMpg123(std::span<const uint8_t> bytes, std::string_view label,
-                                                        int targetRate, Limit* limit);
+    static std::optional<DecodedAudio> decodeWithSndfile(std::span<const uint8_t> bytes,
+                                                         std::string_view label, int targetRate,
+                                                         Limit* limit);
+    static std::optional<DecodedAudio> decodeWithMpg123(std::span<const uint8_t> bytes,
+                                                        std::string_view label, int targetRate, Limit* limit);
 };
 
 }  // namespace vz::platform

@@ -1,8 +1,8 @@
 #pragma once
 // Reads the WAV files the app writes (see WavHeader): 16-bit stereo PCM with the canonical 44-byte
-// header at 32000, 44100 or 48000 Hz, the data filling the rest of the file exactly. Anything else is refused by open() with a message
-// that names the file and what is wrong. Reads are positional, so several threads may read
-// different ranges of one open reader at once.
+// header at 32000, 44100 or 48000 Hz, the data filling the rest of the file exactly. Anything else is refused
+// by open() with a message that names the file and what is wrong. Reads are positional, so several threads
+// may read different ranges of one open reader at once.
 #include <cstdint>
 #include <string>
 

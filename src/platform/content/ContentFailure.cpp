@@ -40,7 +40,8 @@ ContentFailure failureOf(const HttpResponse& response) {
 }
 
 ContentFailure storageFailure(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG ? ContentFailure::NoSpace : ContentFailure::Storage;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? ContentFailure::NoSpace
+                                                                : ContentFailure::Storage;
 }
 
 }  // namespace vz::platform

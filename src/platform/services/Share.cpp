@@ -37,8 +37,8 @@ std::string Share::fileUrl(const std::string& absolutePath) {
     static const char* hex = "0123456789ABCDEF";
     std::string out = "file://";
     for (unsigned char c : absolutePath) {
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~' || c == '/';
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
         if (keep) {
             out += static_cast<char>(c);
         } else {
@@ -80,7 +80,8 @@ void Share::openUrl(const std::string& url) {
     }
     Log::info("open " + url);
     if (headlessSession()) return;
-    if (SDL_OpenURL(url.c_str()) != 0) Log::warning(std::string("cannot open ") + url + ": " + SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0)
+        Log::warning(std::string("cannot open ") + url + ": " + SDL_GetError());
 }
 
 const std::vector<std::string>& Share::sharedFiles() { return g_shared; }
