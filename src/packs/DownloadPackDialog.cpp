@@ -1,7 +1,10 @@
 #include "packs/DownloadPackDialog.h"
 
+#include <cstdio>
+
 #include "platform/core/Log.h"
 #include "platform/render/UIImage.h"
+#include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/UIPopup.h"
@@ -21,6 +24,21 @@ float DownloadPackDialog::progress() const { return progressor ? progressor->val
 
 void DownloadPackDialog::setCover(const platform::ImagePtr& cover) {
     if (coverImage) coverImage->image = cover;
+}
+
+void DownloadPackDialog::setDownloadSize(int64_t bytes) {
+    if (sizeLabel) sizeLabel->text = bytes > 0 ? "of " + sizeText(bytes) : "";
+}
+
+std::string DownloadPackDialog::sizeText(int64_t bytes) {
+    char buf[32];
+    if (bytes >= 1000 * 1000)
+        std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    else if (bytes >= 1000)
+        std::snprintf(buf, sizeof buf, "%lld KB", static_cast<long long>((bytes + 500) / 1000));
+    else
+        std::snprintf(buf, sizeof buf, "%lld bytes", static_cast<long long>(bytes));
+    return buf;
 }
 
 platform::ImagePtr DownloadPackDialog::cover() const { return coverImage ? coverImage->image : nullptr; }

@@ -123,6 +123,7 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
         auto liveDialog = [&]() -> DownloadPackDialog* { return dialogNode ? dialog : nullptr; };
         if (dialog) {
             dialog->setCover(info.coverSprite);
+            dialog->setDownloadSize(size.result());
             dialog->setProgress(0);
             dialog->showNow();
             UI::unlockViews();

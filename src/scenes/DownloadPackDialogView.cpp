@@ -5,6 +5,7 @@
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/Theme.h"
@@ -32,9 +33,13 @@ Node* DownloadPackDialogView::build(Node* popups) {
     auto* progress = bar->addComponent<ProgressBar>();
     progress->fill = fill->getComponent<UIImage>();
     progress->fill->fillAmount = 0;
-    Node* percent = Widgets::label(bar, "Percent", "0%", 36, Theme::text, true);
-    percent->rect = RectTransform::at({0.5f, 0.5f}, {0, -56}, {300, 56});
-    progress->label = percent->getComponent<UIText>();
+    // "42%  of 4.9 MB" under the bar.
+    Label* percent =
+        Widgets::text(bar, "Percent", RectTransform::at({0.5f, 0.5f}, {-90, -56}, {160, 56}), "0%",
+                      {.size = 36, .color = Theme::text, .bold = true, .align = TextAlign::Right});
+    progress->label = percent;
+    Label* size = Widgets::text(bar, "Size", RectTransform::at({0.5f, 0.5f}, {110, -56}, {240, 56}), "",
+                                {.size = 36, .color = Theme::textDim});
 
     auto* dialog = root->addComponent<DownloadPackDialog>();
     Node* cancel = Widgets::button(card, "CancelButton", "Cancel", Theme::panel);
@@ -42,6 +47,7 @@ Node* DownloadPackDialogView::build(Node* popups) {
     cancel->getComponent<Button>()->onClick.add([dialog] { dialog->requestCancel(); });
     dialog->progressor = progress;
     dialog->coverImage = coverImage;
+    dialog->sizeLabel = size;
     dialog->uiPopup = root->getComponent<UIPopup>();
     return root;
 }

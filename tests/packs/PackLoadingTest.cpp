@@ -23,6 +23,7 @@
 #include "persistence/Pattern.h"
 #include "platform/content/PackFixture.h"
 #include "platform/core/Log.h"
+#include "platform/render/UIText.h"
 #include "platform/ui/PopupManager.h"
 #include "shell/App.h"
 #include "support/AppHarness.h"
@@ -149,6 +150,15 @@ protected:
 
 }  // namespace
 
+TEST(DownloadSizeText, BytesKilobytesAndMegabytes) {
+    EXPECT_EQ(DownloadPackDialog::sizeText(12), "12 bytes");
+    EXPECT_EQ(DownloadPackDialog::sizeText(999), "999 bytes");
+    EXPECT_EQ(DownloadPackDialog::sizeText(1000), "1 KB");
+    EXPECT_EQ(DownloadPackDialog::sizeText(819'600), "820 KB");
+    EXPECT_EQ(DownloadPackDialog::sizeText(4'912'345), "4.9 MB");
+    EXPECT_EQ(DownloadPackDialog::sizeText(123'456'789), "123.5 MB");
+}
+
 TEST_F(PackOpening, AnUncachedPackDownloadsUnderTheDialogWithRisingProgressThenOpens) {
     so::PackInfo& alpha = describe("alpha");
     const std::string gated = "packs/alpha/loops/drums_2.ogg";
@@ -179,6 +189,9 @@ TEST_F(PackOpening, AnUncachedPackDownloadsUnderTheDialogWithRisingProgressThenO
     EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](float p) { return p > 0 && p < 1; }));
     EXPECT_GT(progress.back(), progress.front());
     EXPECT_FLOAT_EQ(dialog()->progress(), 1.0f);  // set once more when the download was done
+    // Beside the percentage: how much the pack downloads.
+    ASSERT_NE(dialog()->sizeLabel, nullptr);
+    EXPECT_EQ(dialog()->sizeLabel->text.rfind("of ", 0), 0u) << dialog()->sizeLabel->text;
     EXPECT_EQ(dialog()->cover(), alpha.coverSprite);
     EXPECT_FALSE(dialog()->isShown());
     EXPECT_FALSE(vz::UI::busyViewShown());  // the opener's own lock is gone again
