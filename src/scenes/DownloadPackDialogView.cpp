@@ -38,7 +38,7 @@ Node* DownloadPackDialogView::build(Node* popups) {
         Widgets::text(bar, "Percent", RectTransform::at({0.5f, 0.5f}, {-90, -56}, {160, 56}), "0%",
                       {.size = 36, .color = Theme::text, .bold = true, .align = TextAlign::Right});
     progress->label = percent;
-    Label* size = Widgets::text(bar, "Size", RectTransform::at({0.5f, 0.5f}, {110, -56}, {240, 56}), "",
+    Label* size = Widgets::text(bar, "Size", RectTransform::at({0.5f, 0.5f}, {136, -56}, {240, 56}), "",
                                 {.size = 36, .color = Theme::textDim});
 
     auto* dialog = root->addComponent<DownloadPackDialog>();
