@@ -42,12 +42,18 @@ TEST_F(VoiceExportTest, ARecordingsTailShorterThanABarIsExported) {
     app->frames(150);
     tap("MicButton");
     ASSERT_TRUE(app->until([&] { return state() == RecState::Idle; }));
-    app->frames(5);
+    // The saved take is read back into its tile on a worker: wait for it (slow under sanitizers).
     int col = -1;
-    for (int x = 0; x < 149 && col < 0; ++x)
-        if (editor().cp->getPresenterAtGridXY(x, 14)) col = x;
+    auto voiceTile = [&] {
+        col = -1;
+        for (int x = 0; x < 149 && col < 0; ++x)
+            if (editor().cp->getPresenterAtGridXY(x, 14)) col = x;
+        auto* t = col < 0 ? nullptr : TrackList::I->presenterAt({col, 14, 0});
+        return t && t->isVoice() && t->audioPattern() && t->audioPattern()->audioClip ? t : nullptr;
+    };
+    ASSERT_TRUE(app->until([&] { return voiceTile() != nullptr; }, 1200));
     ASSERT_GE(col, 0);
-    auto* voice = TrackList::I->presenterAt({col, 14, 0});
+    auto* voice = voiceTile();
     ASSERT_TRUE(voice && voice->isVoice() && voice->audioPattern() && voice->audioPattern()->audioClip);
     const int barSamples = editor().currentPack()->barSamples;
     const int64_t take = voice->audioPattern()->audioClip->frames().count();
