@@ -60,7 +60,9 @@ void buildLegalDialog(Node* popups) {
     close->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup(kLegalPopup); });
 }
 
-void showLegal(const std::string& name) {
+}  // namespace
+
+void EngagementView::showLegal(const std::string& name) {
     const std::string text = EngagementView::legalText(name);
     const size_t nl = text.find('\n');
     if (g_legalTitle) g_legalTitle->text = text.substr(0, nl);
@@ -68,6 +70,7 @@ void showLegal(const std::string& name) {
     PopupManager::showPopup(kLegalPopup);
 }
 
+namespace {
 void buildTermsDialog(Node* popups) {
     Node* card =
         Widgets::dialog(popups, AcceptPrivacyTOSDialog::kClassName, "Before you start",
@@ -77,10 +80,10 @@ void buildTermsDialog(Node* popups) {
     d->uiPopup = root->getComponent<UIPopup>();
     Node* terms = Widgets::button(card, "TermsButton", "Terms", Theme::panel, 38);
     terms->rect = RectTransform::at({0.5f, 0}, {-210, 250}, {360, 110});
-    terms->getComponent<Button>()->onClick.add([] { showLegal("terms"); });
+    terms->getComponent<Button>()->onClick.add([] { EngagementView::showLegal("terms"); });
     Node* privacy = Widgets::button(card, "PrivacyButton", "Privacy", Theme::panel, 38);
     privacy->rect = RectTransform::at({0.5f, 0}, {170, 250}, {360, 110});
-    privacy->getComponent<Button>()->onClick.add([] { showLegal("privacy"); });
+    privacy->getComponent<Button>()->onClick.add([] { EngagementView::showLegal("privacy"); });
     Node* accept = Widgets::button(card, "AcceptButton", "Accept", Theme::accent);
     accept->rect = RectTransform::at({0.5f, 0}, {0, 90}, {520, 120});
     d->acceptButton = accept->getComponent<Button>();

@@ -17,6 +17,8 @@ public:
     static void build(platform::Node* root, platform::Node* popups, comp::TrackListEditorMB* editor);
     // A shipped legal text ("terms" or "privacy") from the assets; a line saying so when missing.
     static std::string legalText(const std::string& name);
+    // Opens "LegalTextDialog" on that text (the terms dialog's and the More page's links).
+    static void showLegal(const std::string& name);
 };
 
 }  // namespace vz::scenes

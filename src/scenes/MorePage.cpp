@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollRect.h"
+#include "scenes/EngagementView.h"
 #include "scenes/Layout.h"
 #include "scenes/SessionDump.h"
 #include "scenes/Theme.h"
@@ -57,6 +58,15 @@ void MorePage::build(Node* page, const std::string& creditsFile) {
     auto* view = page->addComponent<MoreView>();
     view->topCurtainColor = Theme::background;
     view->bottomCurtainColor = Theme::panel;  // the footer's
+    // Links to the shipped terms and privacy texts, in the About card.
+    if (Node* about = page->find("About")) {
+        Node* terms = Widgets::button(about, "TermsLink", "Terms", Theme::panel, 34);
+        terms->rect = Layout::topRight(40, 30, 200, 144);
+        terms->getComponent<Button>()->onClick.add([] { EngagementView::showLegal("terms"); });
+        Node* privacy = Widgets::button(about, "PrivacyLink", "Privacy", Theme::panel, 34);
+        privacy->rect = Layout::topRight(260, 30, 200, 144);
+        privacy->getComponent<Button>()->onClick.add([] { EngagementView::showLegal("privacy"); });
+    }
     Node* settings = Widgets::panel(page, "Settings", Theme::panelLight, 32);
     settings->rect = Layout::topBand(kSettingsTop, 180, kSide, kSide);
     Widgets::text(settings, "Name", Layout::topLeft(48, 30, 620, 60), "Usage statistics",

@@ -77,6 +77,16 @@ TEST_F(MoreTest, CreditsShowTheContentsAttributionsThenTheAppsOwn) {
     Node* first = Node::findByPath("MoreView/Credits/Area/Content/Text 0");
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first->getComponent<Label>()->text.find("Fluid"), std::string::npos);
+
+    // The About card links to the shipped privacy and terms texts.
+    tap("PrivacyLink");
+    app->frames(30);
+    Node* heading = Node::findByPath("LegalTextDialog/Heading");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->getComponent<Label>()->text, "Privacy");
+    Node* body = Node::findByPath("LegalTextDialog/Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->getComponent<Label>()->text.find("You can switch"), std::string::npos);
 }
 
 }  // namespace
