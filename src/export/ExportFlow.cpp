@@ -12,6 +12,7 @@
 #include "export/ExportSettingsDialog.h"
 #include "export/TrackListExporterMB.h"
 #include "export/TrackNameInputDialog.h"
+#include "export/mytracks/ShareNowProposalDialog.h"
 #include "palette/PackInfo.h"
 #include "persistence/Composition.h"
 #include "persistence/CompositionPersistor.h"
@@ -160,7 +161,7 @@ Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality) {
     if (record->update() == 1 && db.commit()) {
         if (owner_.logExportUse) owner_.logExportUse();
         // The share proposal belongs to My tracks, which finds the newest track itself.
-        vz::platform::PopupManager::showPopup(SHARE_PROPOSAL_POPUP);
+        vz::ShareNowProposalDialog::showFor(owner_.lastExportFileName);
     } else {
         db.rollback();
         // A file without a record would never be listed: it goes too.

@@ -151,6 +151,10 @@ void shareProposal(Node* popups) {
     Node* root = card->parent();
     auto* d = root->addComponent<ShareNowProposalDialog>();
     d->uiPopup = root->getComponent<UIPopup>();
+    if (Node* text = card->find("Text")) text->rect = Layout::topLeft(50, 150, 800, 110);
+    d->fileNameText =
+        Widgets::text(card, "FileName", Layout::topLeft(50, 280, 800, 60), "",
+                      {.size = 36, .color = Theme::text, .bold = true, .align = TextAlign::Center});
     Node* share = Widgets::button(card, "ShareButton", "Share now", Theme::accent);
     share->rect = RectTransform::at({0.5f, 0}, {170, 90}, {360, 120});
     d->shareButton = share->getComponent<Button>();

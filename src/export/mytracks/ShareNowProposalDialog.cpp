@@ -4,6 +4,8 @@
 #include "packs/PackBox.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PopupManager.h"
 #include "platform/ui/UIPopup.h"
 
 namespace vz {
@@ -20,6 +22,14 @@ void ShareNowProposalDialog::onEnable() {
 
 void ShareNowProposalDialog::onDisable() {
     if (shareButton) shareButton->onClick.remove(shareId_);
+}
+
+void ShareNowProposalDialog::showFor(const std::string& fileName) {
+    platform::UIPopup* popup = platform::PopupManager::get("ShareNowProposalDialog");
+    if (!popup) return;
+    if (auto* d = popup->node().getComponent<ShareNowProposalDialog>(); d && d->fileNameText)
+        d->fileNameText->text = fileName;
+    popup->show();
 }
 
 void ShareNowProposalDialog::shareNow() {

@@ -2,12 +2,14 @@
 // Shown after a successful export: its share button takes the user to My tracks, where the new
 // track is highlighted. Closing it otherwise does nothing. Main thread only.
 #include <functional>
+#include <string>
 
 #include "platform/scene/Component.h"
 #include "platform/signals/Signal.h"
 
 namespace vz::platform {
 class Button;
+class Label;
 class UIPopup;
 }  // namespace vz::platform
 
@@ -17,6 +19,10 @@ class ShareNowProposalDialog : public platform::Component {
 public:
     platform::UIPopup* uiPopup = nullptr;  // null: the popup on this node
     platform::Button* shareButton = nullptr;
+    platform::Label* fileNameText = nullptr;  // the exported file's name
+
+    // Shows the dialog of the scene (if any) naming the file just exported.
+    static void showFor(const std::string& fileName);
 
     void shareNow();
 

@@ -10,6 +10,7 @@
 #include "packs/Accent.h"
 #include "persistence/Exportition.h"
 #include "platform/services/Share.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextInputField.h"
 
 namespace vz::test {
@@ -51,6 +52,9 @@ TEST_F(NewcomerTest, ExportsLandsOnTheHighlightedTrackPlaysRenamesSharesAndDelet
     const auto records = orm::Exportition::getAll();
     ASSERT_EQ(records.size(), 1u);
     const std::string file = TrackListExporterMB::I->getAbsName(records[0].fileName);
+    Node* named = Node::findByPath("ShareNowProposalDialog/FileName");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->getComponent<Label>()->text, records[0].fileName);  // says which file was made
     ASSERT_TRUE(fs::exists(file));
 
     // The proposal leads to My tracks, the new track on top and highlighted.
