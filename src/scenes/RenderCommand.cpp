@@ -259,6 +259,7 @@ int RenderCommand::run(const std::vector<std::string>& args) {
     // The terminal gets the progress bar and the summary; the app's own log lines stay in it.
     platform::Log::setEcho(false);
     if (!AppLauncher::launch(o.launch)) return failure("the app could not start on " + o.launch.dataDir);
+    platform::Engine::instance().setDrawing(false);  // no window, nobody looking
     const int code = renderWithApp(o, mp3, t0);
     // Components go first, while everything they unregister from still exists.
     platform::Scene::clear();

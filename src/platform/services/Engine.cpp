@@ -26,6 +26,7 @@ Engine& Engine::instance() {
 }
 
 bool Engine::init(const EngineConfig& cfg) {
+    drawing_ = true;
     if (cfg.headless)
         backend_ = std::make_unique<HeadlessBackend>();
     else
@@ -134,7 +135,7 @@ void Engine::frame() {
     RoutineScheduler::main().tick();
     Scene::lateUpdatePass();
     Scene::flushDestroyed();
-    if (Renderer* r = backend_->renderer()) {
+    if (Renderer* r = drawing_ ? backend_->renderer() : nullptr) {
         RenderSystem::render(*r);
         backend_->present();
         r->endFrame();

@@ -56,6 +56,10 @@ public:
     void run(const std::function<bool()>& keepGoing = nullptr);
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
+    // Whether frames draw (on by default). A run with nobody looking (a command-line render)
+    // turns drawing off so the frames leave the cores to its worker threads.
+    void setDrawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
 
     // Queues input as if the OS delivered it (headless scripts); handled in the next frame.
     void inject(const InputEvent& e);
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<AudioEngine> audio_;
     HeadlessMicBackend* headlessMic_ = nullptr;  // owned by Microphone
     bool audioHeadless_ = true;
+    bool drawing_ = true;
     std::vector<InputEvent> pending_;
     std::function<void(const InputEvent&)> inputSink_;
     std::function<void()> inputUpdate_;
