@@ -43,18 +43,15 @@ void buildRateDialog(Node* popups) {
     later->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup(kRatePopup); });
 }
 
-Label* g_legalTitle = nullptr;
-Label* g_legalBody = nullptr;
-
 void buildLegalDialog(Node* popups) {
     Node* card = Widgets::dialog(popups, kLegalPopup, "", "", 1400);
     // The title and text of the dialog come from the file shown.
     if (Node* t = card->find("Title")) t->setActive(false);
     if (Node* t = card->find("Text")) t->setActive(false);
-    g_legalTitle = Widgets::text(card, "Heading", Layout::topLeft(50, 40, 800, 90), "",
-                                 {.size = 56, .color = Theme::text, .bold = true});
-    g_legalBody = Widgets::text(card, "Body", Layout::topLeft(50, 150, 800, 1030), "",
-                                {.size = 34, .color = Theme::textDim, .lines = 0});
+    Widgets::text(card, "Heading", Layout::topLeft(50, 40, 800, 90), "",
+                  {.size = 56, .color = Theme::text, .bold = true});
+    Widgets::text(card, "Body", Layout::topLeft(50, 150, 800, 1030), "",
+                  {.size = 34, .color = Theme::textDim, .lines = 0});
     Node* close = Widgets::button(card, "CloseButton", "Close", Theme::accent);
     close->rect = RectTransform::at({0.5f, 0}, {0, 90}, {360, 120});
     close->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup(kLegalPopup); });
@@ -65,9 +62,16 @@ void buildLegalDialog(Node* popups) {
 void EngagementView::showLegal(const std::string& name) {
     const std::string text = EngagementView::legalText(name);
     const size_t nl = text.find('\n');
-    if (g_legalTitle) g_legalTitle->text = text.substr(0, nl);
-    if (g_legalBody) g_legalBody->text = nl == std::string::npos ? "" : text.substr(nl + 1);
-    PopupManager::showPopup(kLegalPopup);
+    // The labels of this scene's dialog, looked up when shown (no pointer outlives a scene).
+    UIPopup* popup = PopupManager::get(kLegalPopup);
+    if (!popup) return;
+    auto set = [&](const char* path, const std::string& value) {
+        if (Node* n = popup->node().find(path))
+            if (auto* l = n->getComponent<Label>()) l->text = value;
+    };
+    set("Card/Heading", text.substr(0, nl));
+    set("Card/Body", nl == std::string::npos ? "" : text.substr(nl + 1));
+    popup->show();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/content/ContentPaths.h"
 #include "platform/core/Log.h"
 #include "platform/services/Engine.h"
 
@@ -34,20 +35,8 @@ bool run(const std::vector<std::string>& args) {
 }  // namespace
 
 std::string Share::fileUrl(const std::string& absolutePath) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : absolutePath) {
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (keep) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    // The same encoding as the content server's addresses: unreserved bytes and '/' stay.
+    return ContentPaths::url("file://", absolutePath);
 }
 
 bool Share::revealInFileManager(const std::string& path) {
