@@ -259,6 +259,9 @@ CatalogueRefs CatalogueView::build(Node* views, so::PackBox* box) {
     Node* listNode = Node::createUI("Genres", cat);
     listNode->rect = RectTransform::stretch(0, 0, 0, kHeaderHeight + kLastPackHeight);
     auto* list = listNode->addComponent<TableView>();
+    // The list's end stops a tab bar's height clear of the bar, so that the last row's
+    // subtitle never ends at (or, in a short window, under) its edge.
+    list->setBottomMargin(kFooterHeight);
     auto* genres = cat->addComponent<PackGenresController>();
     genres->genresScroller = list;
     genres->genreCellHeight = kRowHeight;

@@ -1,7 +1,11 @@
 // The screens end to end: catalogue, pack choice, palette drags, playback, previews.
+#include <functional>
+
 #include "ScreensFixture.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/TableViewCell.h"
 #include "scenes/Widgets.h"
 
 namespace {
@@ -53,6 +57,33 @@ TEST_F(ScreensTest, TheCatalogueScrollsFromAnEmptyPartOfARowAndWithTheWheel) {
     wheel(at("GenreCell 0/PackInfoCell 0"), {1, 0});
     EXPECT_GT(newRow->scrollOffset().x, 0);
     EXPECT_EQ(page->scrollOffset().y, 0);
+}
+
+// Scrolled to its end, the catalogue's last row (its cards' titles and subtitles, or the empty
+// row's hint) lies wholly above the tab bar, with a bar's height of free space below it.
+TEST_F(ScreensTest, TheCatalogueEndsClearOfTheTabBar) {
+    TableView* genres = Node::findByPath("PackSelector/Genres")->getComponent<TableView>();
+    ScrollRect* page = genres->scrollRect();
+    InputEvent e{InputEvent::Type::Wheel, 0, at("GenreCell 0"), {}};
+    e.wheel = {0, -40};
+    Engine::instance().inject(e);
+    app->frames(2);
+    ASSERT_GT(page->maxScrollOffset().y, 0);
+    ASSERT_EQ(page->scrollOffset().y, page->maxScrollOffset().y);
+    const Rect bar = Node::findByPath("MainView/Footer")->worldRect();
+    TableViewCell* last = genres->visibleCellForRow(genres->rowCount() - 1);
+    ASSERT_NE(last, nullptr);
+    int seen = 0;
+    std::function<void(Node&)> check = [&](Node& n) {
+        if (!n.activeInHierarchy()) return;
+        if (n.getComponent<Label>() || n.getComponent<UIText>()) {
+            ++seen;
+            EXPECT_GE(n.worldRect().yMin(), bar.yMax() + bar.h - 0.5f) << n.name();
+        }
+        for (size_t i = 0; i < n.childCount(); ++i) check(*n.child(i));
+    };
+    check(last->node());
+    EXPECT_GT(seen, 0);
 }
 
 // Desktop keys act as the controls they stand for: Space plays and pauses, L switches the loop,

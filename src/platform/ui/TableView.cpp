@@ -125,6 +125,12 @@ void TableView::setTopMargin(float margin) {
     for (auto& [row, cell] : visible_) place(cell, row);
 }
 
+void TableView::setBottomMargin(float margin) {
+    if (margin == bottomMargin_) return;
+    bottomMargin_ = margin;
+    fitContent();
+}
+
 void TableView::layoutNow() { refresh(true); }
 
 float TableView::scrollPosition() const {
@@ -152,7 +158,7 @@ float TableView::rowSize(int row) const {
     return row >= 0 && row < rowCount() ? sizes_[static_cast<size_t>(row)] : 0;
 }
 float TableView::contentLength() const {
-    return sizes_.empty() ? topMargin_ : starts_.back() + sizes_.back();
+    return (sizes_.empty() ? topMargin_ : starts_.back() + sizes_.back()) + bottomMargin_;
 }
 
 float TableView::viewLength() const {

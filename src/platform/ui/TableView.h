@@ -53,6 +53,9 @@ public:
     // Space before the first row (canvas units).
     float topMargin() const { return topMargin_; }
     void setTopMargin(float margin);
+    // Space after the last row, so that its end can scroll clear of a bar drawn over the list.
+    float bottomMargin() const { return bottomMargin_; }
+    void setBottomMargin(float margin);
     // Brings the cells in view up to date now.
     void layoutNow();
     void scrollToStart();
@@ -63,7 +66,7 @@ public:
     int rowCount() const { return static_cast<int>(sizes_.size()); }
     float rowStart(int row) const;
     float rowSize(int row) const;
-    // Length of every row plus the margin.
+    // Length of every row plus both margins.
     float contentLength() const;
     // The cell showing `row` now, or null when the row is out of view.
     TableViewCell* visibleCellForRow(int row) const;
@@ -98,6 +101,7 @@ private:
     std::map<int, TableViewCell*> visible_;
     std::vector<float> sizes_, starts_;
     float topMargin_ = 0;
+    float bottomMargin_ = 0;
     int firstShown_ = 0, lastShown_ = -1;
     float shownOffset_ = -1, shownView_ = -1;
     HandlerId downId_ = 0, tapId_ = 0, scrollId_ = 0;
