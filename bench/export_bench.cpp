@@ -361,7 +361,11 @@ int main(int argc, char** argv) {
                                                                                : "differs from");
         ok = got == want;
     }
-    fs::remove_all(work);
+    // VZ_EXPORT_BENCH_KEEP=1 keeps the data folder (its cache filled) for profiling a render by hand.
+    if (std::getenv("VZ_EXPORT_BENCH_KEEP"))
+        std::printf("kept %s\n", work.c_str());
+    else
+        fs::remove_all(work);
     if (!ok) return 1;
 
     std::printf("export: %g cells, %g segments by default (%g joins encoded again), %u hardware threads\n",

@@ -1,12 +1,10 @@
 #include "export/OfflineMixer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/jobs/ParallelFor.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -110,25 +108,13 @@ int OfflineMixer::addCell(std::shared_ptr<const AudioClip> clip, int col, bool i
 
 void OfflineMixer::sumPending() const {
     if (pendingCount_ == 0) return;
-    // Columns are independent: each thread takes the next one not yet summed.
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int c; (c = next.fetch_add(1)) < COLUMNS;)
-            for (const Piece& p : pending_[static_cast<size_t>(c)]) addInto(c, *p.clip, p.from, p.frames);
-    };
-    // A thread is worth starting for some hundreds of bars only.
-    const auto cores = static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
-    const size_t threads = std::clamp<size_t>(pendingCount_ / 64, 1, std::min<size_t>(cores, 8));
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: this one takes the remaining columns
-        }
-    }
-    work();
-    for (auto& t : helpers) t.join();
+    // Columns are independent: each thread takes the next one not yet summed. A thread is worth
+    // starting for some hundreds of bars only.
+    const size_t threads = std::clamp<size_t>(
+        pendingCount_ / 64, 1, std::min<size_t>(vz::platform::ParallelFor::hardwareThreads(), 8));
+    vz::platform::ParallelFor::run(COLUMNS, threads, [&](size_t c) {
+        for (const Piece& p : pending_[c]) addInto(static_cast<int>(c), *p.clip, p.from, p.frames);
+    });
     for (auto& column : pending_) column.clear();
     pendingCount_ = 0;
     held_.clear();

@@ -251,7 +251,12 @@ Routine TrackListExporterMB::exportCompositionCells() {
             } else {
                 if (cellBuffer.size() != 2 * static_cast<size_t>(pack->barSamples))
                     cellBuffer = createCellBuffer(*pack);
-                mixer_.addCell(*descriptor->audioClip, cell.colNumber, pattern->isVoice(), cellBuffer);
+                // Unpaced, the mixer holds the clips and makes all the sums at the clamp, column by
+                // column on several threads (the same bits); paced, each frame sums its own cell.
+                if (framePacing)
+                    mixer_.addCell(*descriptor->audioClip, cell.colNumber, pattern->isVoice(), cellBuffer);
+                else
+                    mixer_.addCell(descriptor->audioClip, cell.colNumber, pattern->isVoice(), cellBuffer);
             }
             if (framePacing) co_await NextFrame{};
         }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "appcore/BusyLocker.h"
 #include "appcore/Constants.h"
@@ -109,13 +110,17 @@ std::string unwritable(const std::string& out) {
     return {};
 }
 
-// Steps frames until `pred` holds; false once `seconds` of wall time have passed.
-bool until(const std::function<bool()>& pred, double seconds) {
+// Steps frames until `pred` holds; false once `seconds` of wall time have passed. While
+// `waiting` says a worker thread does the work (decoding, writing, encoding), the frames that
+// only poll it are spaced out: back to back they would take a core from the workers (tens of
+// thousands of frames, each mixing a frame of headless sound).
+bool until(const std::function<bool()>& pred, double seconds, const std::function<bool()>& waiting = {}) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     auto& engine = platform::Engine::instance();
     while (!pred()) {
         if (Clock::now() > end) return false;
         engine.frame();
+        if (waiting && waiting()) std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     return true;
 }
@@ -195,7 +200,7 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
             return failed() || (!editor->isChoosingPack() && editor->currentPack() && editor->cp &&
                                 !editor->cp->isRestoring() && !BusyLocker::isBusy());
         },
-        600);
+        600, [&] { return info->ppHandle.isValid() && !info->ppHandle.isDone(); });
     if (!settled) return failure("content unavailable for pack " + o.pack + " (timed out)");
     if (shown("NoInternetDialog"))
         return failure("content unavailable for pack " + o.pack + ": no connection");
@@ -218,7 +223,12 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
             bar.show(exporter.progress());
             return finished;
         },
-        3600);
+        3600,
+        [&] {
+            const auto state = exporter.state();
+            return state == TrackListExporterMB::State::Writing ||
+                   state == TrackListExporterMB::State::Encoding;
+        });
     bar.end();
     TrackListExporterMB::deleteFileWithLog(wav);
     if (!finished) return failure("the render did not finish within an hour");

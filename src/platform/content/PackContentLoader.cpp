@@ -1,10 +1,16 @@
 #include "platform/content/PackContentLoader.h"
 
+#include <atomic>
 #include <map>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/content/PackContentDescriptor.h"
 #include "platform/content/Sha256.h"
 #include "platform/core/Log.h"
+#include "platform/jobs/ParallelFor.h"
 
 namespace vz::platform {
 namespace {
@@ -70,6 +76,26 @@ bool PackContentLoader::readVerified(const ContentManifest::File& file, std::vec
     return true;
 }
 
+PackContentLoader::LoopOutcome PackContentLoader::decodeLoop(const ContentManifest::File& file,
+                                                             int64_t maxFrames) const {
+    LoopOutcome o;
+    o.done = true;
+    o.failure = ContentFailure::Server;  // what is wrong with a file itself came from the server
+    std::vector<uint8_t> bytes;
+    if (!readVerified(file, bytes, o.error, o.failure)) return o;
+    bool tooLong = false;
+    auto clip = AudioClip::loadFromMemory(bytes, file.path, maxFrames, &tooLong);
+    if (tooLong) {
+        o.error = file.path + " is longer than " + std::to_string(kMaxLoopBars) + " bars (" +
+                  std::to_string(maxFrames) + " frames)";
+    } else if (!clip || clip->frames().count() == 0) {
+        o.error = file.path + " does not decode as audio";
+    } else {
+        o.clip = std::move(clip);
+    }
+    return o;
+}
+
 std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& manifest,
                                                          const std::atomic<bool>& cancel, std::string& error,
                                                          ContentFailure& failure,
@@ -131,13 +157,12 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
     data->barSamples = desc->barSamples;
     data->tutorialMarks = desc->tutorialMarks;
     // Each distinct file is read, verified and decoded once; false and `error` on a failure.
-    auto collect = [&](const std::vector<std::string>& paths, auto& decoded, auto& out, auto decode) {
+    auto collect = [&](const std::vector<std::string>& paths, auto& decoded, auto& out, auto load) {
         for (const std::string& path : paths) {
             if (cancelled()) return false;
             auto& item = decoded[path];
             if (!item) {
-                if (!readVerified(*manifest.find(path), bytes, error, failure)) return false;
-                item = decode(path);
+                item = load(path);
                 if (!item) return false;
             }
             out.push_back(item);
@@ -145,6 +170,33 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
         }
         return true;
     };
+    // The loops are decoded first, on several threads (decoding them is most of an opening's
+    // time). The walk below takes their outcomes in the pack's order, so the failure reported,
+    // the budget and the progress are those of one file after another.
+    std::vector<std::string> loopPaths;  // distinct, in the order of first use
+    std::map<std::string, size_t> loopAt;
+    for (const auto& g : desc->groups)
+        for (const auto& path : g.audioClips)
+            if (loopAt.emplace(path, loopPaths.size()).second) loopPaths.push_back(path);
+    std::vector<LoopOutcome> loops(loopPaths.size());
+    std::atomic<int64_t> decodedBytes{0};
+    std::atomic<bool> stop{false};
+    ParallelFor::run(
+        loopPaths.size(), 0,
+        [&](size_t i) {
+            LoopOutcome& o = loops[i];
+            o = decodeLoop(*manifest.find(loopPaths[i]), loopLimit);
+            // After a failure, or past the budget, the walk ends at or before this loop: the
+            // later ones are not needed.
+            const auto n = o.clip ? static_cast<int64_t>(o.clip->samples().size_bytes()) : 0;
+            if (!o.clip || decodedBytes.fetch_add(n) + n > kMaxPcmBytes) stop.store(true);
+        },
+        [&] { return stop.load() || cancel.load(std::memory_order_acquire); });
+#if defined(__GLIBC__)
+    // Each decoding thread had a heap of its own; what they freed (files read, decoder state,
+    // about a megabyte each) would otherwise stay with the process for good.
+    malloc_trim(0);
+#endif
     std::map<std::string, std::shared_ptr<const AudioClip>> clips;
     std::map<std::string, std::shared_ptr<Image>> images;
     for (const auto& g : desc->groups) {
@@ -153,30 +205,29 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
         out.groupName = g.groupName;
         out.mark = g.mark;
         out.color = g.color;
-        const bool ok = collect(g.audioClips, clips, out.audioClips,
-                                [&](const std::string& path) -> std::shared_ptr<const AudioClip> {
-                                    bool tooLong = false;
-                                    auto clip = AudioClip::loadFromMemory(bytes, path, loopLimit, &tooLong);
-                                    if (tooLong) {
-                                        error = path + " is longer than " + std::to_string(kMaxLoopBars) +
-                                                " bars (" + std::to_string(loopLimit) + " frames)";
-                                        return nullptr;
-                                    }
-                                    if (!clip || clip->frames().count() == 0) {
-                                        error = path + " does not decode as audio";
-                                        return nullptr;
-                                    }
-                                    pcmBudget -= static_cast<int64_t>(clip->samples().size_bytes());
-                                    if (pcmBudget < 0) {
-                                        error = path + " passes the pack's limit of " +
-                                                std::to_string(kMaxPcmBytes >> 20) + " MiB of decoded audio";
-                                        return nullptr;
-                                    }
-                                    return clip;
-                                }) &&
-                        collect(g.sprites, images, out.sprites, [&](const std::string& path) {
-                            return decodeTile(path, bytes, imageBudget, error);
-                        });
+        const bool ok =
+            collect(g.audioClips, clips, out.audioClips,
+                    [&](const std::string& path) -> std::shared_ptr<const AudioClip> {
+                        LoopOutcome& o = loops[loopAt[path]];
+                        // Not reached by the threads (they stopped early): decoded here.
+                        if (!o.done) o = decodeLoop(*manifest.find(path), loopLimit);
+                        if (!o.clip) {
+                            error = o.error;
+                            failure = o.failure;
+                            return nullptr;
+                        }
+                        pcmBudget -= static_cast<int64_t>(o.clip->samples().size_bytes());
+                        if (pcmBudget < 0) {
+                            error = path + " passes the pack's limit of " +
+                                    std::to_string(kMaxPcmBytes >> 20) + " MiB of decoded audio";
+                            return nullptr;
+                        }
+                        return std::move(o.clip);
+                    }) &&
+            collect(g.sprites, images, out.sprites, [&](const std::string& path) -> std::shared_ptr<Image> {
+                if (!readVerified(*manifest.find(path), bytes, error, failure)) return nullptr;
+                return decodeTile(path, bytes, imageBudget, error);
+            });
         if (!ok) return nullptr;
         data->groups.push_back(std::move(out));
     }

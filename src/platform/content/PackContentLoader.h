@@ -2,7 +2,8 @@
 // Builds a PackContentData from the cache for one complete manifest: checks that every listed
 // file is there, re-hashes every file it reads (a damaged cache object is removed, so the next
 // download fetches it again), validates pack.json against the manifest, decodes the loops and
-// the tile images within the pack's memory bounds. Blocking: worker threads only.
+// the tile images within the pack's memory bounds (the loops on several threads at once).
+// Blocking: worker threads only.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -43,6 +44,15 @@ public:
                                           const std::function<void(float)>& onProgress = {}) const;
 
 private:
+    // One loop read, verified and decoded: its clip, or why not.
+    struct LoopOutcome {
+        bool done = false;
+        std::shared_ptr<const AudioClip> clip;
+        std::string error;
+        ContentFailure failure = ContentFailure::Server;
+    };
+    // Any thread.
+    LoopOutcome decodeLoop(const ContentManifest::File& file, int64_t maxFrames) const;
     // Reads and verifies one listed file; removes it from the cache when its hash is wrong.
     bool readVerified(const ContentManifest::File& file, std::vector<uint8_t>& bytes, std::string& error,
                       ContentFailure& failure) const;

@@ -161,6 +161,36 @@ TEST_F(HostileContent, ALoopThatDecodesFarPastItsBarsIsRefusedAndDecodingStopsTh
     EXPECT_TRUE(load(*c, error, failure)) << error;
 }
 
+TEST_F(HostileContent, LoopsDecodedTogetherKeepThePacksOrderAndTheFirstFailureInIt) {
+    // Fifteen loops, decoded on several threads at once.
+    pack_.buildPack(kKey, 0.5, 8);
+    auto c = catalogue();
+    std::string error;
+    ASSERT_TRUE(download(*c, error)) << error;
+    ContentFailure failure = ContentFailure::None;
+    const auto data = load(*c, error, failure);
+    ASSERT_TRUE(data) << error;
+    ASSERT_EQ(data->groups.size(), 2u);
+    const char* names[] = {"drums", "bass"};
+    for (size_t g = 0; g < 2; ++g) {
+        ASSERT_EQ(data->groups[g].audioClips.size(), g == 0 ? 8u : 7u);
+        for (size_t i = 0; i < data->groups[g].audioClips.size(); ++i)
+            EXPECT_EQ(data->groups[g].audioClips[i]->name(),
+                      "loops/" + std::string(names[g]) + "_" + std::to_string(i + 1) + ".ogg");
+    }
+
+    // The second loop fails late (decoded up to its limit), the sixth at once: the walk in the
+    // pack's order meets the second first, and that is what the user is told.
+    pack_.putFile(kKey, "loops/drums_2.ogg", PackFixture::oggLoop(60.0, 220.0));
+    pack_.putFile(kKey, "loops/drums_6.ogg", "not audio at all");
+    c = catalogue();
+    ASSERT_TRUE(download(*c, error)) << error;
+    EXPECT_FALSE(load(*c, error, failure));
+    EXPECT_NE(error.find("loops/drums_2.ogg is longer than 4 bars"), std::string::npos) << error;
+    EXPECT_EQ(error.find("drums_6"), std::string::npos) << error;
+    EXPECT_EQ(failure, ContentFailure::Server);
+}
+
 TEST_F(HostileContent, TilesWhoseDecodedSizePassesThePacksBudgetAreRefusedBeforeDecoding) {
     // Three distinct tiles of 4096 x 3000 (48 MiB each decoded) in a pack allowed 128 MiB.
     nlohmann::json desc = nlohmann::json::parse(pack_.packJson(kKey));
