@@ -7,6 +7,7 @@
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
 #include "editor/tiles/TileBar.h"
 #include "editor/tiles/TileLabel.h"
+#include "editor/tiles/TilePlayGlow.h"
 #include "platform/grid/BoxCollider2D.h"
 #include "platform/input/DragFollow.h"
 #include "platform/input/Selectable.h"
@@ -52,12 +53,15 @@ AudioPatternTilePresenter05f* AudioPatternTileTemplate::instantiate(Vec3 p, Node
     auto* image = bar->addComponent<TileBar>();
     image->borders = spriteBorders;
     auto* collider = bar->addComponent<BoxCollider2D>();
+    // Between the bar and its labels: the light while the song plays through the tile.
+    auto* glow = bar->addComponent<TilePlayGlow>();
+    glow->bar = image;
 
     // Labels after the bar on the same node: drawn over it.
     auto* numberText = bar->addComponent<TileLabel>();
-    numberText->offset = {0.2f, 0.27f};
+    numberText->offset = {0.23f, 0.25f};
     numberText->fontSize = numberFontSize;
-    numberText->box = {0.34f, 0.3f};
+    numberText->box = {0.4f, 0.34f};
     numberText->color = textColor;
 
     auto* nameText = bar->addComponent<TileLabel>();
@@ -87,6 +91,7 @@ AudioPatternTilePresenter05f* AudioPatternTileTemplate::instantiate(Vec3 p, Node
     drag->setEnabled(false);
     auto* presenter = tile->addComponent<AudioPatternTilePresenter05f>();
     presenter->tileImage = image;
+    glow->tile = presenter;
     presenter->patternCollider = collider;
     presenter->patternNumberLabel = numberText;
     presenter->patternNameLabel = nameText;

@@ -31,8 +31,9 @@ public:
     // Borders kept unstretched in a pack's tile images (source pixels; 256 x 128 images with
     // 24 px rounded corners).
     vz::platform::SliceBorders spriteBorders{24, 24, 24, 24};
+    // World units; 120 canvas units each at phone scale, so no label is under 11 sp (33 units).
     float nameFontSize = 0.30f;
-    float numberFontSize = 0.20f;
+    float numberFontSize = 0.28f;
     // The colour of a pattern's group, when the open pack knows it; otherwise a colour is
     // picked from the group's name, the same one for every tile of the group.
     std::function<std::optional<vz::platform::Color>(const Packs::AudioPatternSO&)> groupColor;

@@ -24,15 +24,29 @@ void PlayPositionMarker::draw(Renderer& r, const DrawContext& ctx) {
     c.a *= node().worldAlpha();
     Vec2 a = ctx.camera->worldToScreen({x, topY});
     Vec2 b = ctx.camera->worldToScreen({x, bottomY});
-    // Only between the editor's bars.
+    const float head = std::max(3.f, thickness * 3 * ppu);
+    // Only between the editor's bars, and under the column numbers while they show: the head
+    // hangs from their lower edge, also when the grid's top has gone up behind them.
     float top, bottom;
-    if (TrackList::I && TrackList::I->gridWindowPx(top, bottom)) {
+    const bool clip = TrackList::I && TrackList::I->gridWindowPx(top, bottom);
+    if (clip) {
+        top += numbersBandPx(ppu);
         b.y = std::min(b.y, bottom);
-        if (a.y < top) a.y = top;
+        a.y = std::max(a.y, top);
         if (b.y <= a.y) return;
+        r.pushClip({a.x - head - 1, top, 2 * head + 2, b.y - top});
     }
     r.line(a, b, std::max(1.f, thickness * ppu), c);
-    r.fillCircle(a, std::max(3.f, thickness * 3 * ppu), c);
+    r.fillCircle(a, head, c);
+    if (clip) r.popClip();
+}
+
+float PlayPositionMarker::numbersBandPx(float ppu) {
+    const TrackList* grid = TrackList::I;
+    if (!grid || !grid->columnHeadersContainer || !grid->columnHeadersContainer->activeInHierarchy() ||
+        grid->columnHeadersContainer->childCount() == 0)
+        return 0;
+    return grid->columnHeaderTemplate.size.y * ppu;
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -13,6 +13,8 @@ public:
 
     vz::platform::Rect worldBounds() const override;
     void draw(vz::platform::Renderer& r, const vz::platform::DrawContext& ctx) override;
+    // Screen pixels the column numbers take below the top bar (0 while they are not shown).
+    static float numbersBandPx(float ppu);
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList
