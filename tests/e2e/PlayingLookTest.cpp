@@ -7,16 +7,19 @@
 #include "editor/grid/ColumnHeader.h"
 #include "editor/tiles/TileBar.h"
 #include "editor/tiles/TileLabel.h"
+#include "editor/tiles/TilePlayGlow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/TextMesh.h"
+#include "voice/VoicePatternRecorder.h"
 
 namespace {
 
 using namespace vz;
 using namespace vz::platform;
 using orlenti::Vesmira::comp::TrackList::ColumnHeader;
+using orlenti::Vesmira::comp::TrackList::TilePlayGlow;
 using orlenti::Vesmira::comp::TrackList::TrackList;
 using vz::test::ScreensTest;
 using Tile = orlenti::Vesmira::comp::TrackList::AudioPatternTilePresenter05f;
@@ -92,6 +95,33 @@ TEST_F(PlayingLookTest, TheTileUnderThePlayPositionLightsUpWhileTheSongPlays) {
     ASSERT_TRUE(app->until([] { return !grid().isPlaying(); }, 60));
     app->frames(2);
     EXPECT_NEAR(luma(pixel(*shot(), bodyPoint(*third))), luma(thirdResting), 0.01f);
+}
+
+TEST_F(PlayingLookTest, ATakeBeingRecordedStaysUnlitAndLightsUpWhenPlayedBack) {
+    using State = comp::VoicePatternRecorder::State;
+    auto recorder = [] { return comp::VoicePatternRecorder::I; };
+    auto glow = [](Tile* t) { return t->tileImage->node().getComponent<TilePlayGlow>(); };
+    dragToCell("PatternsTV/Cell 0", 0, 10);
+    Tile* song = tileAt(0, 11);
+    ASSERT_TRUE(song);
+    tap("MicButton");
+    ASSERT_TRUE(app->until([&] { return recorder() && recorder()->state() == State::Recording; }, 600));
+    app->frames(60);
+    Tile* take = grid().currentVoiceRecordPresenter();
+    ASSERT_TRUE(take);
+    // The song's tile under the play position lights; the take, growing with it, does not.
+    ASSERT_LT(bars(), 1.f);
+    EXPECT_GT(glow(song)->currentAlpha(), 0);
+    EXPECT_EQ(glow(take)->currentAlpha(), 0);
+    tap("MicButton");
+    ASSERT_TRUE(app->until([&] { return recorder()->state() == State::Idle && !grid().isPlaying(); }, 120));
+
+    // Played back, the finished take lights like any tile.
+    const int col = take->gridPos().x;
+    grid().seekToCol(col);
+    tap("PlayPauseButton");
+    ASSERT_TRUE(playUntil(col + 0.2f, col + 0.6f));
+    EXPECT_GT(glow(take)->currentAlpha(), 0);
 }
 
 TEST_F(PlayingLookTest, AfterASwipeUpTheMarkerHeadStaysUnderTheColumnNumbers) {

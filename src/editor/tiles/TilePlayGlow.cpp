@@ -28,7 +28,8 @@ float TilePlayGlow::alphaAt(float x, float x0, float x1, double beat) {
 float TilePlayGlow::currentAlpha() const {
     const TrackList* grid = TrackList::I;
     if (!grid || !bar || !tile || !grid->iTransform || !grid->isPlaying()) return 0;
-    // Only a tile lying on the grid: not one in the finger or on its way back.
+    // Only a tile lying on the grid: not one in the finger or on its way back. (A take being
+    // recorded ends at the play position, so it stays unlit until played back.)
     if (!tile->wasAlreadySuccesfullyDropped() || tile->dragFinger) return 0;
     const Rect b = bar->worldBounds();
     const double barSeconds = grid->barLengthMs / 1000.0;
