@@ -1,46 +1,14 @@
-#include <filesystem>
 #include <fstream>
 
-#include "EditorFixture.h"
+#include "SnapshotFixture.h"
 #include "platform/core/Paths.h"
-#include "platform/render/Image.h"
-#include "platform/render/Renderer.h"
-#include "platform/services/Engine.h"
 
 namespace editortest {
 namespace {
 
-// The grid drawn by the headless software renderer at 1080 x 1920, saved as a PNG beside the
-// build (editor_grid_snapshot.png) and checked pixel by pixel where it matters.
-struct SnapshotTest : EditorFixture {
-    void SetUp() override {
-        EditorFixture::SetUp();
-        const std::string fonts = std::string(VZ_BINARY_DIR) + "/assets/fonts/";
-        const std::string font = std::filesystem::exists(fonts + "Inter-Regular.otf")
-                                     ? fonts + "Inter-Regular.otf"
-                                     : fonts + "DejaVuSans.ttf";
-        Renderer::setFontFiles(font, font);
-        EngineConfig cfg;
-        cfg.headless = true;
-        cfg.width = 1080;
-        cfg.height = 1920;
-        ASSERT_TRUE(Engine::instance().init(cfg));
-    }
-    void TearDown() override {
-        // Images made for the renderer go with the scene, before the renderer goes.
-        Scene::clear();
-        Engine::instance().shutdown();
-        EditorFixture::TearDown();
-    }
-    static Color pixel(const Image& img, Vec2 p) {
-        const auto* px =
-            &img.pixels()[(static_cast<size_t>(p.y) * img.width() + static_cast<size_t>(p.x)) * 4];
-        return Color::rgba8(px[0], px[1], px[2], px[3]);
-    }
-    static bool near(Color a, Color b, float tol = 0.03f) {
-        return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
-    }
-};
+// The grid as drawn, saved as editor_grid_snapshot.png and checked pixel by pixel where it
+// matters.
+using SnapshotTest = SnapshotFixture;
 
 TEST_F(SnapshotTest, TilesOnTheGridLookRight) {
     Tile* one = place("pk_one", 0, 14);
@@ -64,12 +32,7 @@ TEST_F(SnapshotTest, TilesOnTheGridLookRight) {
     glide(0, screenOfCell(6, 9), screenOfCell(7, 8) + Vec2{20, 30}, 6);
     frame();
 
-    Renderer* r = Engine::instance().renderer();
-    ASSERT_NE(r, nullptr);
-    RenderSystem::render(*r);
-    const std::string path = std::string(VZ_BINARY_DIR) + "/editor_grid_snapshot.png";
-    ASSERT_TRUE(Engine::instance().savePng(path));
-    auto img = Image::load(path);
+    auto img = snapshot("editor_grid_snapshot");
     ASSERT_TRUE(img);
     ASSERT_EQ(img->width(), 1080);
 

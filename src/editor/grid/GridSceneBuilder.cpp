@@ -1,13 +1,17 @@
 #include "editor/grid/GridSceneBuilder.h"
 
+#include <optional>
 #include <string>
 
 #include "editor/camera/TLDragCamera.h"
+#include "editor/grid/DropHint.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/ClearTrackListConfirmationPopupMB.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/tiles/PatternPopup.h"
+#include "editor/tiles/PatternPopupMarks.h"
 #include "editor/transport/PlayPositionMarker.h"
+#include "palette/PackInfo.h"
 #include "platform/input/Selectable.h"
 #include "platform/render/Camera.h"
 #include "platform/render/UIImage.h"
@@ -51,6 +55,16 @@ Button* button(Node* parent, const std::string& name, const std::string& text, R
     Node* n = panel(parent, name, rect, color, 22);
     label(n, text, 40);
     return n->addComponent<Button>();
+}
+
+// The colour of a pattern's group in the open pack, when a pack's content is there.
+std::optional<Color> openPackGroupColor(const Packs::AudioPatternSO& p) {
+    auto* editor = vz::comp::TrackListEditorMB::I;
+    const vz::so::PackInfo* info = editor ? editor->currentPackInfo() : nullptr;
+    if (!info || !info->pack) return std::nullopt;
+    for (const auto& g : info->pack->groups)
+        if (g && g->assetName == p.groupName) return g->color.withAlpha(1);
+    return std::nullopt;
 }
 
 void buildPatternPopup(GridScene& s, Node* parent) {
@@ -172,7 +186,20 @@ GridScene GridSceneBuilder::build(const GridSceneOptions& o) {
     tl->topRectUI = s.topRectUI;
     tl->iTransform = s.indicator;
     tl->columnHeadersContainer = s.headers;
+    // Tiles wear their group's colour (their labels and the drop outline read it).
+    tl->presenterTemplate.groupColor = openPackGroupColor;
     s.gridNode->setActive(true);
+
+    // Marks over all tiles, under the play position marker: where dragged tiles would land,
+    // the pattern popup's tile and the copies waiting to be placed.
+    Node* dropHint = Node::create("DropHint", world);
+    dropHint->layer = "Patterns";
+    dropHint->order = 45;
+    s.dropHint = dropHint->addComponent<DropHint>();
+    Node* popupMarks = Node::create("PatternPopupMarks", world);
+    popupMarks->layer = "Patterns";
+    popupMarks->order = 40;
+    s.popupMarks = popupMarks->addComponent<PatternPopupMarks>();
 
     Node* popups = o.popups ? o.popups : s.canvas;
     buildPatternPopup(s, popups);

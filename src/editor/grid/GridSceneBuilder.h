@@ -19,7 +19,9 @@ class ClearTrackListConfirmationPopupMB;
 
 namespace orlenti::Vesmira::comp::TrackList {
 
+class DropHint;
 class PatternPopup;
+class PatternPopupMarks;
 class TLDragCamera;
 class TrackList;
 
@@ -56,6 +58,8 @@ struct GridScene {
     PatternPopup* patternPopup = nullptr;
     vz::platform::UIPopup* clearPopupView = nullptr;
     ClearTrackListConfirmationPopupMB* clearPopup = nullptr;
+    DropHint* dropHint = nullptr;
+    PatternPopupMarks* popupMarks = nullptr;
 };
 
 class GridSceneBuilder {

@@ -123,6 +123,7 @@ void TileDragging::tryDropPatternLogic(Finger& finger, AudioPatternTilePresenter
     const Vec3i cell = cells ? cells->worldToCell(presenter->node().worldPosition()) : Vec3i{};
     // Over the palette or a bar the cell under the tile is hidden: that is no drop.
     if (!gridVisibleAt(finger.screenPosition) || !canDrop(presenter, cell)) {
+        onDropRefused.dispatch(presenter, cell);
         returnPatternLogic(presenter);
         return;
     }

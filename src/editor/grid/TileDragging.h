@@ -29,6 +29,8 @@ public:
 
     // Fired after each change of the drag counter (the palette and tests watch it).
     vz::platform::Signal<int> onDraggingCountChanged;
+    // A drop the rule refused, fired before the tile goes back or away (its drawing shows it).
+    vz::platform::Signal<AudioPatternTilePresenter05f*, vz::platform::Vec3i> onDropRefused;
 
     int tileLengthInCells(const AudioPatternTilePresenter05f& presenter) const;
     bool canDrop(AudioPatternTilePresenter05f* presenter, vz::platform::Vec3i pos);

@@ -194,6 +194,7 @@ void TrackList::duplicatePattern() {
         AudioPatternTilePresenter05f* copy = newPresenterAt({p.x + 0.3f, p.y + 0.3f, p.z - 1});
         copy->setAudioPattern(tile->audioPattern());
         if (copy->isVoice()) copy->startRoutine(copy->reloadAudioClip());
+        onPatternDuplicated.dispatch(copy);
     }
     if (_uiPatternPopup) _uiPatternPopup->hide();
 }

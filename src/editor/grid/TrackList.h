@@ -350,6 +350,8 @@ public:
 
     // Fired after each change of the drag counter (the palette and tests watch it).
     vz::platform::Signal<int>& onDraggingCountChanged = dragging_.onDraggingCountChanged;
+    // The popup's copy action made this floating copy (its drawing marks it until it is moved).
+    vz::platform::Signal<AudioPatternTilePresenter05f*> onPatternDuplicated;
 
 private:
     vz::platform::UIPopup* _uiPatternPopup = nullptr;
