@@ -105,6 +105,7 @@ LastPackButton* lastPack(Node* page, Node*& go) {
     auto* button = b->addComponent<Button>();
     button->pressedScale = 0.98f;
     Node* cover = image(b, "Cover", Layout::topLeft(20, 20, 100, 100), nullptr);
+    cover->getComponent<UIImage>()->cornerRadius = 14;
     Label* caption = label(b, "Caption", Layout::topLeft(150, 26, 600, 40), LastPackButton::START_CAPTION,
                            {.size = 28, .color = Theme::textDim, .bold = true});
     Label* name = label(b, "PackName", Layout::topLeft(150, 66, 640, 56), "",
@@ -203,6 +204,7 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     coverBg->getComponent<UIImage>()->raycastTarget = false;
     w->coverImage =
         image(card, "Cover", Layout::topLeft(0, 0, width, width), nullptr)->getComponent<UIImage>();
+    w->coverImage->cornerRadius = 24;  // as its frame and the coming-soon veil over it
     w->titleLabel = label(card, "Title", Layout::topLeft(4, width + 18, width - 8, 52), "",
                           {.size = 38, .color = Theme::text, .bold = true});
     w->genreLabel = label(card, "GenreText", Layout::topLeft(4, width + 72, width - 8, 44), "",
@@ -225,8 +227,9 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     w->visibleButtonImage =
         image(preview, "Icon", Layout::centre(3, 0, 56, 56), w->playSprite)->getComponent<UIImage>();
 
-    Node* soon = Widgets::panel(card, "ComingSoon", Theme::veil, 24);
-    soon->rect = Layout::topLeft(0, 0, width, width);
+    // A little larger than the cover, so that the cover's soft edge does not show around it.
+    Node* soon = Widgets::panel(card, "ComingSoon", Theme::veil, 26);
+    soon->rect = Layout::topLeft(-2, -2, width + 4, width + 4);
     soon->getComponent<UIImage>()->raycastTarget = false;
     // In the cover's upper part: the pack's title is painted into its lower third.
     image(soon, "Lock", Layout::centre(0, 0.36f * width, 72, 72), Icons::get("lock"), Theme::text);

@@ -24,6 +24,7 @@ Node* DownloadPackDialogView::build(Node* popups) {
     cover->rect = RectTransform::at({0.5f, 0.5f}, {0, 90}, {540, 540});
     auto* coverImage = cover->addComponent<UIImage>();
     coverImage->preserveAspect = true;
+    coverImage->cornerRadius = 32;
     coverImage->raycastTarget = false;
 
     Node* bar = Widgets::panel(card, "Progress", Theme::panel);

@@ -38,6 +38,10 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
         Log::error(std::string("cannot start the font engine: ") + TTF_GetError());
     SDL_GetRendererOutputSize(sdl_, &w_, &h_);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    // SDL's software renderer drops the fraction of geometry positions (it floors them); half a
+    // pixel added first makes that a rounding, as the pixel-centre sampling of a GPU does.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) geometryBias_ = 0.5f;
 }
 
 Renderer::~Renderer() {
@@ -95,41 +99,86 @@ void Renderer::line(Vec2 a, Vec2 b, float t, Color c) {
     SDL_RenderGeometry(sdl_, nullptr, v, 4, idx, 6);
 }
 
+namespace {
+// Points around a rounded rectangle, corner arcs first to last in the order the angle sweeps
+// them (screen y down): top-right, bottom-right, bottom-left, top-left, shifted by `bias`. The
+// arcs' inner points lie `grow` pixels outside the edge (negative: inside); their end points lie
+// on it, so the straight edges between the arcs are the rectangle's own.
+void roundedOutline(const Rect& px, float radius, float grow, int seg, float bias,
+                    std::vector<SDL_FPoint>& out) {
+    const float l = px.x + radius, r = px.x + px.w - radius, t = px.y + radius, b = px.y + px.h - radius;
+    const float cx[4] = {r, r, l, l};
+    const float cy[4] = {t, b, b, t};
+    out.clear();
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= seg; ++i) {
+            const float a =
+                static_cast<float>(M_PI) * (1.5f + 0.5f * k) + static_cast<float>(M_PI) * 0.5f * i / seg;
+            const float rad = i == 0 || i == seg ? radius : std::max(0.f, radius + grow);
+            out.push_back({cx[k] + rad * std::cos(a) + bias, cy[k] + rad * std::sin(a) + bias});
+        }
+}
+
+// Arc segments per corner: about one every 3 pixels of arc, so the outline looks round.
+int cornerSegments(float radius) {
+    return std::clamp(static_cast<int>(std::ceil(radius * static_cast<float>(M_PI) / 6.f)), 3, 32);
+}
+}  // namespace
+
 void Renderer::fillRoundedRect(const Rect& px, float radius, Color c) {
     radius = std::min({radius, px.w / 2, px.h / 2});
     if (radius < 1) {
         fillRect(px, c);
         return;
     }
-    // One triangle fan around the outline: corners as arcs of a few segments.
-    const SDL_Color s = toSdl(c);
-    const int seg = radius < 8 ? 3 : radius < 24 ? 5 : 8;
+    fillRounded(px, radius, toSdl(c), nullptr);
+}
+
+void Renderer::fillRounded(const Rect& px, float radius, SDL_Color s, SDL_Texture* tex) {
+    // Anti-aliased arcs: the outline half a pixel inside at full alpha, a ring out to half a pixel
+    // outside fading to none, so the pixels an arc crosses take part of the colour. The ring
+    // narrows to nothing where the arcs meet the straight edges, which stay sharp.
+    const int seg = cornerSegments(radius);
+    std::vector<SDL_FPoint> inner, outer;
+    roundedOutline(px, radius, -0.5f, seg, geometryBias_, inner);
+    roundedOutline(px, radius, 0.5f, seg, geometryBias_, outer);
+    const int n = static_cast<int>(inner.size());
+    auto uv = [&](SDL_FPoint p) -> SDL_FPoint {
+        if (!tex) return {0, 0};
+        return {std::clamp((p.x - geometryBias_ - px.x) / px.w, 0.f, 1.f),
+                std::clamp((p.y - geometryBias_ - px.y) / px.h, 0.f, 1.f)};
+    };
+    SDL_Color clear = s;
+    clear.a = 0;
     std::vector<SDL_Vertex> v;
-    v.reserve(static_cast<size_t>(4 * (seg + 1) + 1));
-    v.push_back({{px.x + px.w / 2, px.y + px.h / 2}, s, {0, 0}});
-    // Corners in the order the angle sweeps them (screen y down): top-right, bottom-right,
-    // bottom-left, top-left.
-    const float l = px.x + radius, r = px.x + px.w - radius, t = px.y + radius, b = px.y + px.h - radius;
-    const float cx[4] = {r, r, l, l};
-    const float cy[4] = {t, b, b, t};
-    for (int k = 0; k < 4; ++k) {
-        for (int i = 0; i <= seg; ++i) {
-            const float a =
-                static_cast<float>(M_PI) * (1.5f + 0.5f * k) + static_cast<float>(M_PI) * 0.5f * i / seg;
-            // Screen y is down: angle 1.5π points up.
-            v.push_back({{cx[k] + radius * std::cos(a), cy[k] + radius * std::sin(a)}, s, {0, 0}});
-        }
-    }
+    v.reserve(static_cast<size_t>(2 * n + 1));
+    const SDL_FPoint centre{px.x + px.w / 2 + geometryBias_, px.y + px.h / 2 + geometryBias_};
+    v.push_back({centre, s, uv(centre)});
+    for (const auto& p : inner) v.push_back({p, s, uv(p)});
+    for (const auto& p : outer) v.push_back({p, clear, uv(p)});
     std::vector<int> idx;
-    const int n = static_cast<int>(v.size()) - 1;
-    idx.reserve(static_cast<size_t>(n) * 3);
-    for (int i = 1; i <= n; ++i) {
-        idx.push_back(0);
-        idx.push_back(i);
-        idx.push_back(i == n ? 1 : i + 1);
+    idx.reserve(static_cast<size_t>(n) * 9);
+    for (int i = 0; i < n; ++i) {
+        const int a = 1 + i, b = 1 + (i + 1) % n;  // inner
+        const int oa = a + n, ob = b + n;          // outer
+        idx.insert(idx.end(), {0, a, b, a, oa, ob, a, ob, b});
     }
-    SDL_RenderGeometry(sdl_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+    SDL_RenderGeometry(sdl_, tex, v.data(), static_cast<int>(v.size()), idx.data(),
                        static_cast<int>(idx.size()));
+}
+
+void Renderer::drawRoundedImage(Image& img, const Rect& px, float radius, Color tint) {
+    radius = std::min({radius, px.w / 2, px.h / 2});
+    if (radius < 1) {
+        drawImage(img, px, tint);
+        return;
+    }
+    SDL_Texture* tex = img.texture(sdl_);
+    if (!tex) return;
+    // The tint goes in the vertex colours; the texture's own mods stay neutral.
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    fillRounded(px, radius, toSdl(tint), tex);
 }
 
 void Renderer::fillCircle(Vec2 c0, float radius, Color c) {

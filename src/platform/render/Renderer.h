@@ -11,6 +11,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Color;
 typedef struct _TTF_Font TTF_Font;
 
 namespace vz::platform {
@@ -45,6 +46,8 @@ public:
     void strokeRect(const Rect& px, float thickness, Color c);
     void line(Vec2 a, Vec2 b, float thickness, Color c);
     void fillCircle(Vec2 centre, float radius, Color c);
+    // Image stretched into `px` with its corners rounded (anti-aliased, as fillRoundedRect).
+    void drawRoundedImage(Image& img, const Rect& px, float radius, Color tint = {});
     // Image stretched into `px` (sliced when borders are given), tinted by `tint`, rotated about its centre.
     void drawImage(Image& img, const Rect& px, Color tint = {}, float rotationDeg = 0,
                    SliceBorders borders = {}, float borderScale = 1);
@@ -66,6 +69,8 @@ public:
     void endFrame();
 
 private:
+    // A rounded rectangle with a feathered edge, of colour `s`, textured when `tex` is given.
+    void fillRounded(const Rect& px, float radius, SDL_Color s, SDL_Texture* tex);
     TTF_Font* font(int sizePx, bool bold);
     struct TextTex {
         SDL_Texture* tex = nullptr;
@@ -76,6 +81,7 @@ private:
 
     SDL_Renderer* sdl_;
     int w_ = 0, h_ = 0;
+    float geometryBias_ = 0;  // added to geometry positions (see the constructor)
     std::unordered_map<int, TTF_Font*> fonts_;
     std::unordered_map<std::string, TextTex> textCache_;
     std::list<Rect> clips_;

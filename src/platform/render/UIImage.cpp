@@ -20,7 +20,10 @@ void UIImage::draw(Renderer& r, const DrawContext& ctx) {
             const float w = std::min(px.w, px.h * ar), h = w / ar;
             px = {px.x + (px.w - w) / 2, px.y + (px.h - h) / 2, w, h};
         }
-        r.drawImage(*image, px, c, node().rotationZ, borders, ctx.canvasScale);
+        if (cornerRadius > 0 && !borders.any() && node().rotationZ == 0)
+            r.drawRoundedImage(*image, px, cornerRadius * ctx.canvasScale, c);
+        else
+            r.drawImage(*image, px, c, node().rotationZ, borders, ctx.canvasScale);
     } else if (cornerRadius > 0) {
         r.fillRoundedRect(px, cornerRadius * ctx.canvasScale, c);
     } else {

@@ -10,7 +10,7 @@ class UIImage : public Drawable {
 public:
     UIImage() { raycastTarget = true; }
     ImagePtr image;
-    float cornerRadius = 0;  // canvas units
+    float cornerRadius = 0;  // canvas units; rounds an image's corners too (unless sliced or rotated)
     SliceBorders borders;
     bool preserveAspect = false;
     // Fill amount 0..1 from the left (progress bars).

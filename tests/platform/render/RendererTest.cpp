@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "platform/render/Renderer.h"
@@ -55,4 +56,51 @@ TEST(Renderer, ImagesOutliveTheRendererThatDrewThem) {
     Canvas c2;
     c2.r.drawImage(*img, {0, 0, 4, 4});
     EXPECT_EQ(c2.at(1, 1), 0x00FF00u);
+}
+
+// Rounded edges are smoothed: the pixels the arc crosses take part of the colour, rising from
+// outside to inside without a gap; straight pixel-aligned edges stay sharp.
+TEST(Renderer, RoundedCornersAreAntiAliasedAndStraightEdgesSharp) {
+    Canvas c;
+    c.r.clear({0, 0, 0, 1});
+    c.r.fillRoundedRect({20, 20, 160, 80}, 24, {1, 0, 0, 1});
+    auto red = [&](int x, int y) { return static_cast<int>(c.at(x, y) >> 16); };
+    int partial = 0;
+    for (int y = 20; y < 44; ++y) {
+        int last = 0;
+        for (int x = 20; x < 60; ++x) {
+            const int v = red(x, y);
+            EXPECT_GE(v, last) << x << "," << y;  // no hole or ridge along the row
+            last = v;
+            if (v > 16 && v < 240) ++partial;
+        }
+        EXPECT_EQ(last, 255) << y;
+    }
+    EXPECT_GE(partial, 20);  // a softened pixel on most rows of the arc
+    for (auto [inX, inY, outX, outY] :
+         {std::array{100, 20, 100, 19}, {100, 99, 100, 100}, {20, 60, 19, 60}, {179, 60, 180, 60}}) {
+        EXPECT_EQ(red(inX, inY), 255) << inX << "," << inY;
+        EXPECT_EQ(red(outX, outY), 0) << outX << "," << outY;
+    }
+}
+
+// An image drawn with rounded corners: its body as drawn, its corners out, its arcs softened,
+// tinted by the given colour.
+TEST(Renderer, RoundedImageCutsItsCorners) {
+    auto img = Image::solid(8, 8, 0x00FF00FF);
+    Canvas c;
+    c.r.clear({0, 0, 0, 1});
+    c.r.drawRoundedImage(*img, {20, 20, 160, 80}, 24);
+    auto green = [&](int x, int y) { return static_cast<int>((c.at(x, y) >> 8) & 0xFF); };
+    EXPECT_EQ(green(100, 60), 255);
+    EXPECT_EQ(green(100, 21), 255);
+    for (auto [x, y] : {std::pair{20, 20}, {179, 20}, {20, 99}, {179, 99}}) EXPECT_EQ(green(x, y), 0);
+    int partial = 0;
+    for (int y = 20; y < 44; ++y)
+        for (int x = 20; x < 44; ++x)
+            if (green(x, y) > 16 && green(x, y) < 240) ++partial;
+    EXPECT_GE(partial, 20);
+    c.r.clear({0, 0, 0, 1});
+    c.r.drawRoundedImage(*img, {20, 20, 160, 80}, 24, {1, 1, 1, 0.5f});
+    EXPECT_NEAR(green(100, 60), 128, 3);
 }
