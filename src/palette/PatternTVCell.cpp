@@ -38,6 +38,27 @@ void PatternTVCell::setAudioPatternSO(orlenti::Vesmira::Packs::AudioPatternSOPtr
     if (numberText) numberText->text = _audioPatternSO->numberInGroupText();
     if (markText) markText->text = _audioPatternSO->patternMark;
     if (playIndicator) playIndicator->setActive(true);
+    applyLook();
+}
+
+void PatternTVCell::setGroupColor(Color color) {
+    groupColor_ = color;
+    applyLook();
+}
+
+void PatternTVCell::applyLook() {
+    const Image* sprite = mainImage ? mainImage->image.get() : nullptr;
+    look_ = tint.lookFor(sprite, groupColor_);
+    if (mainImage) mainImage->color = look_.imageColor;
+    if (numberText) numberText->color = look_.numberColor;
+    if (markText) markText->color = look_.markColor;
+    if (playIndicator)
+        if (auto* img = playIndicator->getComponent<UIImage>())
+            img->color = look_.numberColor.withAlpha(0.85f);
+    // The preview's level bars, as the mark.
+    for (Node* bar : {indicator1, indicator2, indicator3})
+        if (bar)
+            if (auto* img = bar->getComponent<UIImage>()) img->color = look_.markColor;
 }
 
 void PatternTVCell::onTap(Finger&) { PlayStopPattern(); }

@@ -2,9 +2,10 @@
 // A pattern cell of the palette: the pattern's tile image, number and mark, a play mark and
 // three level bars that the one-shot preview animates. A tap previews the pattern (with a short
 // press animation); a hold by the finger that selected the cell drags a new tile out onto the
-// grid. Main thread only.
+// grid. The cell is drawn in its group's colour (PatternCellTint). Main thread only.
 #include "palette/AudioPatternSO.h"
 #include "palette/OneShotPreviewCell.h"
+#include "palette/PatternCellTint.h"
 #include "platform/signals/Signal.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/TableViewCell.h"
@@ -28,6 +29,7 @@ public:
     platform::UIText* numberText = nullptr;
     platform::UIText* markText = nullptr;
     platform::Node* playIndicator = nullptr;
+    PatternCellTint tint;
     // The cell's touch selection (null: the Selectable on the node).
     platform::Selectable* selectable = nullptr;
 
@@ -35,6 +37,9 @@ public:
         return _audioPatternSO;
     }
     void setAudioPatternSO(orlenti::Vesmira::Packs::AudioPatternSOPtr pattern);
+    // The colour of the shown pattern's group; the cell's look follows it.
+    void setGroupColor(platform::Color color);
+    const PatternCellTint::Look& look() const { return look_; }
 
     // Press animation, then the one-shot preview of this cell (or its stop).
     void PlayStopPattern();
@@ -48,7 +53,11 @@ public:
     void onDestroy() override;
 
 private:
+    void applyLook();
+
     orlenti::Vesmira::Packs::AudioPatternSOPtr _audioPatternSO;
+    platform::Color groupColor_{0.5f, 0.5f, 0.55f, 1};
+    PatternCellTint::Look look_;
     platform::Tween press_;
     platform::HandlerId tapId_ = 0, heldId_ = 0;
 };

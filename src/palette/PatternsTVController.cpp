@@ -89,6 +89,7 @@ TableViewCell* PatternsTVController::cellForRowInTableView(TableView& tv, int ro
         dynamic_cast<PatternTVCell*>(tv.reusableCellForIdentifier(PatternTVCell::PATTERN_TV_CELL_IDENTIFIER));
     if (!cell) return nullptr;
     cell->node().setName("Cell " + std::to_string(row));
+    cell->setGroupColor(_currentPatternsGroup->color);
     cell->setAudioPatternSO(_currentPatternsGroup->patterns[static_cast<size_t>(row)]);
     return cell;
 }

@@ -27,20 +27,32 @@ ImagePtr Art::spinnerRing(int size) {
     return std::make_shared<Image>(size, size, std::move(px));
 }
 
-ImagePtr Art::gradient(int w, int h, uint32_t top, uint32_t bottom) {
+namespace {
+// A gradient from `from` to `to` (RGBA) along the rows or the columns.
+ImagePtr ramp(int w, int h, uint32_t from, uint32_t to, bool sideways) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    const int steps = sideways ? w : h;
     for (int y = 0; y < h; ++y) {
-        const float t = h > 1 ? static_cast<float>(y) / (h - 1) : 0;
-        uint8_t c[4];
-        for (int k = 0; k < 4; ++k) {
-            const int sh = 24 - 8 * k;
-            const float a = static_cast<float>((top >> sh) & 0xFF),
-                        b = static_cast<float>((bottom >> sh) & 0xFF);
-            c[k] = static_cast<uint8_t>(a + (b - a) * t + 0.5f);
+        for (int x = 0; x < w; ++x) {
+            const int i = sideways ? x : y;
+            const float t = steps > 1 ? static_cast<float>(i) / (steps - 1) : 0;
+            uint8_t* c = &px[(static_cast<size_t>(y) * w + x) * 4];
+            for (int k = 0; k < 4; ++k) {
+                const int sh = 24 - 8 * k;
+                const float a = static_cast<float>((from >> sh) & 0xFF),
+                            b = static_cast<float>((to >> sh) & 0xFF);
+                c[k] = static_cast<uint8_t>(a + (b - a) * t + 0.5f);
+            }
         }
-        for (int x = 0; x < w; ++x) std::copy(c, c + 4, &px[(static_cast<size_t>(y) * w + x) * 4]);
     }
     return std::make_shared<Image>(w, h, std::move(px));
+}
+}  // namespace
+
+ImagePtr Art::gradient(int w, int h, uint32_t top, uint32_t bottom) { return ramp(w, h, top, bottom, false); }
+
+ImagePtr Art::sideGradient(int w, int h, uint32_t left, uint32_t right) {
+    return ramp(w, h, left, right, true);
 }
 
 }  // namespace vz::scenes

@@ -10,6 +10,8 @@ public:
     static platform::ImagePtr spinnerRing(int size);
     // A vertical gradient between two RGBA colours.
     static platform::ImagePtr gradient(int w, int h, uint32_t top, uint32_t bottom);
+    // A horizontal gradient between two RGBA colours.
+    static platform::ImagePtr sideGradient(int w, int h, uint32_t left, uint32_t right);
 };
 
 }  // namespace vz::scenes

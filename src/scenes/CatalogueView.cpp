@@ -106,8 +106,8 @@ LastPackButton* lastPack(Node* page, Node*& go) {
     button->pressedScale = 0.98f;
     Node* cover = image(b, "Cover", Layout::topLeft(20, 20, 100, 100), nullptr);
     cover->getComponent<UIImage>()->cornerRadius = 14;
-    Label* caption = label(b, "Caption", Layout::topLeft(150, 26, 600, 40), LastPackButton::START_CAPTION,
-                           {.size = 28, .color = Theme::textDim, .bold = true});
+    Label* caption = label(b, "Caption", Layout::topLeft(150, 22, 600, 44), LastPackButton::START_CAPTION,
+                           {.size = Theme::minTextSize, .color = Theme::textDim, .bold = true});
     Label* name = label(b, "PackName", Layout::topLeft(150, 66, 640, 56), "",
                         {.size = 42, .color = Theme::text, .bold = true});
     Node* go2 = image(b, "Go", Layout::topRight(36, 40, 60, 60), Icons::get("play"), Theme::accent);
@@ -144,7 +144,7 @@ Node* footer(Node* main, CatalogueRefs& refs) {
         Node* icon =
             image(t, "Icon", Layout::topLeft(148, 34, 64, 64), Icons::get(tabs[i].icon), Theme::textDim);
         Label* cap = label(t, "Caption", Layout::topLeft(0, 108, 360, 44), tabs[i].caption,
-                           {.size = 30, .color = Theme::textDim, .bold = true, .align = TextAlign::Center});
+                           {.size = 34, .color = Theme::textDim, .bold = true, .align = TextAlign::Center});
         auto* ts = t->addComponent<comp::TwoStateButtonMB>();
         ts->imgButton = icon->getComponent<UIImage>();
         ts->selfButton = b;
@@ -208,14 +208,14 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     w->titleLabel = label(card, "Title", Layout::topLeft(4, width + 18, width - 8, 52), "",
                           {.size = 38, .color = Theme::text, .bold = true});
     w->genreLabel = label(card, "GenreText", Layout::topLeft(4, width + 72, width - 8, 44), "",
-                          {.size = 30, .color = Theme::textDim});
+                          {.size = 34, .color = Theme::textDim});
 
     Node* badge = Widgets::panel(card, "HitBadge", Theme::hit, 22);
-    badge->rect = Layout::topRight(0, width + 72, 112, 46);
+    badge->rect = Layout::topRight(0, width + 72, 124, 46);
     badge->getComponent<UIImage>()->raycastTarget = false;
     image(badge, "Star", Layout::topLeft(12, 10, 28, 28), Icons::get("star"), Theme::background);
-    label(badge, "Text", Layout::topLeft(44, 3, 64, 40), "HIT",
-          {.size = 28, .color = Theme::background, .bold = true});
+    label(badge, "Text", Layout::topLeft(44, 2, 76, 42), "HIT",
+          {.size = Theme::minTextSize, .color = Theme::background, .bold = true});
     w->indicatorHit = badge;
 
     Node* preview = Widgets::panel(card, "PreviewButton", Color{0.04f, 0.04f, 0.06f, 0.78f}, 48);
@@ -236,7 +236,7 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     label(soon, "Text", Layout::centre(0, 0.14f * width, width - 40, 56), "Coming soon",
           {.size = 40, .color = Theme::text, .bold = true, .align = TextAlign::Center});
     w->availableSinceLabel = label(soon, "AvailableSince", Layout::centre(0, -0.02f * width, width - 40, 48),
-                                   "", {.size = 30, .color = Theme::textDim, .align = TextAlign::Center});
+                                   "", {.size = 34, .color = Theme::textDim, .align = TextAlign::Center});
     w->comingSoonImage = soon;
     soon->setActive(false);
     return w;
@@ -296,7 +296,7 @@ CatalogueRefs CatalogueView::build(Node* views, so::PackBox* box) {
           {.size = 34, .color = Theme::textDim});
     label(about, "Blurb", Layout::topLeft(48, 176, 860, 96),
           "Loop-based beat maker. Every edit is kept as you go.",
-          {.size = 32, .color = Theme::textDim, .lines = 2});
+          {.size = 34, .color = Theme::textDim, .lines = 2});
 
     footer(main, refs);
     return refs;

@@ -1,5 +1,6 @@
 #include "scenes/EditorView.h"
 
+#include <cmath>
 #include <string>
 
 #include "editor/camera/ScrollUpButton.h"
@@ -24,8 +25,10 @@
 #include "platform/services/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollEdgeFade.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/UIPopup.h"
+#include "scenes/Art.h"
 #include "scenes/Icons.h"
 #include "scenes/Layout.h"
 #include "scenes/PackTitleLabel.h"
@@ -67,16 +70,18 @@ GroupTVCell* groupCell(Node* parent) {
     hit->color = {0, 0, 0, 0};
     auto* cell = c->addComponent<GroupTVCell>();
     Node* bg = Widgets::panel(c, "Selected", Theme::panelLight, 30);
-    bg->rect = RectTransform::stretch(8, 10, 8, 10);
+    bg->rect = RectTransform::stretch(4, 10, 4, 10);
     bg->getComponent<UIImage>()->raycastTarget = false;
     bg->setActive(false);
     cell->mainImage = bg;
     Node* dot = Widgets::panel(c, "Colour", Theme::accent, 9);
-    dot->rect = Layout::centre(-84, 0, 18, 56);
+    dot->rect = Layout::centre(-94, 0, 12, 56);
     dot->getComponent<UIImage>()->raycastTarget = false;
     cell->groupColorIndicator = dot->getComponent<UIImage>();
-    cell->groupNameUI = Widgets::text(c, "Name", RectTransform::stretch(52, 12, 14, 12), "",
-                                      {.size = 32, .color = Theme::textDim, .bold = true, .lines = 2});
+    // Broken at spaces only: a word too long for the chip is drawn smaller instead.
+    cell->groupNameUI = Widgets::text(
+        c, "Name", RectTransform::stretch(36, 12, 8, 12), "",
+        {.size = 36, .color = Theme::textDim, .bold = true, .lines = 2, .minSize = Theme::minTextSize});
     cell->normalTextColor = Theme::textDim;
     cell->highlightedTextColor = Theme::text;
     return cell;
@@ -94,8 +99,9 @@ PatternTVCell* patternCell(Node* parent) {
     cell->mainImage = img->getComponent<UIImage>();
     cell->numberText = Widgets::text(img, "Number", Layout::topLeft(10, 8, 60, 52), "",
                                      {.size = 40, .color = Theme::text, .bold = true});
-    cell->markText = Widgets::text(img, "Mark", Layout::bottomLeft(10, 12, 60, 36), "",
-                                   {.size = 26, .color = Color{1, 1, 1, 0.8f}, .bold = true});
+    // Colours of the number, mark, play mark and level bars follow the group's (PatternCellTint).
+    cell->markText = Widgets::text(img, "Mark", Layout::bottomLeft(10, 8, 64, 44), "",
+                                   {.size = Theme::minTextSize, .color = Theme::text, .bold = true});
     Node* play = icon(img, "PlayMark", Layout::topRight(6, 12, 22, 22), "play", Color{1, 1, 1, 0.7f});
     cell->playIndicator = play;
     Node* bars[3];
@@ -120,6 +126,31 @@ TableView* strip(Node* parent, const std::string& name, float y, float h) {
     t->setTopMargin(22);
     return t;
 }
+
+// Fades over a strip's ends, shown while more of it lies past them: siblings placed over the
+// strip, after it, so that they are drawn over its cells.
+void edgeFades(TableView* list) {
+    Node* over = Node::createUI(list->node().name() + "Fades", list->node().parent());
+    over->rect = list->node().rect;
+    auto side = [&](const char* name, float anchorX, float w, uint32_t from, uint32_t to) {
+        RectTransform r;
+        r.anchorMin = {anchorX, 0};
+        r.anchorMax = {anchorX, 1};
+        r.pivot = {anchorX, 0.5f};
+        r.sizeDelta = {w, 0};
+        Node* n = Widgets::image(over, name, r, Art::sideGradient(32, 4, from, to));
+        n->setActive(false);
+        return n;
+    };
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+    const uint32_t clear =
+                       byte(Theme::panel.r) << 24 | byte(Theme::panel.g) << 16 | byte(Theme::panel.b) << 8,
+                   panel = clear | 0xFFu;
+    auto* fade = list->node().addComponent<ScrollEdgeFade>();
+    fade->startFade = side("StartFade", 0, 90, panel, clear);
+    fade->endFade = side("EndFade", 1, 150, clear, panel);
+}
+
 // The top bar: the way back to the catalogue, the pack's title, the play position's time, export
 // and clear-all.
 struct TopBar {
@@ -170,6 +201,7 @@ BottomPanel buildBottomPanel(Node* ev) {
     panel.node->rect = Layout::bottomBand(0, kBottomPanel);
     Widgets::panel(panel.node, "Hairline", Theme::hairline)->rect = Layout::topBand(0, 2);
     panel.groupsList = strip(panel.node, "GroupsTV", 18, kGroupRow);
+    edgeFades(panel.groupsList);
     panel.patternsList = strip(panel.node, "PatternsTV", 18 + kGroupRow + 14, kPatternRow);
     Node* transport = Node::createUI("Transport", panel.node);
     transport->rect = Layout::bottomBand(30, 210);

@@ -72,7 +72,7 @@ void MorePage::build(Node* page, const std::string& creditsFile) {
     Widgets::text(settings, "Name", Layout::topLeft(48, 30, 620, 60), "Usage statistics",
                   {.size = 44, .color = Theme::text, .bold = true});
     Widgets::text(settings, "Hint", Layout::topLeft(48, 100, 620, 50), "Anonymous events, no personal data",
-                  {.size = 32, .color = Theme::textDim});
+                  {.size = 34, .color = Theme::textDim});
     Node* toggle = Widgets::button(settings, "AnalyticsToggle", "", Theme::accent, 40);
     toggle->rect = Layout::topRight(40, 40, 200, 100);
     auto* b = toggle->getComponent<Button>();
@@ -103,10 +103,10 @@ void MorePage::build(Node* page, const std::string& creditsFile) {
         size_t end = all.find("\n\n", start);
         if (end == std::string::npos) end = all.size();
         const std::string para = all.substr(start, end - start);
-        const float h = 38.0f * (1 + static_cast<float>(para.size()) / 46 +
+        const float h = 43.0f * (1 + static_cast<float>(para.size()) / 40 +
                                  static_cast<float>(std::count(para.begin(), para.end(), '\n')));
         Widgets::text(content, "Text " + std::to_string(n++), Layout::topLeft(0, y, 864, h), para,
-                      {.size = 30, .color = Theme::textDim, .lines = 0});
+                      {.size = 34, .color = Theme::textDim, .lines = 0});
         y += h + 20;
         start = end + 2;
     }

@@ -69,7 +69,7 @@ wdgt::MyTrackWidget* makeRow(Node* parent) {
     w->trackNameLabel = Widgets::text(bg, "Name", Layout::topLeft(180, 34, 560, 60), "",
                                       {.size = 40, .color = Theme::text, .bold = true});
     Label* time = Widgets::text(bg, "Time", Layout::topLeft(180, 100, 300, 48), "00:00",
-                                {.size = 32, .color = Theme::textDim});
+                                {.size = 34, .color = Theme::textDim});
     w->timeIndicator = time->node().addComponent<TimeIndicator>();
     w->timeIndicator->label = time;
 
@@ -180,7 +180,7 @@ wdgt::MyTracksView* MyTracksPage::build(Node* page, Node* popups, comp::TrackLis
                   {.size = 38, .color = Theme::textDim, .align = TextAlign::Center});
     Widgets::text(empty, "Hint", Layout::centre(0, 50, 900, 56),
                   "Build a beat, then export it from the editor",
-                  {.size = 32, .color = Theme::textDim, .align = TextAlign::Center});
+                  {.size = 34, .color = Theme::textDim, .align = TextAlign::Center});
     Node* go = Widgets::button(empty, "OpenEditorButton", "Make a beat", Theme::accent);
     go->rect = Layout::centre(0, -90, 520, 120);
     go->getComponent<Button>()->onClick.add([editor] {

@@ -1,6 +1,7 @@
 #pragma once
 // How a label's text looks: its size, colour, weight, alignment and how many lines it may wrap
-// onto (an ellipsis past them). Built with designated initialisers at the call site, e.g.
+// onto (an ellipsis past them), and whether a long word shrinks the text instead of breaking. Built with
+// designated initialisers at the call site, e.g.
 // {.size = 42, .color = Theme::text, .bold = true}.
 #include "platform/core/Math.h"
 #include "platform/render/Renderer.h"
@@ -13,6 +14,9 @@ struct TextStyle {
     bool bold = false;
     platform::TextAlign align = platform::TextAlign::Left;
     int lines = 1;
+    // 0: a word wider than the box is broken; else the label shrinks down to this size so that
+    // its widest word fits (see Label::minFontSize).
+    float minSize = 0;
 };
 
 }  // namespace vz::scenes

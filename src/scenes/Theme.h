@@ -15,6 +15,8 @@ struct Theme {
     static constexpr platform::Color hairline{1.0f, 1.0f, 1.0f, 0.07f};
     static constexpr platform::Color hit{1.0f, 0.72f, 0.30f, 1};  // #FFB84D
     static constexpr platform::Color veil{0.04f, 0.04f, 0.06f, 0.72f};
+    // The smallest text: 11 sp on a phone, 3 canvas units a dp at 1080 wide.
+    static constexpr float minTextSize = 33;
 };
 
 }  // namespace vz::scenes

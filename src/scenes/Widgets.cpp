@@ -56,12 +56,15 @@ Label* Widgets::text(Node* parent, const std::string& name, const RectTransform&
     l->bold = style.bold;
     l->align = style.align;
     l->maxLines = style.lines;
+    l->minFontSize = style.minSize;
     return l;
 }
 
 Label* Widgets::text(Node* parent, const std::string& name, const RectTransform& r, const std::string& text,
                      float size, Color color, bool bold, TextAlign align, int lines) {
-    return Widgets::text(parent, name, r, text, TextStyle{size, color, bold, align, lines});
+    return Widgets::text(
+        parent, name, r, text,
+        TextStyle{.size = size, .color = color, .bold = bold, .align = align, .lines = lines});
 }
 
 void Widgets::touchArea(Node* control) {

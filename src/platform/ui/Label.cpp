@@ -60,8 +60,9 @@ std::string Label::layout(Renderer& r, float widthPx, float heightPx, float size
             }
             if (!line.empty()) lines.push_back(line);
             line = word;
-            // A word wider than the box is broken between code points.
-            while (width(line) > widthPx && Utf8::length(line) > 1) {
+            // A word wider than the box is broken between code points, unless words are kept
+            // whole (then `fitted` ends it in an ellipsis).
+            while (minFontSize <= 0 && width(line) > widthPx && Utf8::length(line) > 1) {
                 size_t end = line.size();
                 while (end > 0 && width(line.substr(0, end)) > widthPx) end = Utf8::prevBoundary(line, end);
                 if (end == 0) end = Utf8::nextBoundary(line, 0);
@@ -84,19 +85,39 @@ std::string Label::layout(Renderer& r, float widthPx, float heightPx, float size
     return out;
 }
 
+float Label::fittingSize(Renderer& r, float widthPx, float sizePx, float minPx) const {
+    float widest = 0;
+    std::string word;
+    for (const std::string& para : split(text, '\n'))
+        for (const std::string& w : split(para, ' '))
+            if (const float wPx = r.measureText(w, sizePx, bold).x; wPx > widest) {
+                widest = wPx;
+                word = w;
+            }
+    if (widest <= widthPx) return sizePx;
+    // Glyph widths grow about linearly with the size; whole pixels, as fonts are opened.
+    float s = std::floor(sizePx * widthPx / widest);
+    while (s > minPx && r.measureText(word, s, bold).x > widthPx) s -= 1;
+    return std::max(s, minPx);
+}
+
 void Label::draw(Renderer& r, const DrawContext& ctx) {
     Color c = color;
     c.a *= node().worldAlpha();
     const Rect px = ctx.canvasToScreen(node().worldRect());
-    const float sizePx = fontSize * ctx.canvasScale * node().scale.y;
+    const float scale = ctx.canvasScale * node().scale.y;
+    const float sizePx = fontSize * scale;
     const std::string key = text + '\x1f' + std::to_string(std::lround(px.w)) + 'x' +
                             std::to_string(std::lround(px.h)) + '@' +
                             std::to_string(std::lround(sizePx * 10));
     if (key != cacheKey_) {
         cacheKey_ = key;
-        laidOut_ = layout(r, px.w, px.h, sizePx);
+        laidOutSize_ = sizePx;
+        if (minFontSize > 0 && wrap)
+            laidOutSize_ = fittingSize(r, px.w, sizePx, std::min(sizePx, minFontSize * scale));
+        laidOut_ = layout(r, px.w, px.h, laidOutSize_);
     }
-    r.drawText(laidOut_, px, sizePx, c, align, bold);
+    r.drawText(laidOut_, px, laidOutSize_, c, align, bold);
 }
 
 }  // namespace vz::platform

@@ -179,5 +179,82 @@ TEST_F(WidgetsTest, LabelWrapsAtSpacesAndEllipsisesWhatDoesNotFit) {
     EXPECT_EQ(Utf8::sanitize(one), one);
 }
 
+// Words kept whole: a label with a smallest size shrinks until its widest word fits its box and
+// never breaks a word; below that size a word ends in an ellipsis instead of going on a line.
+TEST_F(WidgetsTest, ALabelKeepingWordsWholeDrawsALongWordSmallerInsteadOfBreakingIt) {
+    Renderer& r = *Engine::instance().renderer();
+    const float size = 36, min = 33;
+    struct Case {
+        const char* text;
+        float width;
+    };
+    const Case cases[] = {
+        {"Percussion", 186},   {"Percussion", 176}, {"808\nBass", 186}, {"808\nBass", 78}, {"Hi-Hats", 186},
+        {"Vocal\nChops", 120}, {"Textures", 140},   {"Marimba", 140},   {"Drums", 230},
+    };
+    auto words = [](const std::string& s) {
+        std::vector<std::string> out;
+        std::string w;
+        for (char c : s + "\n") {
+            if (c == '\n' || c == ' ') {
+                if (!w.empty()) out.push_back(w);
+                w.clear();
+            } else {
+                w += c;
+            }
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        Node* n = Node::createUI("L", canvas);
+        n->rect = RectTransform::at({0, 0}, {0, 0}, {c.width, 120});
+        auto* l = n->addComponent<Label>();
+        l->text = c.text;
+        l->fontSize = size;
+        l->minFontSize = min;
+        l->maxLines = 2;
+        frames();
+        const float drawn = l->laidOutSizePx();
+        const std::string out = l->laidOutText();
+        float widest = 0;
+        for (const std::string& w : words(c.text)) widest = std::max(widest, r.measureText(w, size).x);
+        // Drawn at its size when every word fits, else smaller, never below the smallest.
+        if (widest <= c.width) {
+            EXPECT_FLOAT_EQ(drawn, size) << c.text << " in " << c.width;
+        } else {
+            EXPECT_LT(drawn, size) << c.text << " in " << c.width;
+        }
+        EXPECT_GE(drawn, min) << c.text << " in " << c.width;
+        // Line for line the words of the text: nothing broken inside a word.
+        EXPECT_EQ(words(out), words(c.text)) << c.text << " in " << c.width << ": " << out;
+        bool tight = false;  // some word would not fit one pixel larger
+        for (const std::string& w : words(out)) {
+            EXPECT_LE(r.measureText(w, drawn).x, c.width) << w << " in " << c.width;
+            tight = tight || r.measureText(w, drawn + 1).x > c.width;
+        }
+        // Shrunk no further than needed.
+        if (drawn < size && drawn > min) {
+            EXPECT_TRUE(tight) << c.text << " in " << c.width;
+        }
+        n->destroy();
+    }
+
+    // A word too long even at the smallest size: cut with an ellipsis on its own line.
+    Node* n = Node::createUI("L", canvas);
+    n->rect = RectTransform::at({0, 0}, {0, 0}, {100, 120});
+    auto* l = n->addComponent<Label>();
+    l->text = "Percussion\nLoops";
+    l->fontSize = size;
+    l->minFontSize = min;
+    l->maxLines = 2;
+    frames();
+    EXPECT_FLOAT_EQ(l->laidOutSizePx(), min);
+    const std::string out = l->laidOutText();
+    ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(out.substr(0, out.find('\n')).rfind("Perc", 0), 0u) << out;
+    EXPECT_NE(out.find("\xE2\x80\xA6\n"), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.find('\n') + 1), "Loops") << out;
+}
+
 }  // namespace
 }  // namespace vz::test
