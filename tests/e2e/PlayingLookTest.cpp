@@ -1,15 +1,12 @@
 // The grid's looks while the song plays, on the real app's drawn frames: the tile under the play
 // position lights up, the marker's head stays under the column numbers after a swipe up, and
 // the grid's texts are at least 11 sp.
-#include <algorithm>
-
 #include "ScreensFixture.h"
 #include "editor/grid/ColumnHeader.h"
 #include "editor/tiles/TileBar.h"
 #include "editor/tiles/TileLabel.h"
 #include "editor/tiles/TilePlayGlow.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/TextMesh.h"
 #include "voice/VoicePatternRecorder.h"
@@ -35,20 +32,6 @@ protected:
     static TrackList& grid() { return *TrackList::I; }
     static Camera& camera() { return *grid().mainCamera; }
     static float bars() { return grid().indicatorTimePos * 1000.f / grid().barLengthMs; }
-    // The frame last drawn.
-    std::shared_ptr<Image> shot() {
-        const std::string path = (tmp->path / "frame.png").string();
-        EXPECT_TRUE(Engine::instance().savePng(path));
-        auto img = Image::load(path);
-        EXPECT_TRUE(img);
-        return img;
-    }
-    static Color pixel(const Image& img, Vec2 p) {
-        const int x = std::clamp(static_cast<int>(p.x), 0, img.width() - 1);
-        const int y = std::clamp(static_cast<int>(p.y), 0, img.height() - 1);
-        const uint8_t* px = &img.pixels()[(static_cast<size_t>(y) * img.width() + x) * 4];
-        return Color::rgba8(px[0], px[1], px[2]);
-    }
     static float luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
     // A point of a tile's bar away from its labels and its light band: its lower right.
     static Vec2 bodyPoint(const Tile& t) {
@@ -74,27 +57,27 @@ TEST_F(PlayingLookTest, TheTileUnderThePlayPositionLightsUpWhileTheSongPlays) {
     ASSERT_TRUE(first && third);
     ASSERT_LT(first->tileImage->worldBounds().xMax(), 2.f);
     app->frames(2);
-    auto paused = shot();
-    const Color firstResting = pixel(*paused, bodyPoint(*first));
-    const Color thirdResting = pixel(*paused, bodyPoint(*third));
+    auto paused = drawnFrame();
+    const Color firstResting = pixelAt(*paused, bodyPoint(*first));
+    const Color thirdResting = pixelAt(*paused, bodyPoint(*third));
 
     tap("PlayPauseButton");
     ASSERT_TRUE(playUntil(0.4f, 0.7f));
-    auto inFirst = shot();
-    EXPECT_GT(luma(pixel(*inFirst, bodyPoint(*first))), luma(firstResting) + 0.05f);
-    EXPECT_NEAR(luma(pixel(*inFirst, bodyPoint(*third))), luma(thirdResting), 0.01f);
+    auto inFirst = drawnFrame();
+    EXPECT_GT(luma(pixelAt(*inFirst, bodyPoint(*first))), luma(firstResting) + 0.05f);
+    EXPECT_NEAR(luma(pixelAt(*inFirst, bodyPoint(*third))), luma(thirdResting), 0.01f);
 
     // Past the first tile, in the third: the light has moved on with the play position.
     ASSERT_TRUE(playUntil(2.4f, 2.7f));
-    auto inThird = shot();
-    EXPECT_NEAR(luma(pixel(*inThird, bodyPoint(*first))), luma(firstResting), 0.01f);
-    EXPECT_GT(luma(pixel(*inThird, bodyPoint(*third))), luma(thirdResting) + 0.05f);
+    auto inThird = drawnFrame();
+    EXPECT_NEAR(luma(pixelAt(*inThird, bodyPoint(*first))), luma(firstResting), 0.01f);
+    EXPECT_GT(luma(pixelAt(*inThird, bodyPoint(*third))), luma(thirdResting) + 0.05f);
 
     // Paused with the play position on the third tile: it rests unlit.
     tap("PlayPauseButton");
     ASSERT_TRUE(app->until([] { return !grid().isPlaying(); }, 60));
     app->frames(2);
-    EXPECT_NEAR(luma(pixel(*shot(), bodyPoint(*third))), luma(thirdResting), 0.01f);
+    EXPECT_NEAR(luma(pixelAt(*drawnFrame(), bodyPoint(*third))), luma(thirdResting), 0.01f);
 }
 
 TEST_F(PlayingLookTest, ATakeBeingRecordedStaysUnlitAndLightsUpWhenPlayedBack) {
@@ -143,7 +126,7 @@ TEST_F(PlayingLookTest, AfterASwipeUpTheMarkerHeadStaysUnderTheColumnNumbers) {
     grid().seekToCol(1);
     tap("PlayPauseButton");
     ASSERT_TRUE(playUntil(1.45f, 1.6f)) << bars();
-    auto img = shot();
+    auto img = drawnFrame();
     float top = 0, bottom = 0;
     ASSERT_TRUE(grid().gridWindowPx(top, bottom));
     const float band = grid().columnHeaderTemplate.size.y * camera().pixelsPerUnit();
@@ -152,11 +135,11 @@ TEST_F(PlayingLookTest, AfterASwipeUpTheMarkerHeadStaysUnderTheColumnNumbers) {
     // Nothing of the marker over the numbers' band, across its head's width.
     int covered = 0;
     for (float y = top + 1; y < top + band - 1; y += 1)
-        for (float dx = -12; dx <= 12; dx += 2) covered += yellow(pixel(*img, {x + dx, y}));
+        for (float dx = -12; dx <= 12; dx += 2) covered += yellow(pixelAt(*img, {x + dx, y}));
     EXPECT_EQ(covered, 0);
     // The head hangs just below the band, the line runs on down the grid.
-    EXPECT_TRUE(yellow(pixel(*img, {x, top + band + 3})));
-    EXPECT_TRUE(yellow(pixel(*img, {x, (top + bottom) / 2})));
+    EXPECT_TRUE(yellow(pixelAt(*img, {x, top + band + 3})));
+    EXPECT_TRUE(yellow(pixelAt(*img, {x, (top + bottom) / 2})));
 }
 
 TEST_F(PlayingLookTest, TheGridsTextsAreAtLeastElevenSpAtPhoneScale) {

@@ -4,6 +4,7 @@
 // (VZ_CONTENT_SMALL, which scripts/test builds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/TestHttpServer.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/Image.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/ui/Button.h"
@@ -211,6 +213,22 @@ protected:
     static int storedCells() {
         auto rows = DBSingleton::db().queryRows("SELECT COUNT(*) FROM Cell");
         return rows.empty() ? -1 : rows[0][0].asInt();
+    }
+
+    // The frame last drawn, read back from its PNG.
+    std::shared_ptr<Image> drawnFrame() {
+        const std::string path = (tmp->path / "frame.png").string();
+        EXPECT_TRUE(Engine::instance().savePng(path));
+        auto img = Image::load(path);
+        EXPECT_TRUE(img);
+        return img;
+    }
+    // The colour at a screen pixel (clamped into the image), opaque.
+    static Color pixelAt(const Image& img, Vec2 screen) {
+        const int x = std::clamp(static_cast<int>(screen.x), 0, img.width() - 1);
+        const int y = std::clamp(static_cast<int>(screen.y), 0, img.height() - 1);
+        const uint8_t* px = &img.pixels()[(static_cast<size_t>(y) * img.width() + x) * 4];
+        return Color::rgba8(px[0], px[1], px[2]);
     }
 
     std::unique_ptr<test::TempDir> tmp;
