@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/jobs/ParallelFor.h"
+#include "platform/jobs/Prefault.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -34,7 +35,17 @@ void OfflineMixer::reset(int barSamples, int64_t totalFrames) {
     held_.clear();
     barSamples_ = std::max(0, barSamples);
     totalFrames_ = std::max<int64_t>(0, totalFrames);
-    buffer_.assign(static_cast<size_t>(barsFor(totalFrames_, barSamples_) * barSamples_ * 2), 0.0f);
+    const auto values = static_cast<size_t>(barsFor(totalFrames_, barSamples_) * barSamples_ * 2);
+    if (buffer_.capacity() < values) {
+        // A fresh allocation, not touched yet: its pages are made present on several threads
+        // before the zeros are written (one by one on this thread, faulting them in took longer
+        // than the whole mix).
+        std::vector<float> fresh;
+        fresh.reserve(values);
+        vz::platform::Prefault::run(fresh.data(), values * sizeof(float));
+        buffer_ = std::move(fresh);
+    }
+    buffer_.assign(values, 0.0f);
     mixInfo_.fill(0);
 }
 
@@ -107,29 +118,30 @@ int OfflineMixer::addCell(std::shared_ptr<const AudioClip> clip, int col, bool i
 }
 
 void OfflineMixer::sumPending() const {
-    if (pendingCount_ == 0) return;
-    // Columns are independent: each thread takes the next one not yet summed. A thread is worth
-    // starting for some hundreds of bars only.
-    const size_t threads = std::clamp<size_t>(
-        pendingCount_ / 64, 1, std::min<size_t>(vz::platform::ParallelFor::hardwareThreads(), 8));
-    vz::platform::ParallelFor::run(COLUMNS, threads, [&](size_t c) {
-        for (const Piece& p : pending_[c]) addInto(static_cast<int>(c), *p.clip, p.from, p.frames);
-    });
-    for (auto& column : pending_) column.clear();
-    pendingCount_ = 0;
-    held_.clear();
+    if (pendingCount_ > 0) sumAndClamp(false);
 }
 
-void OfflineMixer::clampTouched() {
-    sumPending();
+void OfflineMixer::clampTouched() { sumAndClamp(true); }
+
+void OfflineMixer::sumAndClamp(bool clamp) const {
     const size_t barValues = 2 * static_cast<size_t>(barSamples_);
-    for (int c = 0; c < COLUMNS; ++c) {
-        if (mixInfo_[static_cast<size_t>(c)] <= 0) continue;
-        const size_t start = static_cast<size_t>(c) * barValues;
-        if (start >= buffer_.size()) break;
+    // Columns are independent: each thread takes the next one not yet done, sums its held cells
+    // in the order they were added, then clamps it if it received audio.
+    auto column = [&](size_t c) {
+        for (const Piece& p : pending_[c]) addInto(static_cast<int>(c), *p.clip, p.from, p.frames);
+        const size_t start = c * barValues;
+        if (!clamp || mixInfo_[c] <= 0 || start >= buffer_.size()) return;
         const size_t end = std::min(buffer_.size(), start + barValues);
         for (size_t i = start; i < end; ++i) buffer_[i] = std::clamp(buffer_[i], -1.0f, 1.0f);
-    }
+    };
+    // A thread is worth starting for some hundreds of bars only.
+    const size_t work = pendingCount_ + (clamp ? COLUMNS : 0);
+    const size_t threads =
+        std::clamp<size_t>(work / 64, 1, std::min<size_t>(vz::platform::ParallelFor::hardwareThreads(), 8));
+    vz::platform::ParallelFor::run(COLUMNS, threads, column);
+    for (auto& pieces : pending_) pieces.clear();
+    pendingCount_ = 0;
+    held_.clear();
 }
 
 std::span<const float> OfflineMixer::exportSamples() const {

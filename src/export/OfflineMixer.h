@@ -78,6 +78,8 @@ private:
     void addInto(int col, const vz::platform::AudioClip& clip, int64_t from, int64_t frames) const;
     // Makes the sums of the cells added with their clips held.
     void sumPending() const;
+    // The same, then (with `clamp`) clamps every column that received audio.
+    void sumAndClamp(bool clamp) const;
 
     int barSamples_ = 0;
     int64_t totalFrames_ = 0;

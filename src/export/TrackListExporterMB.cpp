@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 #include "appcore/AppSignals.h"
 #include "appcore/UI.h"
@@ -224,12 +225,16 @@ Routine TrackListExporterMB::exportCompositionCells() {
         co_return;
     }
     const std::vector<vz::orm::Track> tracks = vz::orm::Track::getTracks(composition->ID);
+    // The cells of one loop share its pattern row: each row is read once.
+    std::map<int, std::optional<vz::orm::Pattern>> patterns;
     int counter = 0;
     for (const auto& track : tracks) {
         setProgress(static_cast<float>(counter) * 100.0f / static_cast<float>(tracks.size()));
         ++counter;
         for (const auto& cell : vz::orm::Cell::getCells(track)) {
-            const auto pattern = cell.getPattern();
+            auto [known, added] = patterns.try_emplace(cell.patternID);
+            if (added) known->second = cell.getPattern();
+            const std::optional<vz::orm::Pattern>& pattern = known->second;
             Packs::AudioPatternSOPtr descriptor;
             if (pattern && pattern->isVoice()) {
                 auto* tile = tl ? tl->presenterAt({cell.colNumber, track.rowNumber, 0}) : nullptr;

@@ -1,6 +1,7 @@
 #include "export/WavExporterThreadedJob.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 #include "platform/codec/WavHeader.h"
@@ -53,6 +54,9 @@ void WavExporterThreadedJob::write() {
     header.dataBytes = static_cast<uint32_t>(dataBytes);
 
     const std::string tmp = TempFile::temporaryPathFor(filename);
+    // A WAV whose own name is temporary (the render's intermediate file) is removed by start-up
+    // after any crash: flushing it to disk first would only cost time.
+    const bool toDisk = !TempFile::isTemporaryName(std::filesystem::path(filename).filename().string());
     OutputFile out;
     bool ok = out.open(tmp) && out.write(header.bytes());
     // Converted a block at a time: the same bytes as one buffer of the whole file, without
@@ -69,13 +73,13 @@ void WavExporterThreadedJob::write() {
         WavHeader::toPcm16Bytes(samples.subspan(i, n), bytes.data());
         ok = out.write(bytes.data(), 2 * n);
     }
-    if (!out.close() || !ok) {
+    if (!out.close(toDisk) || !ok) {
         if (!out.reason().empty()) Fail("Cannot write " + filename + ": " + out.reason());
         TempFile::discard(tmp);
         return;
     }
     std::string error;
-    if (!TempFile::commit(tmp, filename, &error)) {
+    if (!TempFile::commit(tmp, filename, &error, toDisk)) {
         Fail(error);
         return;
     }

@@ -99,14 +99,25 @@ TEST_F(WavJobTest, SamplesAreScaledTruncatedAndClamped) {
         {-std::numeric_limits<float>::infinity(), -32767},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
+    // The table again and again, one value apart each time, so that every case also passes
+    // through every position of the conversion's vector steps.
     std::vector<float> samples;
-    for (const auto& c : cases) samples.push_back(c.in);
+    std::vector<int16_t> stored;
+    for (int round = 0; round < 8; ++round) {
+        for (const auto& c : cases) {
+            samples.push_back(c.in);
+            stored.push_back(c.stored);
+        }
+        samples.push_back(0.25f);
+        stored.push_back(8191);
+    }
     const auto job = write(path("values.wav"), samples);
     ASSERT_FALSE(job->Failed()) << job->FailureMessage();
     const auto b = readAll(path("values.wav"));
     ASSERT_EQ(b.size(), 44 + 2 * samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
-        EXPECT_EQ(static_cast<int16_t>(u16(b, 44 + 2 * i)), cases[i].stored) << "sample " << cases[i].in;
+        EXPECT_EQ(static_cast<int16_t>(u16(b, 44 + 2 * i)), stored[i])
+            << "sample " << i << ": " << samples[i];
 }
 
 TEST_F(WavJobTest, AFullDiskFailsTheJobAndLeavesNoFile) {

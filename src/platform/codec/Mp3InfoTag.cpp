@@ -25,6 +25,18 @@ constexpr std::array<uint16_t, 256> makeCrcTable() {
     return t;
 }
 constexpr auto kCrcTable = makeCrcTable();
+// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes, so eight bytes are
+// taken in one step (the CRC of a whole song's frames is on the export's critical path).
+using CrcTables = std::array<std::array<uint16_t, 256>, 8>;
+constexpr CrcTables makeCrcTables() {
+    CrcTables t{};
+    t[0] = kCrcTable;
+    for (size_t k = 1; k < t.size(); ++k)
+        for (size_t i = 0; i < 256; ++i)
+            t[k][i] = static_cast<uint16_t>((t[k - 1][i] >> 8) ^ kCrcTable[t[k - 1][i] & 0xff]);
+    return t;
+}
+constexpr CrcTables kCrcTables = makeCrcTables();
 
 uint32_t get32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -78,7 +90,13 @@ void fillSeekTable(const std::vector<int>& kbps, uint8_t* toc) {
 
 uint16_t Mp3InfoTag::crc16(std::span<const uint8_t> bytes, uint16_t crc) {
     uint32_t c = crc;
-    for (uint8_t b : bytes) c = (c >> 8) ^ kCrcTable[(c ^ b) & 0xff];
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
+    const auto& t = kCrcTables;
+    for (; n >= 8; n -= 8, p += 8)
+        c = t[7][(c ^ p[0]) & 0xff] ^ t[6][((c >> 8) ^ p[1]) & 0xff] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
+            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    for (; n > 0; --n, ++p) c = (c >> 8) ^ kCrcTable[(c ^ *p) & 0xff];
     return static_cast<uint16_t>(c);
 }
 

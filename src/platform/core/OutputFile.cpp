@@ -65,9 +65,9 @@ bool OutputFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
     return true;
 }
 
-bool OutputFile::close() {
+bool OutputFile::close(bool toDisk) {
     if (fd_ < 0) return error_.empty();
-    if (error_.empty() && ::fsync(fd_) != 0) fail("write", errno);
+    if (toDisk && error_.empty() && ::fsync(fd_) != 0) fail("write", errno);
     if (::close(fd_) != 0) fail("write", errno);
     fd_ = -1;
     return error_.empty();

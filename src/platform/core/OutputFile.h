@@ -24,8 +24,9 @@ public:
     }
     // Writes at `offset` without moving the end (a header filled in last).
     bool writeAt(uint64_t offset, std::span<const uint8_t> bytes);
-    // Flushes to disk and closes. False with error() set when anything failed on the way.
-    bool close();
+    // Flushes to disk (unless `toDisk` is false: a file nobody needs after a power cut) and
+    // closes. False with error() set when anything failed on the way.
+    bool close(bool toDisk = true);
 
     bool isOpen() const { return fd_ >= 0; }
     uint64_t size() const { return size_; }

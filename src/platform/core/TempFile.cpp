@@ -30,7 +30,8 @@ bool TempFile::isTemporaryName(const std::string& fileName) {
            fileName.compare(fileName.size() - suffix, suffix, kSuffix) == 0;
 }
 
-bool TempFile::commit(const std::string& tmpPath, const std::string& finalPath, std::string* error) {
+bool TempFile::commit(const std::string& tmpPath, const std::string& finalPath, std::string* error,
+                      bool toDisk) {
     auto failWith = [&](const std::string& why) {
         discard(tmpPath);
         if (error) *error = why;
@@ -38,12 +39,14 @@ bool TempFile::commit(const std::string& tmpPath, const std::string& finalPath, 
     };
     // The data must be on disk before the name is: otherwise a crash can leave the final name
     // on an empty file.
-    const int fd = ::open(tmpPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failWith("Cannot open " + tmpPath + ": " + std::strerror(errno));
-    const bool synced = ::fsync(fd) == 0;
-    const int syncErr = errno;
-    ::close(fd);
-    if (!synced) return failWith("Cannot write " + finalPath + ": " + std::strerror(syncErr));
+    if (toDisk) {
+        const int fd = ::open(tmpPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return failWith("Cannot open " + tmpPath + ": " + std::strerror(errno));
+        const bool synced = ::fsync(fd) == 0;
+        const int syncErr = errno;
+        ::close(fd);
+        if (!synced) return failWith("Cannot write " + finalPath + ": " + std::strerror(syncErr));
+    }
     if (std::rename(tmpPath.c_str(), finalPath.c_str()) != 0)
         return failWith("Cannot write " + finalPath + ": " + std::strerror(errno));
     return true;

@@ -14,10 +14,11 @@ public:
     static std::string temporaryPathFor(const std::string& finalPath);
     // True for a plain file name made by temporaryPathFor.
     static bool isTemporaryName(const std::string& fileName);
-    // Flushes `tmpPath` to disk and renames it onto `finalPath` (replacing it). On failure the
-    // temporary file is removed, `finalPath` is untouched and `error` says why.
-    static bool commit(const std::string& tmpPath, const std::string& finalPath,
-                       std::string* error = nullptr);
+    // Flushes `tmpPath` to disk (unless `toDisk` is false) and renames it onto `finalPath`
+    // (replacing it). On failure the temporary file is removed, `finalPath` is untouched and
+    // `error` says why.
+    static bool commit(const std::string& tmpPath, const std::string& finalPath, std::string* error = nullptr,
+                       bool toDisk = true);
     // Removes `tmpPath` if it exists; errors are ignored.
     static void discard(const std::string& tmpPath);
     // Removes every temporary file directly inside `folder` (left by a crash); returns their names.
