@@ -9,7 +9,6 @@
 #include "editor/tiles/PatternPopupMarks.h"
 #include "editor/tiles/TileBar.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
 
 namespace {
@@ -46,17 +45,6 @@ protected:
             finger(InputEvent::Type::FingerMove, a + (to - a) * (k / 20.f));
             app->frames(1);
         }
-    }
-    std::shared_ptr<Image> shot() {
-        const std::string path = (tmp->path / "frame.png").string();
-        EXPECT_TRUE(Engine::instance().savePng(path));
-        return Image::load(path);
-    }
-    static Color pixel(const Image& img, Vec2 p) {
-        const int x = std::clamp(static_cast<int>(p.x), 0, img.width() - 1);
-        const int y = std::clamp(static_cast<int>(p.y), 0, img.height() - 1);
-        const uint8_t* px = &img.pixels()[(static_cast<size_t>(y) * img.width() + x) * 4];
-        return Color::rgba8(px[0], px[1], px[2]);
     }
     DropHint* hint = nullptr;
     PatternPopupMarks* marks = nullptr;
@@ -116,9 +104,9 @@ TEST_F(DragMarksLookTest, PopupMarksItsTileAndTheCopyWaitsWithItsHint) {
     const Rect bar = t->tileImage->worldBounds();
     const Vec2 ring = cam.worldToScreen({bar.x + t->tileImage->margin, bar.y + bar.h / 2}) -
                       Vec2{marks->outlineCanvasUnits * scale, 0};
-    auto img = shot();
+    auto img = drawnFrame();
     ASSERT_TRUE(img);
-    const Color c = pixel(*img, ring);
+    const Color c = pixelAt(*img, ring);
     EXPECT_GT(std::min({c.r, c.g, c.b}), 0.8f) << c.r << " " << c.g << " " << c.b;
 
     tap("PatternPopup/DuplicateButton");
