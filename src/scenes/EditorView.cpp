@@ -78,10 +78,10 @@ GroupTVCell* groupCell(Node* parent) {
     dot->rect = Layout::centre(-94, 0, 12, 56);
     dot->getComponent<UIImage>()->raycastTarget = false;
     cell->groupColorIndicator = dot->getComponent<UIImage>();
-    // Broken at spaces only: a word too long for the chip is drawn smaller instead.
+    // Broken at spaces only: a word too long for the chip, or a third line, is drawn smaller instead.
     cell->groupNameUI = Widgets::text(
         c, "Name", RectTransform::stretch(36, 12, 8, 12), "",
-        {.size = 36, .color = Theme::textDim, .bold = true, .lines = 2, .minSize = Theme::minTextSize});
+        {.size = 36, .color = Theme::textDim, .bold = true, .lines = 3, .minSize = Theme::minTextSize});
     cell->normalTextColor = Theme::textDim;
     cell->highlightedTextColor = Theme::text;
     return cell;

@@ -85,7 +85,7 @@ std::string Label::layout(Renderer& r, float widthPx, float heightPx, float size
     return out;
 }
 
-float Label::fittingSize(Renderer& r, float widthPx, float sizePx, float minPx) const {
+float Label::fittingSize(Renderer& r, float widthPx, float heightPx, float sizePx, float minPx) const {
     float widest = 0;
     std::string word;
     for (const std::string& para : split(text, '\n'))
@@ -94,10 +94,19 @@ float Label::fittingSize(Renderer& r, float widthPx, float sizePx, float minPx) 
                 widest = wPx;
                 word = w;
             }
-    if (widest <= widthPx) return sizePx;
-    // Glyph widths grow about linearly with the size; whole pixels, as fonts are opened.
-    float s = std::floor(sizePx * widthPx / widest);
-    while (s > minPx && r.measureText(word, s, bold).x > widthPx) s -= 1;
+    float s = sizePx;
+    if (widest > widthPx) {
+        // Glyph widths grow about linearly with the size; whole pixels, as fonts are opened.
+        s = std::floor(sizePx * widthPx / widest);
+        while (s > minPx && r.measureText(word, s, bold).x > widthPx) s -= 1;
+    }
+    // Then as many lines as it takes (up to maxLines) within the box's height.
+    auto tooTall = [&](float at) {
+        const std::string laid = layout(r, widthPx, heightPx, at);
+        const auto lines = static_cast<float>(std::count(laid.begin(), laid.end(), '\n') + 1);
+        return lines * r.measureText("Ag", at, bold).y > heightPx;
+    };
+    while (s > minPx && tooTall(s)) s -= 1;
     return std::max(s, minPx);
 }
 
@@ -114,7 +123,7 @@ void Label::draw(Renderer& r, const DrawContext& ctx) {
         cacheKey_ = key;
         laidOutSize_ = sizePx;
         if (minFontSize > 0 && wrap)
-            laidOutSize_ = fittingSize(r, px.w, sizePx, std::min(sizePx, minFontSize * scale));
+            laidOutSize_ = fittingSize(r, px.w, px.h, sizePx, std::min(sizePx, minFontSize * scale));
         laidOut_ = layout(r, px.w, px.h, laidOutSize_);
     }
     r.drawText(laidOut_, px, laidOutSize_, c, align, bold);

@@ -16,8 +16,8 @@ public:
     int maxLines = 0;
     bool ellipsis = true;
     // Canvas units; 0: a word wider than the box is broken between code points. Otherwise the
-    // whole label shrinks (never below this) until its widest word fits; a word that does not
-    // fit even then ends in an ellipsis.
+    // whole label shrinks (never below this) until its widest word fits and its lines (up to
+    // maxLines) fit the height; a word that does not fit even then ends in an ellipsis.
     float minFontSize = 0;
 
     // The lines drawn for the last layout (joined by '\n'); tests and the dump read it.
@@ -27,8 +27,8 @@ public:
     // Lays `text` out for a box `widthPx` wide and `heightPx` high at `sizePx` (pixels).
     std::string layout(Renderer& r, float widthPx, float heightPx, float sizePx) const;
     // The size (pixels, at most `sizePx`, at least `minPx`) at which every word of `text` fits
-    // `widthPx`; `minPx` when none does.
-    float fittingSize(Renderer& r, float widthPx, float sizePx, float minPx) const;
+    // `widthPx` and its lines `heightPx`; `minPx` when none does.
+    float fittingSize(Renderer& r, float widthPx, float heightPx, float sizePx, float minPx) const;
 
     void draw(Renderer& r, const DrawContext& ctx) override;
 

@@ -187,10 +187,21 @@ TEST_F(WidgetsTest, ALabelKeepingWordsWholeDrawsALongWordSmallerInsteadOfBreakin
     struct Case {
         const char* text;
         float width;
+        float height = 120;
+        int lines = 2;
     };
     const Case cases[] = {
-        {"Percussion", 186},   {"Percussion", 176}, {"808\nBass", 186}, {"808\nBass", 78}, {"Hi-Hats", 186},
-        {"Vocal\nChops", 120}, {"Textures", 140},   {"Marimba", 140},   {"Drums", 230},
+        {"Percussion", 186},
+        {"Percussion", 176},
+        {"808\nBass", 186},
+        {"808\nBass", 78},
+        {"Hi-Hats", 186},
+        {"Vocal\nChops", 120},
+        {"Textures", 140},
+        {"Marimba", 140},
+        {"Drums", 230},
+        // Three lines in a chip's height: smaller until they fit it.
+        {"Deep\nHouse\nBass", 186, 126, 3},
     };
     auto words = [](const std::string& s) {
         std::vector<std::string> out;
@@ -207,19 +218,22 @@ TEST_F(WidgetsTest, ALabelKeepingWordsWholeDrawsALongWordSmallerInsteadOfBreakin
     };
     for (const Case& c : cases) {
         Node* n = Node::createUI("L", canvas);
-        n->rect = RectTransform::at({0, 0}, {0, 0}, {c.width, 120});
+        n->rect = RectTransform::at({0, 0}, {0, 0}, {c.width, c.height});
         auto* l = n->addComponent<Label>();
         l->text = c.text;
         l->fontSize = size;
         l->minFontSize = min;
-        l->maxLines = 2;
+        l->maxLines = c.lines;
         frames();
         const float drawn = l->laidOutSizePx();
         const std::string out = l->laidOutText();
+        const float lines = static_cast<float>(std::count(out.begin(), out.end(), '\n') + 1);
+        auto tall = [&](float at) { return lines * r.measureText("Ag", at).y; };
         float widest = 0;
         for (const std::string& w : words(c.text)) widest = std::max(widest, r.measureText(w, size).x);
-        // Drawn at its size when every word fits, else smaller, never below the smallest.
-        if (widest <= c.width) {
+        EXPECT_LE(tall(drawn), c.height) << c.text;
+        // Drawn at its size when every word and line fits, else smaller, never below the smallest.
+        if (widest <= c.width && tall(size) <= c.height) {
             EXPECT_FLOAT_EQ(drawn, size) << c.text << " in " << c.width;
         } else {
             EXPECT_LT(drawn, size) << c.text << " in " << c.width;
@@ -227,7 +241,7 @@ TEST_F(WidgetsTest, ALabelKeepingWordsWholeDrawsALongWordSmallerInsteadOfBreakin
         EXPECT_GE(drawn, min) << c.text << " in " << c.width;
         // Line for line the words of the text: nothing broken inside a word.
         EXPECT_EQ(words(out), words(c.text)) << c.text << " in " << c.width << ": " << out;
-        bool tight = false;  // some word would not fit one pixel larger
+        bool tight = tall(drawn + 1) > c.height;  // the lines or some word would not fit one pixel larger
         for (const std::string& w : words(out)) {
             EXPECT_LE(r.measureText(w, drawn).x, c.width) << w << " in " << c.width;
             tight = tight || r.measureText(w, drawn + 1).x > c.width;
