@@ -1,10 +1,16 @@
 #pragma once
-// The busy view's component: spinner, progress from BusyProgress, waiting message.
+// The busy view's component: spinner, progress from BusyProgress, waiting message. It takes
+// every touch from the moment it is shown, but draws nothing during a short grace period (a
+// lookup before a dialog, a quick switch), so that a brief wait does not flash a spinner over
+// the screen just before what follows it; a wait the app explains (the waiting message) shows at
+// once. Its spinner, message and progress are never drawn while a popup is up.
+#include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/signals/Signal.h"
 
 namespace vz::platform {
 class Node;
+class UIImage;
 class UIText;
 }  // namespace vz::platform
 
@@ -19,15 +25,29 @@ public:
     platform::Node* progressLabel = nullptr;
     platform::Node* waitingInfoLabel = nullptr;
     float progress = 0;
+    // Seconds shown before anything is drawn (unscaled time).
+    float revealDelay = 0.4f;
 
     void setProgress(float progress);
 
     void onEnable() override;
     void onDisable() override;
+    void awake() override;
     void update() override;
+    void lateUpdate() override;
+    // Whether the view draws anything now (its scrim, and the spinner unless a popup is up).
+    bool revealed() const { return revealed_; }
+    bool spinnerDrawn() const;
 
 private:
+    void applyLook();
+
     platform::HandlerId handler_ = 0;
+    platform::UIImage* scrim_ = nullptr;
+    platform::Color scrimColor_{};
+    float shownFor_ = 0;
+    bool revealed_ = false;
+    bool progressSet_ = false;
 };
 
 }  // namespace vz::comp

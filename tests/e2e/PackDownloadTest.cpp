@@ -4,6 +4,7 @@
 #include "appcore/UI.h"
 #include "packs/DownloadPackDialog.h"
 #include "packs/PackFailedDialog.h"
+#include "shell/BusyViewLocker.h"
 
 namespace {
 
@@ -65,3 +66,45 @@ TEST_F(ScreensTest, CancellingADownloadReturnsToTheCatalogueAndKeepsWhatArrived)
 }
 
 }  // namespace
+
+// Opening a pack that must be downloaded: the screen is held at once, but the busy spinner is
+// drawn only once the wait outlasts its grace period, and never in a frame with the download
+// dialog, which replaces it.
+TEST_F(ScreensTest, TheBusySpinnerWaitsItsGracePeriodAndNeverSharesAFrameWithTheDownloadDialog) {
+    auto* dialog = vz::UI::getDialog<DownloadPackDialog>();
+    UIPopup* busyView = PopupManager::get("BusyViewLocker", "General");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(busyView, nullptr);
+    auto* busy = busyView->node().getComponent<comp::BusyViewLocker>();
+    ASSERT_NE(busy, nullptr);
+    int card = -1;
+    for (int j = 0; j < 3 && card < 0; ++j)
+        if (Node* n = Node::findByPath("GenreCell 0/PackInfoCell " + std::to_string(j)))
+            if (auto* w = n->getComponentInChildren<orlenti::Vesmira::comp::PackInfoWidget>();
+                w && w->packName() == "sunny_pop")
+                card = j;
+    ASSERT_GE(card, 0);
+    hold("sunny_pop/manifest.json");  // its size lookup waits: a long wait before the dialog
+    tap("GenreCell 0/PackInfoCell " + std::to_string(card));
+    ASSERT_TRUE(BusyLocker::isBusy());
+    const int grace = static_cast<int>(busy->revealDelay * 60);
+    int frames = 0, spinnerFrames = 0;
+    for (; frames < 90; ++frames) {
+        if (busy->spinnerDrawn()) {
+            ++spinnerFrames;
+            EXPECT_GE(frames + 3, grace) << "spinner drawn in the grace period";
+        }
+        ASSERT_FALSE(dialog->isShown());
+        app->frames(1);
+    }
+    EXPECT_GT(spinnerFrames, 30);
+    hold("");
+    bool dialogSeen = false;
+    for (int k = 0; k < 600 && !(dialogSeen && !dialog->uiPopup->isAnimating()); ++k) {
+        dialogSeen = dialogSeen || dialog->isShown();
+        EXPECT_FALSE(busy->spinnerDrawn() && dialog->isShown()) << "frame " << k;
+        app->frames(1);
+    }
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_FALSE(busy->spinnerDrawn());
+}
