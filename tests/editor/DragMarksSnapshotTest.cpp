@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "SnapshotFixture.h"
 #include "editor/grid/DropHint.h"
 #include "editor/tiles/PatternPopupMarks.h"
@@ -46,6 +48,14 @@ TEST_F(DragMarksSnapshot, OutlinesFlashAndCopyHintAsDrawn) {
     const Color plain = blocker->tileImage->color;
     EXPECT_FALSE(near(tinted, plain));
     EXPECT_GT(tinted.r - tinted.g, plain.r - plain.g - 0.01f);  // towards red
+    // Striped: along a line across the blocker's uncovered part the colour changes.
+    float lo = 1, hi = 0;
+    for (float x = 2.18f; x < 2.39f; x += 0.005f) {
+        const Color c = pixel(*img, at(x, 10.3f));
+        lo = std::min(lo, c.g);
+        hi = std::max(hi, c.g);
+    }
+    EXPECT_GT(hi - lo, 0.05f);
 
     // Let go there: the tile is gone at once, a red ghost of it flashes where it was and fades.
     up(0, blocked);

@@ -27,6 +27,14 @@ Rect inset(const Rect& r, float m) {
     return {r.x + mx, r.y + my, r.w - 2 * mx, r.h - 2 * my};
 }
 
+// Diagonal stripes over a refused place: it reads as refused whatever the group's colour.
+void hatch(Renderer& r, const Rect& px, float thickness, float spacing, Color c) {
+    r.pushClip(px);
+    for (float x = px.x - px.h; x < px.x + px.w; x += spacing)
+        r.line({x, px.y + px.h}, {x + px.h, px.y}, thickness, c);
+    r.popClip();
+}
+
 }  // namespace
 
 float DropHint::flashStrength(const Flash& f) const {
@@ -113,7 +121,10 @@ void DropHint::draw(Renderer& r, const DrawContext& ctx) {
     };
     for (const Hint& h : hints_) {
         const Rect px = ctx.worldToScreen(cellsRect(h.cell, h.cells));
-        if (!h.allowed) r.fillRoundedRect(px, radius, h.color.withAlpha(fillAlpha * alpha));
+        if (!h.allowed) {
+            r.fillRoundedRect(px, radius, h.color.withAlpha(fillAlpha * alpha));
+            hatch(r, px, t / 2, 3 * t, h.color.withAlpha(0.5f * alpha));
+        }
         outline(px, h.color.withAlpha(alpha));
     }
     for (const Flash& f : flashes_) {

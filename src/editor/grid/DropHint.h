@@ -1,9 +1,9 @@
 #pragma once
 // Shows where dragged tiles would land: each frame, for every tile being dragged, the cells its
 // loop would cover from the cell under it are outlined (over the tile) in the tile's group
-// colour where the drop rule lets it rest, in red over a red tint where it does not. A refused drop flashes
-// red where the tile was let go of, while the tile itself goes back or away at once. It only looks at the
-// grid: the rule and the drops stay the grid's. Main thread only.
+// colour where the drop rule lets it rest, in red over red tint and stripes where it does not. A refused drop
+// flashes red where the tile was let go of, while the tile itself goes back or away at once. It only looks at
+// the grid: the rule and the drops stay the grid's. Main thread only.
 #include <vector>
 
 #include "platform/core/Math.h"
