@@ -22,18 +22,10 @@ class PaletteLookTest : public ScreensTest {
 protected:
     std::shared_ptr<Image> shot() {
         app->frames(1);
-        const std::string path = (tmp->path / "frame.png").string();
-        EXPECT_TRUE(Engine::instance().savePng(path));
-        auto img = Image::load(path);
-        EXPECT_TRUE(img);
-        return img;
+        return drawnFrame();
     }
     static Color pixel(const Image& img, Vec2 canvas) {
-        const Vec2 p = RenderSystem::canvasToScreen(canvas);
-        const int x = std::clamp(static_cast<int>(p.x), 0, img.width() - 1);
-        const int y = std::clamp(static_cast<int>(p.y), 0, img.height() - 1);
-        const uint8_t* px = &img.pixels()[(static_cast<size_t>(y) * img.width() + x) * 4];
-        return Color::rgba8(px[0], px[1], px[2]);
+        return pixelAt(img, RenderSystem::canvasToScreen(canvas));
     }
     static Node* node(const std::string& path) {
         Node* n = Node::findByPath(path);
