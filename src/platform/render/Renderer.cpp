@@ -61,10 +61,22 @@ void Renderer::setFontFiles(const std::string& regular, const std::string& bold)
     g_bold = bold.empty() ? regular : bold;
 }
 
+void Renderer::setViewport(int x, int y, int w, int h) {
+    const SDL_Rect r{x, y, std::max(1, w), std::max(1, h)};
+    SDL_RenderSetViewport(sdl_, &r);
+    w_ = r.w;
+    h_ = r.h;
+}
+
 void Renderer::clear(Color c) {
-    const SDL_Color s = toSdl(c);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    const bool bars = ow != w_ || oh != h_;
+    // SDL clears the whole output whatever the viewport: black for the bars, then the viewport.
+    const SDL_Color s = bars ? SDL_Color{0, 0, 0, 255} : toSdl(c);
     SDL_SetRenderDrawColor(sdl_, s.r, s.g, s.b, s.a);
     SDL_RenderClear(sdl_);
+    if (bars) fillRect({0, 0, static_cast<float>(w_), static_cast<float>(h_)}, c);
 }
 
 void Renderer::fillRect(const Rect& px, Color c) {

@@ -104,3 +104,19 @@ TEST(Renderer, RoundedImageCutsItsCorners) {
     c.r.drawRoundedImage(*img, {20, 20, 160, 80}, 24, {1, 1, 1, 0.5f});
     EXPECT_NEAR(green(100, 60), 128, 3);
 }
+
+// With a viewport (a phone-shaped part of a wider output), clear() paints the bars black and
+// the viewport in its colour, and positions count from the viewport's corner.
+TEST(Renderer, AViewportLeavesBlackBarsAndMovesTheOrigin) {
+    Canvas c;  // 200 x 120
+    c.r.setViewport(66, 0, 68, 120);
+    EXPECT_EQ(c.r.width(), 68);
+    EXPECT_EQ(c.r.height(), 120);
+    c.r.clear({0, 0, 1, 1});
+    c.r.fillRect({0, 0, 10, 10}, {1, 0, 0, 1});
+    EXPECT_EQ(c.at(10, 60), 0u);
+    EXPECT_EQ(c.at(190, 60), 0u);
+    EXPECT_EQ(c.at(100, 60), 0x0000FFu);
+    EXPECT_EQ(c.at(70, 5), 0xFF0000u);
+    EXPECT_EQ(c.at(5, 5), 0u);
+}

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include "platform/core/Log.h"
+#include "platform/render/Letterbox.h"
 #include "platform/render/Renderer.h"
 
 namespace vz::platform {
@@ -26,7 +27,9 @@ bool HeadlessBackend::init(const EngineConfig& cfg) {
         return false;
     }
     renderer_ = std::make_unique<Renderer>(sdl_);
-    renderer_->setOutputSize(cfg.width, cfg.height);
+    // A frame of another shape than the phone's holds it as a window would, between bars.
+    const Letterbox lb = Letterbox::fit(cfg.width, cfg.height, cfg.width, cfg.height);
+    renderer_->setViewport(lb.x(), lb.y(), lb.width(), lb.height());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/render/Letterbox.h"
 #include "platform/render/Renderer.h"
 
 namespace vz::platform {
@@ -20,12 +21,24 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::init(const EngineConfig& cfg) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers only
+    // On Windows, window sizes in points and the drawable in the screen's pixels, as on macOS
+    // and Wayland with SDL_WINDOW_ALLOW_HIGHDPI: a HiDPI screen draws at its full density.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::error(std::string("cannot start video: ") + SDL_GetError());
         return false;
     }
-    window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
-                               cfg.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A window larger than the screen's free area starts shrunk to it, keeping its shape.
+    int width = cfg.width, height = cfg.height;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const float shrink = std::min({1.f, static_cast<float>(usable.w) / static_cast<float>(width),
+                                       static_cast<float>(usable.h) / static_cast<float>(height)});
+        width = std::max(1, static_cast<int>(static_cast<float>(width) * shrink));
+        height = std::max(1, static_cast<int>(static_cast<float>(height) * shrink));
+    }
+    window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::error(std::string("cannot open a window: ") + SDL_GetError());
         return false;
@@ -39,17 +52,29 @@ bool SdlBackend::init(const EngineConfig& cfg) {
     }
     SDL_DisableScreenSaver();  // the screen stays on while the app runs
     renderer_ = std::make_unique<Renderer>(sdl_);
+    applyLetterbox();
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
 
-void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
-    SDL_Event e;
+void SdlBackend::applyLetterbox() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    const float sx = static_cast<float>(w) / std::max(1, ww), sy = static_cast<float>(h) / std::max(1, wh);
+    letterbox_ = Letterbox::fit(ww, wh, w, h);
+    renderer_->setViewport(letterbox_.x(), letterbox_.y(), letterbox_.width(), letterbox_.height());
+}
+
+void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
+    SDL_Event e;
+    applyLetterbox();
+    // Window points -> pixels of the phone-shaped viewport, which is what the app calls the screen.
+    const Letterbox& lb = letterbox_;
+    auto at = [&lb](int x, int y) {
+        return lb.windowToViewport({static_cast<float>(x), static_cast<float>(y)});
+    };
+    auto touchAt = [&lb](float x, float y) { return lb.normalizedToViewport({x, y}); };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
@@ -58,7 +83,6 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) bg = 1;
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) bg = -1;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer_->setOutputSize(w, h);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 bg = 1;
@@ -69,17 +93,17 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     mouseDown_ = true;
-                    out.push_back({InputEvent::Type::FingerDown, 0, {e.button.x * sx, e.button.y * sy}, {}});
+                    out.push_back({InputEvent::Type::FingerDown, 0, at(e.button.x, e.button.y), {}});
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
-                    out.push_back({InputEvent::Type::FingerMove, 0, {e.motion.x * sx, e.motion.y * sy}, {}});
+                    out.push_back({InputEvent::Type::FingerMove, 0, at(e.motion.x, e.motion.y), {}});
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                     mouseDown_ = false;
-                    out.push_back({InputEvent::Type::FingerUp, 0, {e.button.x * sx, e.button.y * sy}, {}});
+                    out.push_back({InputEvent::Type::FingerUp, 0, at(e.button.x, e.button.y), {}});
                 }
                 break;
             case SDL_FINGERDOWN: {
@@ -88,21 +112,21 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
                                    [&](auto& p) { return p.second == idx; }))
                     ++idx;
                 touchFingers_[static_cast<int64_t>(e.tfinger.fingerId)] = idx;
-                out.push_back({InputEvent::Type::FingerDown, idx, {e.tfinger.x * w, e.tfinger.y * h}, {}});
+                out.push_back({InputEvent::Type::FingerDown, idx, touchAt(e.tfinger.x, e.tfinger.y), {}});
                 break;
             }
             case SDL_FINGERMOTION: {
                 auto it = touchFingers_.find(static_cast<int64_t>(e.tfinger.fingerId));
                 if (it != touchFingers_.end())
                     out.push_back(
-                        {InputEvent::Type::FingerMove, it->second, {e.tfinger.x * w, e.tfinger.y * h}, {}});
+                        {InputEvent::Type::FingerMove, it->second, touchAt(e.tfinger.x, e.tfinger.y), {}});
                 break;
             }
             case SDL_FINGERUP: {
                 auto it = touchFingers_.find(static_cast<int64_t>(e.tfinger.fingerId));
                 if (it != touchFingers_.end()) {
                     out.push_back(
-                        {InputEvent::Type::FingerUp, it->second, {e.tfinger.x * w, e.tfinger.y * h}, {}});
+                        {InputEvent::Type::FingerUp, it->second, touchAt(e.tfinger.x, e.tfinger.y), {}});
                     touchFingers_.erase(it);
                 }
                 break;
@@ -121,7 +145,7 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
                 }
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                InputEvent wheel{InputEvent::Type::Wheel, 0, {mx * sx, my * sy}, {}};
+                InputEvent wheel{InputEvent::Type::Wheel, 0, at(mx, my), {}};
                 wheel.wheel = {dx, dy};
                 out.push_back(wheel);
                 break;
@@ -136,7 +160,8 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
                 break;
         }
     }
-    renderer_->setOutputSize(w, h);
+    // The renderer resets its viewport when the window's size changes (while events are read).
+    applyLetterbox();
 }
 
 void SdlBackend::present() {

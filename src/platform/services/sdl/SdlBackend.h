@@ -1,11 +1,14 @@
 #pragma once
 // A real, resizable portrait window with an SDL renderer. Mouse = finger 0; touch fingers
 // are numbered from 1 in the order they touch. Minimise/restore = background/foreground.
+// The app draws into the window's largest phone-shaped part (bars beside or above it), at the
+// drawable's full pixel density on a HiDPI screen; input is mapped into that part.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/render/Letterbox.h"
 #include "platform/services/Engine.h"
 
 struct SDL_Window;
@@ -23,8 +26,14 @@ public:
     bool savePng(const std::string& path) override;
     float frameSeconds() override;
     bool headless() const override { return false; }
+    // Where the app's screen sits in the window now.
+    const Letterbox& letterbox() const { return letterbox_; }
+    // The SDL window (tests resize it).
+    SDL_Window* window() const { return window_; }
 
 private:
+    void applyLetterbox();
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
@@ -32,6 +41,7 @@ private:
     bool mouseDown_ = false;
     std::map<int64_t, int> touchFingers_;  // SDL finger id -> our finger index
     std::string pendingSnapshot_;
+    Letterbox letterbox_;
 };
 
 }  // namespace vz::platform

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/render/Letterbox.h"
+
 namespace vz::platform {
 
 namespace {
@@ -21,8 +23,20 @@ void SdlTextInput::stop() {
 
 void SdlTextInput::setCaretRect(const Rect& px) {
     if (!videoUp()) return;
-    SDL_Rect r{static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)),
-               static_cast<int>(std::lround(px.w)), static_cast<int>(std::lround(px.h))};
+    // The app's screen pixels are the letterboxed viewport's; the OS wants window points.
+    Rect w = px;
+    if (SDL_Window* win = SDL_GetKeyboardFocus()) {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(win, &ww, &wh);
+        if (SDL_Renderer* r = SDL_GetRenderer(win); r && SDL_GetRendererOutputSize(r, &dw, &dh) == 0) {
+            const Letterbox lb = Letterbox::fit(ww, wh, dw, dh);
+            const Vec2 a = lb.viewportToWindow({px.x, px.y}),
+                       b = lb.viewportToWindow({px.x + px.w, px.y + px.h});
+            w = {a.x, a.y, b.x - a.x, b.y - a.y};
+        }
+    }
+    SDL_Rect r{static_cast<int>(std::lround(w.x)), static_cast<int>(std::lround(w.y)),
+               static_cast<int>(std::lround(w.w)), static_cast<int>(std::lround(w.h))};
     SDL_SetTextInputRect(&r);
 }
 
