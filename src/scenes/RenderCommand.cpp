@@ -112,15 +112,16 @@ std::string unwritable(const std::string& out) {
 
 // Steps frames until `pred` holds; false once `seconds` of wall time have passed. While
 // `waiting` says a worker thread does the work (decoding, writing, encoding), the frames that
-// only poll it are spaced out: back to back they would take a core from the workers (tens of
-// thousands of frames, each mixing a frame of headless sound).
+// only poll it are a millisecond apart: back to back they would take a core from the workers
+// (tens of thousands of frames, each walking the grid's thousand tiles and mixing a frame of
+// headless sound).
 bool until(const std::function<bool()>& pred, double seconds, const std::function<bool()>& waiting = {}) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     auto& engine = platform::Engine::instance();
     while (!pred()) {
         if (Clock::now() > end) return false;
         engine.frame();
-        if (waiting && waiting()) std::this_thread::sleep_for(std::chrono::microseconds(250));
+        if (waiting && waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

@@ -32,7 +32,7 @@ TEST(Mp3InfoTagCrc, IsCrc16ArcInAnyPieces) {
     std::mt19937 rng(7);
     for (auto& b : bytes) b = static_cast<uint8_t>(rng());
     const std::span<const uint8_t> all(bytes);
-    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4999}) {
+    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4990}) {
         for (size_t start : {0, 1, 3}) {
             const auto part = all.subspan(start, length);
             EXPECT_EQ(Mp3InfoTag::crc16(part, 0x1234), bitwise(part, 0x1234)) << length << " from " << start;
