@@ -151,6 +151,14 @@ void PackSelector::openFirstPack() {
             return;
         }
     }
+    // Its card is not made yet (a row lays out only the cards in view, and the page only the
+    // rows in view): the pack is chosen from the catalogue, as its card would choose it.
+    if (packBox)
+        for (auto& info : packBox->packInfos)
+            if (info->hasTutorial && info->isAvailable()) {
+                Signals::get<SelectPack>().dispatch(info.get());
+                return;
+            }
     platform::Log::error("the catalogue holds no tutorial pack");
 }
 

@@ -67,7 +67,8 @@ public:
     // (OnPackSelect) on. Cards that were inactive when the signal went out take it from here.
     bool interactive() const { return interactive_; }
     void refresh();
-    // Opens the first card found whose pack has a tutorial.
+    // Opens the first card found whose pack has a tutorial, or that pack when its card is not
+    // made (out of view).
     void openFirstPack();
 
     // Every card in existence, shown or not, in creation order.

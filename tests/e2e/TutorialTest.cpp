@@ -150,6 +150,30 @@ TEST_F(TutorialTest, TheTaskButtonFollowsTheTutorialPackAndCompletesOnTheMarkedG
     EXPECT_FALSE(taskButtonShown());
 }
 
+// The tutorial pack's card is far down the catalogue (in a row of its own below the rows in view,
+// not among the new packs), so the page has not made it: the first start opens the pack anyway.
+class TutorialPackOutOfViewTest : public TutorialTest {
+protected:
+    void editCatalogue(const fs::path& packbox) override {
+        std::ifstream in(packbox);
+        auto box = nlohmann::json::parse(in);
+        for (auto& p : box["packs"])
+            if (p["hasTutorial"] == true) {
+                p["isNew"] = false;
+                p["genre"] = "Zydeco";
+            }
+        std::ofstream(packbox) << box.dump(2);
+    }
+};
+
+TEST_F(TutorialPackOutOfViewTest, TheFirstStartOpensTheTutorialPackWhoseCardIsNotMade) {
+    ASSERT_TRUE(app->until([] { return dialog().isVisible(); }, 3000));
+    ASSERT_NE(editor().currentPackInfo(), nullptr);
+    EXPECT_TRUE(editor().currentPackInfo()->hasTutorial);
+    for (auto* card : wdgt::PackSelector::cards())
+        EXPECT_FALSE(card->packInfo() && card->packInfo()->hasTutorial) << "the card was made after all";
+}
+
 // A catalogue without a tutorial pack: the first start gives the screen back at once.
 class NoTutorialPackTest : public TutorialTest {
 protected:
