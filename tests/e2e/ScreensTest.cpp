@@ -303,6 +303,31 @@ TEST_F(ScreensTest, PreviewsToggleAndSwitchBetweenPacks) {
     EXPECT_FALSE(selector->previewAS->isPlaying());
 }
 
+// Cards' covers, and the coming-soon veil over one, are rounded like their frames: at the
+// corners of the cover's square, outside the arcs, the page shows (as in the gap beside the
+// card), not the cover.
+TEST_F(ScreensTest, CardCornersShowThePageNotTheCover) {
+    ASSERT_TRUE(card(2) && card(2)->comingSoonImage->activeSelf());
+    app->frames(2);
+    auto img = drawnFrame();
+    ASSERT_TRUE(img);
+    auto near = [](Color a, Color b) {
+        return std::fabs(a.r - b.r) < 0.03f && std::fabs(a.g - b.g) < 0.03f && std::fabs(a.b - b.b) < 0.03f;
+    };
+    for (int j : {1, 2}) {
+        const Rect c = card(j)->coverImage->node().worldRect();
+        const Color page = pixelAt(*img, RenderSystem::canvasToScreen({c.xMin() - 18, c.center().y}));
+        if (j == 1) {  // a bright cover: the corner check below means something
+            EXPECT_FALSE(
+                near(pixelAt(*img, RenderSystem::canvasToScreen({c.xMin() + 30, c.yMax() - 30})), page));
+        }
+        const Vec2 topLeft = RenderSystem::canvasToScreen({c.xMin(), c.yMax()}) + Vec2{0.5f, 0.5f};
+        const Vec2 bottomLeft = RenderSystem::canvasToScreen({c.xMin(), c.yMin()}) + Vec2{0.5f, -1.5f};
+        for (Vec2 p : {topLeft, bottomLeft})
+            EXPECT_TRUE(near(pixelAt(*img, p), page)) << "card " << j << " at " << p.x << "," << p.y;
+    }
+}
+
 TEST_F(ScreensTest, AComingSoonCardShowsItsDateAndDoesNothing) {
     PackInfoWidget* soon = card(2);
     ASSERT_NE(soon, nullptr);
