@@ -38,7 +38,6 @@ public:
     SDL_Renderer* sdl() const { return sdl_; }
     int width() const { return w_; }
     int height() const { return h_; }
-    void setOutputSize(int w, int h) { w_ = w, h_ = h; }
     // Draws into this part of the output only (pixels), e.g. a phone-shaped part of a wider
     // window; width() and height() become its size and every position is relative to it. The
     // rest of the output (the bars) is cleared black by clear().
