@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/jobs/Pages.h"
 #include "platform/jobs/ParallelFor.h"
-#include "platform/jobs/Prefault.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -42,7 +42,7 @@ void OfflineMixer::reset(int barSamples, int64_t totalFrames) {
         // than the whole mix).
         std::vector<float> fresh;
         fresh.reserve(values);
-        vz::platform::Prefault::run(fresh.data(), values * sizeof(float));
+        vz::platform::Pages::populate(fresh.data(), values * sizeof(float));
         buffer_ = std::move(fresh);
     }
     buffer_.assign(values, 0.0f);
