@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "appcore/AppSignals.h"
 #include "appcore/BusyLocker.h"
@@ -12,6 +13,9 @@
 #include "platform/ui/PopupManager.h"
 
 namespace vz::comp {
+namespace {
+constexpr float kFadeSeconds = 0.15f;
+}
 
 void BusyViewLocker::awake() {
     scrim_ = node().getComponent<platform::UIImage>();
@@ -48,9 +52,16 @@ void BusyViewLocker::update() {
 void BusyViewLocker::lateUpdate() { applyLook(); }
 
 void BusyViewLocker::applyLook() {
-    revealed_ = revealed_ || shownFor_ >= revealDelay || BusyLocker::showWaitingInfo;
-    if (scrim_) scrim_->color = revealed_ ? scrimColor_ : scrimColor_.withAlpha(0);  // still takes touches
+    if (!revealed_ && (shownFor_ >= revealDelay || BusyLocker::showWaitingInfo)) {
+        revealed_ = true;
+        revealedAt_ = BusyLocker::showWaitingInfo ? shownFor_ - kFadeSeconds : shownFor_;
+    }
+    // Fades in once revealed; the scrim takes touches even while fully transparent.
+    const float look = revealed_ ? std::clamp((shownFor_ - revealedAt_) / kFadeSeconds, 0.f, 1.f) : 0.f;
+    if (scrim_) scrim_->color = scrimColor_.withAlpha(scrimColor_.a * look);
     const bool content = revealed_ && platform::PopupManager::visiblePopups().empty();
+    for (platform::Node* n : {loadingIndicator, waitingInfoLabel, progressLabel})
+        if (n) n->alpha = look;
     if (loadingIndicator) loadingIndicator->setActive(content);
     if (waitingInfoLabel) waitingInfoLabel->setActive(content && BusyLocker::showWaitingInfo);
     if (progressLabel) progressLabel->setActive(content && progressSet_);
@@ -58,7 +69,7 @@ void BusyViewLocker::applyLook() {
 
 bool BusyViewLocker::spinnerDrawn() const {
     return node().activeInHierarchy() && revealed_ && loadingIndicator &&
-           loadingIndicator->activeInHierarchy();
+           loadingIndicator->activeInHierarchy() && loadingIndicator->worldAlpha() > 0;
 }
 
 }  // namespace vz::comp

@@ -2,8 +2,8 @@
 // The busy view's component: spinner, progress from BusyProgress, waiting message. It takes
 // every touch from the moment it is shown, but draws nothing during a short grace period (a
 // lookup before a dialog, a quick switch), so that a brief wait does not flash a spinner over
-// the screen just before what follows it; a wait the app explains (the waiting message) shows at
-// once. Its spinner, message and progress are never drawn while a popup is up.
+// the screen just before what follows it, then fades in; a wait the app explains (the waiting
+// message) shows at once. Its spinner, message and progress are never drawn while a popup is up.
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/signals/Signal.h"
@@ -45,7 +45,7 @@ private:
     platform::HandlerId handler_ = 0;
     platform::UIImage* scrim_ = nullptr;
     platform::Color scrimColor_{};
-    float shownFor_ = 0;
+    float shownFor_ = 0, revealedAt_ = 0;
     bool revealed_ = false;
     bool progressSet_ = false;
 };
