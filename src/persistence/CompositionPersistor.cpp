@@ -64,6 +64,8 @@ bool CompositionPersistor::isRestoring() const {
 void CompositionPersistor::stopRestore() {
     if (restoreId_ != 0) stopRoutine(restoreId_);
     restoreId_ = 0;
+    restoring_ = false;
+    restorePatterns_.clear();
 }
 
 void CompositionPersistor::onDestroy() { stopRestore(); }
@@ -74,6 +76,8 @@ Routine CompositionPersistor::prepareTracksProcess() {
     // Nothing of the pack opened before may be edited or cleared through this composition.
     composition = {};
     tracks.clear();
+    restorePatterns_.clear();
+    restoring_ = true;
     const auto current = getCurrentComposition();
     if (!current || current->ID == 0) {
         Log::error("CompositionPersistor: the composition of the pack cannot be opened");
@@ -101,10 +105,14 @@ Routine CompositionPersistor::prepareTracksProcess() {
     }
     composition = *current;
     tracks = std::move(restored);
+    restoring_ = false;
+    restorePatterns_.clear();
     co_await NextFrame{};
 }
 
 void CompositionPersistor::restoreFailed() {
+    restoring_ = false;
+    restorePatterns_.clear();
     composition = {};
     tracks.clear();
     removeAllTiles();
@@ -124,7 +132,16 @@ PatternTile* CompositionPersistor::tileForStoredCell(const orm::Cell& cell, int 
         Log::error("CompositionPersistor: cannot restore the cell at " + at(pos));
         return nullptr;
     }
-    const auto pattern = cell.getPattern();
+    std::optional<orm::Pattern> read;
+    const std::optional<orm::Pattern>* found = &read;
+    if (restoring_) {
+        auto [known, added] = restorePatterns_.try_emplace(cell.patternID);
+        if (added) known->second = cell.getPattern();
+        found = &known->second;
+    } else {
+        read = cell.getPattern();
+    }
+    const std::optional<orm::Pattern>& pattern = *found;
     if (!pattern) {
         Log::error("CompositionPersistor: the cell at " + at(pos) + " has no pattern");
         return nullptr;

@@ -8,6 +8,7 @@
 // component installs `onTrackListChangeHandle` before the first change. Main thread only.
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "persistence/Cell.h"
 #include "persistence/Composition.h"
 #include "persistence/Group.h"
+#include "persistence/Pattern.h"
 #include "persistence/Track.h"
 #include "platform/grid/Vec3i.h"
 #include "platform/loop/Routine.h"
@@ -147,6 +149,11 @@ private:
     bool _trackListWasChanged = true;
     platform::RoutineId restoreId_ = 0;
     bool rowUnreadable_ = false;
+    // Pattern rows read by the restore that runs, by ID: the cells of one loop share a row, read
+    // once (a grid of a thousand cells has some tens of patterns). Emptied when the restore
+    // starts, ends or stops; rows never change while it runs (the screen is busy).
+    std::map<int, std::optional<orm::Pattern>> restorePatterns_;
+    bool restoring_ = false;
 };
 
 }  // namespace vz::comp
