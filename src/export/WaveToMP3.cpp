@@ -42,7 +42,8 @@ Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp
         return result;
     }
     std::string error;
-    if (!TempFile::commit(tmp, mp3FileName, &error)) {
+    // The encoder has flushed the file to disk already: the rename is all that is left.
+    if (!TempFile::commit(tmp, mp3FileName, &error, false)) {
         result.message = error;
         Log::error(error);
         return result;

@@ -53,8 +53,8 @@ public:
     // The most segments encode() ever uses.
     static constexpr int kMaxSegments = 64;
 
-    // Writes the MP3 to `mp3Path` (created or truncated). On failure the file may hold a part
-    // of the stream: the caller writes to a temporary name and removes it.
+    // Writes the MP3 to `mp3Path` (created or truncated) and flushes it to disk. On failure the
+    // file may hold a part of the stream: the caller writes to a temporary name and removes it.
     static GaplessMp3Result encode(const WavReader& reader, const std::string& mp3Path,
                                    const GaplessMp3Options& options);
     // How many segments encode() uses for `frames` frames at `sampleRate`.
