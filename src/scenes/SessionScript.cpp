@@ -7,6 +7,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Node.h"
 #include "platform/services/Engine.h"
+#include "platform/ui/Button.h"
 #include "scenes/SessionContext.h"
 #include "scenes/SessionDump.h"
 #include "scenes/SessionVerbs.h"
@@ -129,6 +130,24 @@ std::optional<Vec2> SessionScript::resolve(const std::vector<std::string>& t, st
     const float x = std::strtof(t[0].substr(0, comma).c_str(), nullptr);
     const float y = std::strtof(t[0].substr(comma + 1).c_str(), nullptr);
     return Vec2{x * s, y * s};  // canvas units from the top left: the same orientation as the screen
+}
+
+bool SessionScript::takesTouch(const std::vector<std::string>& t, std::string& why) {
+    if (t.empty() || t[0].empty() || t[0][0] != '"') return true;
+    const std::string path = t[0].substr(1);
+    Node* n = Node::findByPath(path);
+    if (!n || !n->ui) return true;
+    auto* button = n->getComponent<Button>();
+    if (!button) return true;
+    if (!button->interactable) {
+        why = "\"" + path + "\" is not interactable";
+        return false;
+    }
+    Node* hit = RenderSystem::raycastUI(RenderSystem::canvasToScreen(n->worldRect().center()));
+    for (Node* h = hit; h; h = h->parent())
+        if (h == n) return true;
+    why = "\"" + path + "\" is covered by \"" + (hit ? hit->path() : std::string("nothing")) + "\"";
+    return false;
 }
 
 int SessionScript::run(const std::string& dumpPath, const std::string& snapshotsDir, std::string& error) {

@@ -28,6 +28,10 @@ public:
     // Screen pixels of a target ("X,Y" canvas units from the top left, "name path", or
     // "cell C R"); none when it cannot be found now.
     static std::optional<platform::Vec2> resolve(const std::vector<std::string>& target, std::string& why);
+    // Whether a finger put on a found target now would press it: a named button must be
+    // interactable and the topmost thing at its centre (not under a busy screen, a popup or a
+    // view fading in). Any other target takes a touch as soon as it is found.
+    static bool takesTouch(const std::vector<std::string>& target, std::string& why);
     // Grid cells -> world positions, installed by the editor scene.
     static void setCellResolver(std::function<std::optional<platform::Vec2>(int col, int row)> fn);
 

@@ -106,8 +106,9 @@ bool fitsSnapshot(const Args& a) {
 
 // --- runs --------------------------------------------------------------------------------------
 
-// Frames until the target can be found (an active object, a grid cell), at most `seconds` of
-// real time: loading runs on real threads, so frames alone say nothing about it.
+// Frames until the target can be found (an active object, a grid cell; a button that a tap would
+// press), at most `seconds` of real time: loading runs on real threads, so frames alone say
+// nothing about it.
 std::string waitUntil(SessionContext& s, const Args& a) {
     size_t i = 1;
     const Args target = SessionArgs::targetAt(a, i);
@@ -117,7 +118,7 @@ std::string waitUntil(SessionContext& s, const Args& a) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::string why;
     for (;;) {
-        if (SessionScript::resolve(target, why)) return {};
+        if (SessionScript::resolve(target, why) && SessionScript::takesTouch(target, why)) return {};
         if (std::chrono::steady_clock::now() >= deadline) break;
         s.frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // let the workers run

@@ -26,6 +26,7 @@
 #include "palette/GroupTVCell.h"
 #include "palette/GroupsTVController.h"
 #include "palette/PackInfo.h"
+#include "palette/PatternTVCell.h"
 #include "palette/PatternsTVController.h"
 #include "persistence/CompositionPersistor.h"
 #include "persistence/DBSingleton.h"
@@ -40,6 +41,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/PopupManager.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/SessionScript.h"
 #include "shell/App.h"
@@ -209,6 +211,17 @@ protected:
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 149; ++x) n += editor().cp->getPresenterAtGridXY(x, y) != nullptr;
         return n;
+    }
+    // The palette shows this group: it is the selected one and every pattern cell in view is of it.
+    static bool paletteShows(const orlenti::Vesmira::Packs::PatternsGroupSOPtr& group) {
+        auto* patterns = PatternsTVController::I;
+        if (!group || !patterns || patterns->currentPatternsGroup() != group || !patterns->tableView)
+            return false;
+        const auto cells = patterns->tableView->visibleCells();
+        return !cells.empty() && std::all_of(cells.begin(), cells.end(), [&](TableViewCell* c) {
+            auto* p = dynamic_cast<PatternTVCell*>(c);
+            return p && p->audioPatternSO() && p->audioPatternSO()->groupName == group->assetName;
+        });
     }
     static int storedCells() {
         auto rows = DBSingleton::db().queryRows("SELECT COUNT(*) FROM Cell");

@@ -203,6 +203,7 @@ TEST_F(ScreensTest, ALoopHeldAndDraggedOntoTheGridIsStoredAndPlayedAloud) {
     EXPECT_EQ(storedCells(), 1);
     tap("GroupsTV/Cell 1");
     app->frames(3);
+    EXPECT_TRUE(paletteShows(editor().currentPack()->groups[1]));  // at the first tap
     dragToCell("PatternsTV/Cell 0", 4, 10);
     EXPECT_EQ(tilesOnGrid(), 2);
     EXPECT_EQ(storedCells(), 2);

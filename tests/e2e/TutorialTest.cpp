@@ -91,6 +91,25 @@ TEST_F(TutorialTest, FirstStartOpensTheTutorialPackAndItsAnimatedDialog) {
     EXPECT_FALSE(firstDialog().player->isPlaying());
 }
 
+// A headless session taps the dialog's button as soon as it waited for it, then a group chip:
+// the wait ends only when the button takes a touch (shown, not under the busy screen), so both
+// taps do what they say at the first try.
+TEST_F(TutorialTest, ASessionTapsTheDialogAwayAndThenAGroupChipEachAtTheFirstTry) {
+    scenes::SessionScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.parse("wait until \"FirstTutorialDialog/Step2Button\" 30\n"
+                     "tap \"FirstTutorialDialog/Step2Button\"\n"
+                     "wait 1 seconds\n"
+                     "tap \"GroupsTV/Cell 1\"\n"
+                     "wait 0.5 seconds\n",
+                     error))
+        << error;
+    ASSERT_EQ(script.run("", "", error), 0) << error;
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_TRUE(paletteShows(editor().currentPack()->groups[1]));
+}
+
 TEST_F(TutorialTest, TheTaskButtonFollowsTheTutorialPackAndCompletesOnTheMarkedGroups) {
     throughTheFirstDialog();
     ASSERT_TRUE(taskButtonShown());
