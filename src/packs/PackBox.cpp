@@ -10,7 +10,6 @@
 #include "platform/content/ContentPaths.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "platform/jobs/ParallelFor.h"
 
 namespace vz::so {
 
@@ -54,14 +53,14 @@ bool getCounts(const ContentJson::Json& obj, std::vector<int>& out, std::string&
 
 platform::ImagePtr placeholderCover() { return platform::Image::solid(8, 8, 0x3a3d4cff); }
 
-// One descriptor from one entry, but for its cover image: `cover` gets its name in the entry.
-// False and `error` when the entry is unusable.
-bool readEntry(const ContentJson::Json& e, const std::string& where, PackInfo& p, std::string& cover,
+// One descriptor from one entry; false and `error` when the entry is unusable.
+bool readEntry(const ContentJson::Json& e, const std::string& where, const std::string& appDir, PackInfo& p,
                std::string& error) {
     if (!e.is_object()) {
         error = where + ": not an object";
         return false;
     }
+    std::string cover;
     if (!ContentJson::getString(e, "packName", true, p.packName, error, where) ||
         !ContentJson::getString(e, "assetName", false, p.assetName, error, where) ||
         !ContentJson::getString(e, "title", false, p.title, error, where) ||
@@ -91,6 +90,14 @@ bool readEntry(const ContentJson::Json& e, const std::string& where, PackInfo& p
     if (p.assetName.empty()) p.assetName = p.packName;
     if (p.title.empty()) p.title = p.packName;
     if (p.genre.empty()) p.genre = PackBox::otherPacksGenreMark;  // the catch-all row
+    // The cover path is only ever taken inside the app folder.
+    if (!cover.empty() && platform::ContentPaths::isSafeRelative(cover))
+        p.coverSprite = platform::Image::load(platform::Paths::join(appDir, cover));
+    if (!p.coverSprite) {
+        Log::warning("packbox.json: " + p.packName + " has no usable cover (\"" + cover +
+                     "\"); a plain one is shown");
+        p.coverSprite = placeholderCover();
+    }
     return true;
 }
 
@@ -128,13 +135,11 @@ std::unique_ptr<PackBox> PackBox::parse(const std::string& text, const std::stri
         return box;
     }
     std::set<std::string> seen;
-    std::vector<std::string> covers;  // of each listed pack, as its entry names it
     for (size_t i = 0; i < entries.size(); ++i) {
         auto info = std::make_unique<PackInfo>();
         error.clear();
         const std::string where = "packs[" + std::to_string(i) + "]";
-        std::string cover;
-        if (!readEntry(*entries[i], where, *info, cover, error)) {
+        if (!readEntry(*entries[i], where, appDir, *info, error)) {
             Log::error("pack catalogue: entry left out: " + error);
             continue;
         }
@@ -144,23 +149,6 @@ std::unique_ptr<PackBox> PackBox::parse(const std::string& text, const std::stri
             continue;
         }
         box->packInfos.push_back(std::move(info));
-        covers.push_back(std::move(cover));
-    }
-    // The covers are decoded together (most of the catalogue's loading time), then given out in
-    // the catalogue's order. A cover is only ever taken inside the app folder.
-    std::vector<platform::ImagePtr> images(covers.size());
-    platform::ParallelFor::run(images.size(), 0, [&](size_t i) {
-        if (!covers[i].empty() && platform::ContentPaths::isSafeRelative(covers[i]))
-            images[i] = platform::Image::load(platform::Paths::join(appDir, covers[i]));
-    });
-    for (size_t i = 0; i < images.size(); ++i) {
-        PackInfo& p = *box->packInfos[i];
-        p.coverSprite = std::move(images[i]);
-        if (!p.coverSprite) {
-            Log::warning("packbox.json: " + p.packName + " has no usable cover (\"" + covers[i] +
-                         "\"); a plain one is shown");
-            p.coverSprite = placeholderCover();
-        }
     }
     Log::info("pack catalogue: " + std::to_string(box->packInfos.size()) + " packs from " + appDir);
     return box;
