@@ -218,6 +218,31 @@ TEST_F(ScreensTest, ALoopHeldAndDraggedOntoTheGridIsStoredAndPlayedAloud) {
     EXPECT_FALSE(TrackList::I->isPlaying());
 }
 
+// A second start with the same data: a headless session taps the last-pack button as soon as it
+// waited for it, and the pack opens (the tap used to land on the busy screen of the start).
+TEST_F(ScreensTest, ASessionOnASecondStartOpensTheLastPackFromItsButton) {
+    ASSERT_TRUE(openPack(1));
+    const std::string opened = editor().currentPackInfo()->packName;
+    ASSERT_TRUE(backToCatalogue());
+    app.reset();
+    AppContentCatalogue::reset();
+    app = std::make_unique<test::AppHarness>((tmp->path / "data").string(), server.url("remote/"),
+                                             (tmp->path / "catalogue").string());
+    ASSERT_TRUE(app->launched);
+    scenes::SessionScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.parse("wait until \"LastPackButton\" 30\n"
+                     "tap \"LastPackButton\"\n"
+                     "wait until \"PatternsTV/Cell 0\" 30\n",
+                     error))
+        << error;
+    ASSERT_EQ(script.run("", "", error), 0) << error;
+    EXPECT_TRUE(visible("TrackListEditorView"));
+    ASSERT_NE(editor().currentPackInfo(), nullptr);
+    EXPECT_EQ(editor().currentPackInfo()->packName, opened);
+}
+
 TEST_F(ScreensTest, ReopeningTheSamePackRestoresItsGridWithoutLoadingAgain) {
     ASSERT_TRUE(openPack(0));
     dragToCell("PatternsTV/Cell 0", 3, 9);
