@@ -64,6 +64,7 @@ bool OutputAudioRecorder::StartRecording(const std::string& recordFileName) {
     stopWriter_.store(false, std::memory_order_relaxed);
     dataBytes_ = 0;
     recordedFrames_ = 0;
+    waitWhenFull_ = !audio().device().realTime();
     writer_ = std::thread([this] { writerLoop(); });
     recOutput_.store(true, std::memory_order_release);
     if (!audio().addFinalMixTap(this)) {
@@ -100,7 +101,7 @@ void OutputAudioRecorder::onFinalMix(const float* samples, int frames, int chann
     int left = frames * (channels > 0 ? channels : 2);
     while (left > 0) {
         int slot;
-        if (!free_->pop(slot)) {
+        if (!free_->pop(slot) && !(waitWhenFull_ && waitForSlot(slot))) {
             dropped_.fetch_add(left / 2, std::memory_order_relaxed);
             return;
         }
@@ -111,6 +112,16 @@ void OutputAudioRecorder::onFinalMix(const float* samples, int frames, int chann
         samples += n;
         left -= n;
     }
+}
+
+bool OutputAudioRecorder::waitForSlot(int& slot) {
+    // Only for a caller-pulled device: the writer drains a slot in well under a millisecond, so
+    // seconds without one mean it is gone (a refused write stops nothing, it only stops storing).
+    for (int i = 0; i < 5000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (free_->pop(slot)) return true;
+    }
+    return false;
 }
 
 void OutputAudioRecorder::ConvertAndWrite(const float* dataSource, int samples) {
@@ -154,7 +165,13 @@ bool OutputAudioRecorder::StopRecording() {
     stopWriter_.store(true, std::memory_order_release);
     if (writer_.joinable()) writer_.join();
     const int64_t lost = dropped_.load(std::memory_order_relaxed);
-    if (lost > 0) Log::warning("OutputAudioRecorder: " + std::to_string(lost) + " frames lost");
+    if (lost > 0) {
+        // The file would have a gap where the frames were: a song that skips is not a recording.
+        lastError_ = "the recording lost " + std::to_string(lost) + " frames: the disk could not keep up";
+        Log::error("OutputAudioRecorder: " + lastError_);
+        abandonFile();
+        return false;
+    }
     if (writeFailed_.load(std::memory_order_relaxed)) {
         lastError_ = "cannot write " + finalPath_ + ": the disk refused the recording";
         Log::error("OutputAudioRecorder: " + lastError_);

@@ -5,7 +5,9 @@
 // Threads: StartRecording / StopRecording / the queries are main-thread only. onFinalMix runs on
 // the audio thread; it never allocates, locks, logs or does I/O: it copies the block into a
 // preallocated slot and hands the slot to the writer thread through a lock-free ring. The writer
-// thread converts (clamped to -1..1) and appends to the file. StopRecording detaches from the
+// thread converts (clamped to -1..1) and appends to the file. A device pulled by its caller
+// (headless, faster than real time) waits for a free slot instead; a recording that lost frames
+// all the same has a gap and is refused at the stop. StopRecording detaches from the
 // engine (which returns only once a block in progress is done), lets the writer finish every
 // handed-over block, then fills in the header. The file is written under a temporary name in
 // the same folder and renamed into place only when complete, so a failed recording never
@@ -48,7 +50,8 @@ public:
     // already (it continues into its first file) or the file cannot be created.
     bool StartRecording(const std::string& recordFileName);
     // Stops, completes the header and puts the file in place. False, logged, when nothing was
-    // recording or the file could not be written completely (nothing is left behind then).
+    // recording, the file could not be written completely or frames were lost (nothing is left
+    // behind then).
     bool StopRecording();
     bool IsRecording() const { return recOutput_.load(std::memory_order_acquire); }
 
@@ -73,6 +76,8 @@ private:
     // Writer thread: converts one block and appends it.
     void ConvertAndWrite(const float* dataSource, int samples);
     void writerLoop();
+    // Audio thread of a caller-pulled device: waits for the writer to free a slot.
+    bool waitForSlot(int& slot);
     bool WriteHeader();
     void abandonFile();
 
@@ -83,6 +88,7 @@ private:
     std::atomic<bool> recOutput_{false};
     std::atomic<bool> stopWriter_{false};
     std::atomic<bool> writeFailed_{false};
+    bool waitWhenFull_ = false;  // set before the tap is added; read on the audio thread
     std::atomic<int64_t> dropped_{0};
     std::thread writer_;
     std::FILE* fileStream_ = nullptr;

@@ -37,7 +37,13 @@ uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
 }
 int16_t s16(const std::vector<uint8_t>& b, size_t at) { return static_cast<int16_t>(b[at] | b[at + 1] << 8); }
 
+// A device pulled on a clock of its own, as a sound card is: the recorder must never hold it back.
+struct ClockedDevice : HeadlessAudioDevice {
+    bool realTime() const override { return true; }
+};
+
 struct RecorderTest : ::testing::Test {
+    bool clocked = false;
     vz::test::TempDir dir{"oar"};
     std::unique_ptr<AudioEngine> engine;
     HeadlessAudioDevice* device = nullptr;
@@ -45,7 +51,8 @@ struct RecorderTest : ::testing::Test {
     Node* node = nullptr;
 
     void SetUp() override {
-        auto dev = std::make_unique<HeadlessAudioDevice>();
+        std::unique_ptr<HeadlessAudioDevice> dev =
+            clocked ? std::make_unique<ClockedDevice>() : std::make_unique<HeadlessAudioDevice>();
         device = dev.get();
         engine = std::make_unique<AudioEngine>(std::move(dev));
         engine->start();
@@ -181,6 +188,41 @@ TEST_F(RecorderTest, ADiskThatFillsUpLeavesNoFileBehind) {
     device->render(10);
     EXPECT_TRUE(oar->StopRecording());
     EXPECT_EQ(readAll(path("next.wav")).size(), 44u + 40);
+}
+
+// Pulled faster than real time (headless sessions, the command-line render), the mix arrives
+// faster than the writer stores it: the device is held back instead of frames being lost.
+TEST_F(RecorderTest, ACallerPulledDeviceWaitsForTheWriterInsteadOfLosingFrames) {
+    playRamp();
+    ASSERT_TRUE(oar->StartRecording(path("fast.wav")));
+    const int frames = 3 * OutputAudioRecorder::kSlots * OutputAudioRecorder::kSlotFrames;  // 3 rings
+    for (int i = 0; i < 2; ++i) device->render(frames);
+    ASSERT_TRUE(oar->StopRecording()) << oar->lastError();
+    EXPECT_EQ(oar->droppedFrames(), 0);
+    EXPECT_EQ(oar->recordedFrames(), 2 * frames);
+    EXPECT_EQ(readAll(path("fast.wav")).size(), 44u + 2u * frames * 4);
+}
+
+struct ClockedRecorderTest : RecorderTest {
+    ClockedRecorderTest() { clocked = true; }
+};
+
+// A sound card's thread cannot wait: a block that finds the ring full is lost, and a file with
+// that gap is refused rather than exported as if it were the song.
+TEST_F(ClockedRecorderTest, FramesLostOnADeviceThatCannotWaitFailTheRecording) {
+    playRamp();
+    ASSERT_TRUE(oar->StartRecording(path("gap.wav")));
+    device->render(2 * OutputAudioRecorder::kSlots * OutputAudioRecorder::kSlotFrames);
+    EXPECT_GT(oar->droppedFrames(), 0);
+    EXPECT_FALSE(oar->StopRecording());
+    EXPECT_NE(oar->lastError().find("lost"), std::string::npos) << oar->lastError();
+    EXPECT_FALSE(fs::exists(path("gap.wav")));
+    EXPECT_FALSE(fs::exists(path(".gap.wav.part")));
+    // Blocks the ring can hold are recorded whole on the same device.
+    ASSERT_TRUE(oar->StartRecording(path("ok.wav")));
+    device->render(735);
+    EXPECT_TRUE(oar->StopRecording());
+    EXPECT_EQ(readAll(path("ok.wav")).size(), 44u + 735 * 4);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ public:
     // True while blocks are pulled (a silent fallback counts: it pulls too).
     virtual bool isPulling() const = 0;
     virtual const char* name() const = 0;
+    // True where blocks are pulled on a clock of their own (a sound card's thread), which must
+    // never wait; false where the caller pulls them (headless), who may be held back instead.
+    virtual bool realTime() const { return true; }
     // The rate blocks are rendered at; the engine always mixes at 44100.
     virtual int sampleRate() const { return AudioFormat::kSampleRate; }
 

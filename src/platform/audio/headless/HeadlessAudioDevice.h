@@ -17,6 +17,7 @@ public:
     void stop() override { mixer_ = nullptr; }
     bool isPulling() const override { return mixer_ != nullptr; }
     const char* name() const override { return "headless"; }
+    bool realTime() const override { return false; }
 
     // Mixes `frames` frames (interleaved stereo) and returns them; valid until the next render.
     // Silence when not started.
