@@ -26,16 +26,12 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(openPack(0));
-        ASSERT_TRUE(app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); }));
+        ASSERT_TRUE(openEditor(0));
         hint = Node::findByPath("DropHint")->getComponent<DropHint>();
         marks = Node::findByPath("PatternPopupMarks")->getComponent<PatternPopupMarks>();
         ASSERT_TRUE(hint && marks);
     }
     static TrackList& grid() { return *TrackList::I; }
-    static Tile* tileAt(int col, int row) {
-        return dynamic_cast<Tile*>(editor().cp->getPresenterAtGridXY(col, row));
-    }
     // Holds a palette cell until it lets go of a tile and moves that over `to`, still held.
     void dragOver(const std::string& from, Vec2 to) {
         const Vec2 a = at(from);

@@ -24,8 +24,7 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(openPack(0));
-        ASSERT_TRUE(app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); }));
+        ASSERT_TRUE(openEditor(0));
     }
     Node& cameraNode() { return editor().node(); }
     // A quick flick over the middle of the grid (the middle of the screen, between the bars).

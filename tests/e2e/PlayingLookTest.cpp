@@ -26,8 +26,7 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(openPack(0));
-        ASSERT_TRUE(app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); }));
+        ASSERT_TRUE(openEditor(0));
     }
     static TrackList& grid() { return *TrackList::I; }
     static Camera& camera() { return *grid().mainCamera; }
@@ -37,9 +36,6 @@ protected:
     static Vec2 bodyPoint(const Tile& t) {
         const Rect b = t.tileImage->worldBounds();
         return camera().worldToScreen({b.x + b.w * 0.85f, b.y + b.h * 0.3f});
-    }
-    static Tile* tileAt(int col, int row) {
-        return dynamic_cast<Tile*>(editor().cp->getPresenterAtGridXY(col, row));
     }
     // Plays on until the play position lies between `from` and `to` bars; false if it never does.
     bool playUntil(float from, float to) {

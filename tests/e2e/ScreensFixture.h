@@ -196,6 +196,17 @@ protected:
         tap("GenreCell 0/PackInfoCell " + std::to_string(card));
         return app->until([] { return !editor().isChoosingPack() && !BusyLocker::isBusy(); }, 3000);
     }
+    // Opens a card's pack and waits until its grid is built and its composition restored.
+    bool openEditor(int card) {
+        return openPack(card) && app->until([] {
+            return orlenti::Vesmira::comp::TrackList::TrackList::I->startupDone() &&
+                   !editor().cp->isRestoring();
+        });
+    }
+    static orlenti::Vesmira::comp::TrackList::AudioPatternTilePresenter05f* tileAt(int col, int row) {
+        return dynamic_cast<orlenti::Vesmira::comp::TrackList::AudioPatternTilePresenter05f*>(
+            editor().cp->getPresenterAtGridXY(col, row));
+    }
     bool backToCatalogue() {
         tap("PackButton");
         return app->until([] { return editor().isChoosingPack() && !editor().packSelectorViewIsBusy(); },

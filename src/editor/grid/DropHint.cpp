@@ -18,15 +18,6 @@ namespace orlenti::Vesmira::comp::TrackList {
 using namespace vz::platform;
 
 namespace {
-// Bars are drawn this far inside their cells and with these corners (TileBar's defaults).
-constexpr float kMargin = 0.05f;
-constexpr float kCorner = 0.12f;
-
-Rect inset(const Rect& r, float m) {
-    const float mx = std::min(m, r.w / 4), my = std::min(m, r.h / 4);
-    return {r.x + mx, r.y + my, r.w - 2 * mx, r.h - 2 * my};
-}
-
 // Diagonal stripes over a refused place: it reads as refused whatever the group's colour.
 void hatch(Renderer& r, const Rect& px, float thickness, float spacing, Color c) {
     r.pushClip(px);
@@ -64,7 +55,7 @@ void DropHint::refused(AudioPatternTilePresenter05f* tile, Vec3i cell) {
     TrackList* grid = TrackList::I;
     if (!tile || !grid || !isActiveAndEnabled()) return;
     Flash f;
-    f.bar = tile->tileImage ? inset(tile->tileImage->worldBounds(), kMargin) : Rect{};
+    f.bar = tile->tileImage ? tile->tileImage->drawnBounds() : Rect{};
     f.cell = cell;
     f.cells = grid->tileLengthInCells(*tile);
     f.startTime = Time::unscaledTime();
@@ -96,7 +87,8 @@ Rect DropHint::cellsRect(Vec3i cell, int cells) const {
     if (!grid || !grid->dashGrid) return {};
     const Vec3 corner = grid->dashGrid->cellToWorld(cell);
     const Vec2 cs = grid->dashGrid->worldCellSize();
-    return inset({corner.x, corner.y, cs.x * static_cast<float>(cells), cs.y}, kMargin);
+    // Inside the cells as a bar there would be drawn.
+    return TileBar::inset({corner.x, corner.y, cs.x * static_cast<float>(cells), cs.y}, TileBar::kMargin);
 }
 
 Rect DropHint::worldBounds() const {
@@ -110,7 +102,7 @@ void DropHint::draw(Renderer& r, const DrawContext& ctx) {
     const float canvasScale =
         RenderSystem::canvasScaleFor(ctx.camera->screenWidth(), ctx.camera->screenHeight());
     const float t = std::max(2.f, outlineCanvasUnits * canvasScale);
-    const float radius = kCorner * ctx.camera->pixelsPerUnit();
+    const float radius = TileBar::kCornerRadius * ctx.camera->pixelsPerUnit();
     const float alpha = color.a * node().worldAlpha();
     // Over the dragged tiles: a dark edge keeps the outline readable on any tile's colour.
     const Color edge{0, 0, 0, 0.55f * alpha};

@@ -70,10 +70,7 @@ Rect PatternPopupMarks::worldBounds() const { return {-1e5f, -1e5f, 2e5f, 2e5f};
 Rect PatternPopupMarks::barPx(const AudioPatternTilePresenter05f& tile, const DrawContext& ctx) {
     const TileBar* bar = tile.tileImage;
     if (!bar || !bar->isActiveAndEnabled()) return {};
-    Rect b = bar->worldBounds();
-    const float mx = std::min(bar->margin, b.w / 4), my = std::min(bar->margin, b.h / 4);
-    b = {b.x + mx, b.y + my, b.w - 2 * mx, b.h - 2 * my};
-    return ctx.worldToScreen(b);
+    return ctx.worldToScreen(bar->drawnBounds());
 }
 
 void PatternPopupMarks::draw(Renderer& r, const DrawContext& ctx) {

@@ -23,11 +23,13 @@ Rect TileBar::worldBounds() const {
     return {p.x, p.y - h / 2, w, h};
 }
 
+Rect TileBar::inset(const Rect& r, float m) {
+    const float mx = std::min(m, r.w / 4), my = std::min(m, r.h / 4);
+    return {r.x + mx, r.y + my, r.w - 2 * mx, r.h - 2 * my};
+}
+
 void TileBar::draw(Renderer& r, const DrawContext& ctx) {
-    Rect b = worldBounds();
-    const float mx = std::min(margin, b.w / 4), my = std::min(margin, b.h / 4);
-    b = {b.x + mx, b.y + my, b.w - 2 * mx, b.h - 2 * my};
-    const Rect px = ctx.worldToScreen(b);
+    const Rect px = ctx.worldToScreen(drawnBounds());
     float top, bottom;
     if (TrackList::I && TrackList::I->gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top))
         return;

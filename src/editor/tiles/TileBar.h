@@ -17,12 +17,18 @@ class TileBar : public vz::platform::Drawable {
 public:
     vz::platform::ImagePtr image;
     vz::platform::Vec2 size{1, 1};
-    float cornerRadius = 0.12f;  // world units
-    float margin = 0.05f;        // world units kept free around the bar, so neighbours stay apart
+    static constexpr float kCornerRadius = 0.12f;
+    static constexpr float kMargin = 0.05f;
+
+    float cornerRadius = kCornerRadius;  // world units
+    float margin = kMargin;              // world units kept free around the bar, so neighbours stay apart
     vz::platform::SliceBorders borders;
     float borderPixelsPerUnit = 100;
 
     vz::platform::Rect worldBounds() const override;
+    // The rectangle drawn: the bounds with the margin off (at most a quarter of each side).
+    vz::platform::Rect drawnBounds() const { return inset(worldBounds(), margin); }
+    static vz::platform::Rect inset(const vz::platform::Rect& r, float margin);
     void draw(vz::platform::Renderer& r, const vz::platform::DrawContext& ctx) override;
 
 private:

@@ -43,11 +43,8 @@ void TilePlayGlow::draw(Renderer& r, const DrawContext& ctx) {
     if (!bar || !bar->isActiveAndEnabled()) return;
     const float a = currentAlpha() * node().worldAlpha();
     if (a <= 0) return;
-    // The bar's own rectangle, margins off, in whole pixels as the bar is drawn.
-    Rect b = bar->worldBounds();
-    const float mx = std::min(bar->margin, b.w / 4), my = std::min(bar->margin, b.h / 4);
-    b = {b.x + mx, b.y + my, b.w - 2 * mx, b.h - 2 * my};
-    const Rect px = ctx.worldToScreen(b);
+    // The bar's own rectangle, in whole pixels as the bar is drawn.
+    const Rect px = ctx.worldToScreen(bar->drawnBounds());
     float top, bottom;
     if (TrackList::I->gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top)) return;
     const float x0 = std::round(px.x), y0 = std::round(px.y);

@@ -39,8 +39,7 @@ protected:
     void SetUp() override {
         ExportScreensTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(openPack(0));
-        ASSERT_TRUE(app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); }));
+        ASSERT_TRUE(openEditor(0));
         progressId = Signals::get<BusyProgress>().add([this](float p) { progress.push_back(p); });
     }
     void TearDown() override {

@@ -51,8 +51,7 @@ protected:
     }
     // Lays down two tiles in the first pack and leaves the app; returns the pack's name.
     std::string storeComposition() {
-        EXPECT_TRUE(openPack(0));
-        EXPECT_TRUE(app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); }));
+        EXPECT_TRUE(openEditor(0));
         placeTiles();
         packName = editor().currentPackInfo()->packName;
         // The player knows the song's length once its timeline is built.

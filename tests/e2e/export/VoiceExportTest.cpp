@@ -31,8 +31,7 @@ TEST_F(VoiceExportTest, ARecordingsTailShorterThanABarIsExported) {
     mic.file = (tmp->path / "tone.wav").string();
     test::writeMonoWav(mic.file, tone);
     Engine::instance().installMicrophone(&mic);
-    ASSERT_TRUE(openPack(0));
-    ASSERT_TRUE(app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); }));
+    ASSERT_TRUE(openEditor(0));
     dragToCell("PatternsTV/Cell 0", 0, 11);
 
     auto state = [] { return VoicePatternRecorder::I ? VoicePatternRecorder::I->state() : RecState::Idle; };

@@ -59,10 +59,6 @@ protected:
     bool untilState(State st, int limit = 600) {
         return app->until([st] { return VoicePatternRecorder::I && recorder().state() == st; }, limit);
     }
-    bool openAndSettle() {
-        if (!openPack(0)) return false;
-        return app->until([] { return TrackList::I->startupDone() && !editor().cp->isRestoring(); });
-    }
     // Relaunches the app on the same data directory and waits for the catalogue.
     void restart() {
         const std::string packs = (tmp->path / "catalogue").string();
@@ -98,9 +94,6 @@ protected:
         test::writeMonoWav(path, s);
         return path;
     }
-    static AudioPatternTilePresenter05f* tileAt(int col, int row) {
-        return dynamic_cast<AudioPatternTilePresenter05f*>(editor().cp->getPresenterAtGridXY(col, row));
-    }
     // The song's tile: the one tile off the voice row.
     static AudioPatternTilePresenter05f* songTile() {
         for (int y = 0; y < 14; ++y)
@@ -120,7 +113,7 @@ TEST_F(VoiceRecordingTest, TakeOverThePlayingSongIsStoredSurvivesARestartAndPlay
     file.kind = HeadlessMicSource::Kind::File;
     file.file = writeMicFile({22050, 66150}, 3 * 44100);
     installMic(file);
-    ASSERT_TRUE(openAndSettle());
+    ASSERT_TRUE(openEditor(0));
     dragToCell("PatternsTV/Cell 0", 0, 11);  // the song
     AudioPatternTilePresenter05f* song = songTile();
     ASSERT_NE(song, nullptr);
@@ -144,7 +137,7 @@ TEST_F(VoiceRecordingTest, TakeOverThePlayingSongIsStoredSurvivesARestartAndPlay
     EXPECT_NEAR(static_cast<double>(take.size() / 2), 2.5 * 44100, 0.15 * 44100);
 
     restart();
-    ASSERT_TRUE(openAndSettle());
+    ASSERT_TRUE(openEditor(0));
     AudioPatternTilePresenter05f* voice = tileAt(col, 14);
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(voice->groupName(), name);
@@ -201,7 +194,7 @@ TEST_F(VoiceRecordingTest, CalibratedTakeOfTheSongLinesUpWithTheSongWithin1ms) {
         PopupManager::hidePopup(VoiceNotice::POPUP_NAME, true);
         tap("PackSelectorTab");
         app->frames(30);
-        ASSERT_TRUE(openAndSettle());
+        ASSERT_TRUE(openEditor(0));
         if (!opened) dragToCell("PatternsTV/Cell 0", 0, 11);
         opened = true;
         AudioPatternTilePresenter05f* song = songTile();
