@@ -1,16 +1,29 @@
-# cmake -DVZ_SRC=<src dir> -DVZ_LAYERS="a|b|c" -P CheckLayers.cmake
+# cmake -DVZ_SRC=<src dir> -DVZ_GRAPH=<graph.cmake> [-DVZ_TESTS=<tests dir>] -P CheckLayers.cmake
 #
-# Fails when a file includes a header of a higher layer. Layers are listed lowest first; a
-# layer is a folder under VZ_SRC ("platform/core" names a kind of the engine). A file of a
-# folder that is in no layer fails too, so a new subsystem must first take its place in the
-# order. Files directly under VZ_SRC (main.cpp) sit above every layer.
-string(REPLACE "|" ";" layers "${VZ_LAYERS}")
+# Fails when a file includes a header of a layer its own layer may not use. The graph file
+# (written by cmake/VzLayers.cmake) lists the layers (VZ_LAYERS, folders under VZ_SRC such as
+# "editor" or "platform/net") and what each uses (VZ_USES_<layer>); a layer may use what it
+# names and, through them, what those name. Quoted, angled and relative includes are all
+# resolved to the file they reach. A file of a folder of VZ_SRC that is in no layer fails too,
+# so a new subsystem must first take its place in the graph; files directly under VZ_SRC
+# (main.cpp) sit above every layer.
+#
+# With VZ_TESTS, the tests of a layer (tests/<layer>/...) are held to the same rule, and so is
+# every header of tests/ they include (shared support, another folder's fixture): a test may
+# reach, directly or through those headers, only what its layer may use. Other folders of the
+# tests (end to end, tools) see everything.
+cmake_policy(VERSION 3.20)
+include("${VZ_GRAPH}")
 get_filename_component(VZ_SRC "${VZ_SRC}" ABSOLUTE)
+get_filename_component(root "${VZ_SRC}" DIRECTORY)  # paths in messages are relative to it
+if(VZ_TESTS)
+  get_filename_component(VZ_TESTS "${VZ_TESTS}" ABSOLUTE)
+endif()
 
-# The layer a path relative to VZ_SRC belongs to: the longest listed folder that holds it.
+# The layer holding a path relative to VZ_SRC (or VZ_TESTS): the longest listed folder.
 function(vz_layer_of rel out)
   set(best "")
-  foreach(l ${layers})
+  foreach(l ${VZ_LAYERS})
     string(LENGTH "${l}" n)
     string(LENGTH "${best}" bn)
     string(FIND "${rel}" "${l}/" at)
@@ -21,38 +34,152 @@ function(vz_layer_of rel out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE files RELATIVE "${VZ_SRC}" "${VZ_SRC}/*.h" "${VZ_SRC}/*.cpp")
+# REACH_<layer>: the layers it may use, itself included.
+foreach(l ${VZ_LAYERS})
+  set(reach ${l})
+  set(todo ${l})
+  while(todo)
+    list(POP_FRONT todo x)
+    foreach(u ${VZ_USES_${x}})
+      if(NOT u IN_LIST reach)
+        list(APPEND reach ${u})
+        list(APPEND todo ${u})
+      endif()
+    endforeach()
+  endwhile()
+  set(REACH_${l} ${reach})
+endforeach()
+
+# The includes of a file as "<kind><name>" (kind " for quoted, < for angled), cached.
+function(vz_includes file out)
+  string(MD5 key "${file}")
+  get_property(have GLOBAL PROPERTY VZ_INC_${key} SET)
+  if(NOT have)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    set(incs "")
+    foreach(line ${lines})
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+        list(APPEND incs "\"${CMAKE_MATCH_1}")
+      elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+        list(APPEND incs "<${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY VZ_INC_${key} "${incs}")
+  endif()
+  get_property(incs GLOBAL PROPERTY VZ_INC_${key})
+  set(${out} "${incs}" PARENT_SCOPE)
+endfunction()
+
+# The file an include reaches, as the compiler searches: a quoted one first beside the including
+# file, then the include directories (the tests' folder, then src). Empty when it is none of
+# ours (a system or library header).
+function(vz_resolve from inc out)
+  string(SUBSTRING "${inc}" 0 1 kind)
+  string(SUBSTRING "${inc}" 1 -1 name)
+  get_filename_component(dir "${from}" DIRECTORY)
+  set(bases "")
+  if(kind STREQUAL "\"")
+    list(APPEND bases "${dir}")
+  endif()
+  if(VZ_TESTS)
+    list(APPEND bases "${VZ_TESTS}")
+  endif()
+  list(APPEND bases "${VZ_SRC}")
+  foreach(b ${bases})
+    cmake_path(ABSOLUTE_PATH name BASE_DIRECTORY "${b}" NORMALIZE OUTPUT_VARIABLE p)
+    if(EXISTS "${p}" AND NOT IS_DIRECTORY "${p}")
+      set(${out} "${p}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# Appends to `faults` each include of `file` (and, for tests, of the test headers it reaches)
+# that lands in a layer `mine` may not use.
+function(vz_check_file start mine follow)
+  set(faults "")
+  set(seen "${start}")
+  set(todo "${start}")
+  while(todo)
+    list(POP_FRONT todo file)
+    vz_includes("${file}" incs)
+    foreach(inc ${incs})
+      vz_resolve("${file}" "${inc}" target)
+      if(target STREQUAL "")
+        continue()
+      endif()
+      cmake_path(IS_PREFIX VZ_SRC "${target}" in_src)
+      if(in_src)
+        file(RELATIVE_PATH trel "${VZ_SRC}" "${target}")
+        vz_layer_of("${trel}" theirs)
+        if(theirs STREQUAL "" OR theirs IN_LIST REACH_${mine})
+          continue()
+        endif()
+        string(SUBSTRING "${inc}" 0 1 kind)
+        string(SUBSTRING "${inc}" 1 -1 name)
+        if(kind STREQUAL "<")
+          set(shown "<${name}>")
+        else()
+          set(shown "\"${name}\"")
+        endif()
+        file(RELATIVE_PATH srel "${root}" "${start}")
+        set(via "")
+        if(NOT file STREQUAL start)
+          file(RELATIVE_PATH frel "${root}" "${file}")
+          set(via " through ${frel}")
+        endif()
+        if(VZ_USES_${mine})
+          string(REPLACE ";" ", " uses "${VZ_USES_${mine}}")
+          set(rule "${mine} uses ${uses}")
+        else()
+          set(rule "${mine} uses no other layer")
+        endif()
+        string(APPEND faults "  ${srel}: includes ${shown} (${theirs})${via}; ${rule}, not ${theirs}\n")
+      elseif(follow AND NOT target IN_LIST seen)
+        list(APPEND seen "${target}")
+        list(APPEND todo "${target}")
+      endif()
+    endforeach()
+  endwhile()
+  set(faults "${faults}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE "${VZ_SRC}" "${VZ_SRC}/*.h" "${VZ_SRC}/*.hpp" "${VZ_SRC}/*.cpp")
 list(SORT files)
 if(NOT files)
   message(FATAL_ERROR "Layer check: no sources under ${VZ_SRC}")
 endif()
-set(faults "")
+file(RELATIVE_PATH src_shown "${root}" "${VZ_SRC}")
+set(all_faults "")
 foreach(rel ${files})
   if(NOT rel MATCHES "/")
     continue()
   endif()
   vz_layer_of("${rel}" mine)
   if(mine STREQUAL "")
-    string(APPEND faults "  ${rel}: its folder is in no layer\n")
+    string(APPEND all_faults "  ${src_shown}/${rel}: its folder is in no layer\n")
     continue()
   endif()
-  list(FIND layers "${mine}" my_rank)
-  file(STRINGS "${VZ_SRC}/${rel}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-  foreach(line ${includes})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" target "${line}")
-    vz_layer_of("${target}" theirs)
-    if(theirs STREQUAL "")
-      continue()  # a header of the same folder by its bare name, or one from outside src
-    endif()
-    list(FIND layers "${theirs}" their_rank)
-    if(their_rank GREATER my_rank)
-      string(APPEND faults "  ${rel} (${mine}) includes a higher layer: ${target} (${theirs})\n")
-    endif()
-  endforeach()
+  vz_check_file("${VZ_SRC}/${rel}" "${mine}" FALSE)
+  string(APPEND all_faults "${faults}")
 endforeach()
 
-if(faults)
-  message(FATAL_ERROR "Layer check failed (order, lowest first: ${VZ_LAYERS}):\n${faults}"
-                      "Turn the upward call into an interface or a signal of the lower layer "
-                      "(see docs/architecture.md).")
+if(VZ_TESTS)
+  file(GLOB_RECURSE tests RELATIVE "${VZ_TESTS}" "${VZ_TESTS}/*.h" "${VZ_TESTS}/*.hpp" "${VZ_TESTS}/*.cpp")
+  list(SORT tests)
+  foreach(rel ${tests})
+    vz_layer_of("${rel}" mine)
+    if(NOT mine STREQUAL "")
+      vz_check_file("${VZ_TESTS}/${rel}" "${mine}" TRUE)
+      string(APPEND all_faults "${faults}")
+    endif()
+  endforeach()
+endif()
+
+if(all_faults)
+  message(FATAL_ERROR "Layer check failed:\n${all_faults}"
+                      "A lower layer that needs a higher one declares an interface or a signal "
+                      "the higher one implements (see docs/architecture.md); a test of a layer "
+                      "uses only that layer and what it may use.")
 endif()

@@ -28,13 +28,22 @@ function(vz_add_tests root)
   foreach(d ${dirs})
     file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
     file(RELATIVE_PATH rel ${root} ${d})
+    if(rel MATCHES "^layers(/|$)")
+      continue()  # the layer checks' probe project, built by its own tests
+    endif()
     string(REPLACE "/" "_" tname "test_${rel}")
     add_executable(${tname} ${srcs})
-    # Engine tests link the engine only, so app work in progress never blocks them.
-    if(rel MATCHES "^platform")
-      target_link_libraries(${tname} PRIVATE vz_platform GTest::gtest_main GTest::gmock)
+    # A test of a layer (tests/<layer>/) links that layer only, so it can use nothing its layer
+    # may not (cmake/VzLayers.cmake); the others (end to end, tools) link the whole app.
+    vz_tests_layer_of("${rel}" layer)
+    if(layer)
+      string(REPLACE "/" "_" ltarget "vz_${layer}")
+      target_link_libraries(${tname} PRIVATE ${ltarget} GTest::gtest_main GTest::gmock)
+      vz_layer_link_rule(${tname} ${layer})
     else()
       target_link_libraries(${tname} PRIVATE vz_all GTest::gtest_main GTest::gmock)
+    endif()
+    if(NOT rel MATCHES "^platform")
       add_dependencies(${tname} vesmira)  # end-to-end tests run the real binary
     endif()
     target_include_directories(${tname} PRIVATE ${root})

@@ -19,8 +19,8 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
-#include "support/AppHarness.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -1,17 +1,15 @@
 // The reminders: their text, what every start leaves pending (on the desktop's real store in the
-// data folder), what falls due and when, a store that cannot be read, and the running app's.
+// data folder), what falls due and when, and a store that cannot be read (the
+// running app's: tests/e2e/RemindersTest.cpp).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "onboarding/NotificationManager.h"
 #include "platform/core/Log.h"
 #include "platform/services/LocalNotifications.h"
-#include "support/AppHarness.h"
 
 using namespace vz;
 using platform::LocalNotifications;
@@ -113,24 +111,6 @@ TEST_F(Reminders, AStoreThatCannotBeReadIsReplacedByTheNextStart) {
         EXPECT_TRUE(reread.initialise()) << text;
         EXPECT_EQ(reread.pending().size(), 3u) << text;
     }
-}
-
-TEST_F(Reminders, TheRunningAppKeepsThreeLocalisedRemindersInItsDataFolder) {
-    {
-        test::AppHarness app((dir_ / "data").string(), "http://127.0.0.1:9/remote/");
-        ASSERT_TRUE(app.launched);
-        ASSERT_TRUE(app.until([&] { return fs::exists(dir_ / "data" / "reminders.json"); }, 120));
-        app.frames(2);
-    }
-    std::ifstream in(dir_ / "data" / "reminders.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
-    ASSERT_FALSE(doc.is_discarded());
-    ASSERT_EQ(doc["pending"].size(), 3u);
-    EXPECT_EQ(doc["pending"][0]["title"], "Your beat is waiting");
-    EXPECT_EQ(doc["pending"][0]["body"], "A few loops and a tap on play: that is all it takes.");
-    EXPECT_EQ(doc["pending"][2]["repeatEvery"], 7 * kDay);
 }
 
 }  // namespace

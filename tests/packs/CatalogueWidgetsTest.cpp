@@ -22,7 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/UiFixture.h"
-#include "support/AppHarness.h"
+#include "support/TempDir.h"
 
 using namespace vz;
 using namespace vz::platform;

@@ -7,7 +7,7 @@
 #include "packs/PackBox.h"
 #include "platform/content/PackFixture.h"
 #include "platform/core/Log.h"
-#include "support/AppHarness.h"
+#include "support/TempDir.h"
 
 using namespace vz;
 using vz::platform::Log;

@@ -6,8 +6,8 @@
 
 #include "DbFixture.h"
 #include "appcore/BusyLocker.h"
-#include "palette/PackInfo.h"
 #include "persistence/Composition.h"
+#include "persistence/PackPatternRows.h"
 #include "persistence/Pattern.h"
 #include "persistence/Track.h"
 
@@ -26,8 +26,8 @@ std::vector<std::string> schemaObjects(DBSingleton& db) {
     return names;
 }
 
-so::PackInfo pack(const std::string& name, std::vector<std::string> groups, std::vector<int> counts) {
-    so::PackInfo p;
+so::PackPatternRows pack(const std::string& name, std::vector<std::string> groups, std::vector<int> counts) {
+    so::PackPatternRows p;
     p.packName = name;
     p.groupNames = std::move(groups);
     p.patternsCountInGroup = std::move(counts);

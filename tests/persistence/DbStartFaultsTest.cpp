@@ -10,7 +10,7 @@
 
 #include "DbFixture.h"
 #include "appcore/BusyLocker.h"
-#include "palette/PackInfo.h"
+#include "persistence/PackPatternRows.h"
 #include "persistence/Pattern.h"
 #include "persistence/StorageNotice.h"
 
@@ -102,7 +102,7 @@ TEST_F(DbStartFaults, AnUnreadableFileIsKeptAsideAndAFreshOneStarts) {
         EXPECT_NE(notices[0].second.find(kept[0].filename().string()), std::string::npos)
             << notices[0].second;
         // The fresh file works.
-        so::PackInfo p;
+        so::PackPatternRows p;
         p.packName = "pk";
         p.groupNames = {"g"};
         p.patternsCountInGroup = {2};
@@ -128,7 +128,7 @@ TEST_F(DbStartFaults, NoUsableFileFailsStartUpWithAMessageNamingTheFile) {
 
 TEST_F(DbStartFaults, AFileLockedByAnotherProcessIsNeverMovedAside) {
     startDb();
-    so::PackInfo p;
+    so::PackPatternRows p;
     p.packName = "pk";
     p.groupNames = {"g"};
     p.patternsCountInGroup = {2};
@@ -155,7 +155,7 @@ TEST_F(DbStartFaults, AFileLockedByAnotherProcessIsNeverMovedAside) {
 
 TEST_F(DbStartFaults, APackWhoseRowsCannotBeEnteredFailsItsPreparation) {
     startDb();
-    so::PackInfo p;
+    so::PackPatternRows p;
     p.packName = "pk";
     p.groupNames = {"g0", "g1"};
     p.patternsCountInGroup = {3, 2};

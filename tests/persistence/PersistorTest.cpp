@@ -23,13 +23,13 @@ using vz::platform::Vec3i;
 namespace {
 
 struct Persistor : DbFixture {
-    so::PackInfo pk, other;
+    so::PackPatternRows pk, other;
     CompositionPersistor* cp = nullptr;
     std::unique_ptr<TestGrid> grid;
     int changes = 0;
 
-    static so::PackInfo makePack(const std::string& name) {
-        so::PackInfo p;
+    static so::PackPatternRows makePack(const std::string& name) {
+        so::PackPatternRows p;
         p.packName = name;
         p.groupNames = {name + "_drums", name + "_bass", name + "_keys"};
         p.patternsCountInGroup = {4, 3, 2};
@@ -50,7 +50,7 @@ struct Persistor : DbFixture {
 
     // Opens a pack as the editor screen does once its content is ready; returns the frames the
     // restore took.
-    int open(so::PackInfo& p) {
+    int open(so::PackPatternRows& p) {
         grid->pack = &p;
         cp->prepareORM();
         int frames = 0;

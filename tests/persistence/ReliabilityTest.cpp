@@ -26,8 +26,8 @@ using Grid = std::map<std::pair<int, int>, std::string>;
 
 namespace {
 
-so::PackInfo testPack() {
-    so::PackInfo p;
+so::PackPatternRows testPack() {
+    so::PackPatternRows p;
     p.packName = "pk";
     p.groupNames = {"pk_drums", "pk_bass", "pk_keys"};
     p.patternsCountInGroup = {4, 3, 2};
@@ -102,7 +102,7 @@ bool perform(CompositionPersistor& cp, TestGrid& grid, const EditScript::Edit& e
 }
 
 struct Reliability : DbFixture {
-    so::PackInfo pk = testPack();
+    so::PackPatternRows pk = testPack();
     CompositionPersistor* cp = nullptr;
     std::unique_ptr<TestGrid> grid;
 

@@ -14,7 +14,7 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UIPopup.h"
-#include "support/AppHarness.h"
+#include "support/TempDir.h"
 
 using namespace vz;
 using namespace vz::platform;

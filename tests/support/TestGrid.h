@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "palette/PackInfo.h"
 #include "persistence/CompositionGrid.h"
 #include "persistence/CompositionPersistor.h"
+#include "persistence/PackPatternRows.h"
 #include "persistence/PatternTile.h"
 #include "platform/loop/Time.h"
 #include "platform/scene/Node.h"
@@ -39,7 +39,7 @@ struct TestTile : vz::comp::PatternTile {
 };
 
 struct TestGrid : vz::comp::CompositionGrid {
-    vz::so::PackInfo* pack = nullptr;
+    vz::so::PackPatternRows* pack = nullptr;
     vz::comp::CompositionPersistor* cp = nullptr;
     vz::platform::Node* root = nullptr;
     int created = 0;
@@ -64,7 +64,7 @@ struct TestGrid : vz::comp::CompositionGrid {
         return t;
     }
 
-    vz::so::PackInfo* currentPackInfo() override { return pack; }
+    vz::so::PackPatternRows* currentPackInfo() override { return pack; }
     vz::comp::PatternTile* createPackPatternTile(const std::string& group, int number,
                                                  int patternID) override {
         for (size_t g = 0; pack && g < pack->groupNames.size(); ++g)

@@ -1,20 +1,24 @@
 #pragma once
-// A headless engine on a 1080 x 1920 screen (one canvas unit = one pixel), with the input layer
-// and the text focus wired as the app wires them, and helpers to drive fingers frame by frame.
+// The widgets' frame on a 1080 x 1920 offscreen screen (one canvas unit = one pixel): input handed
+// to the text focus and the input layer as the app hands it, the scene's passes, tweens, routines
+// and a drawing, in the engine's order; helpers drive fingers frame by frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/input/Input.h"
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
+#include "platform/render/OffscreenRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UIImage.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
-#include "platform/services/Engine.h"
+#include "platform/scene/SceneLoad.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/TextInputFocus.h"
 
@@ -33,15 +37,11 @@ protected:
         if (!std::filesystem::exists(regular)) regular = fonts + "DejaVuSans.ttf";
         if (!std::filesystem::exists(regular)) regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         Renderer::setFontFiles(regular, regular);
-        EngineConfig cfg;
-        cfg.headless = true;
-        cfg.width = 1080;
-        cfg.height = 1920;
-        ASSERT_TRUE(Engine::instance().init(cfg));
-        Engine::instance().setInputSink([](const InputEvent& e) {
-            if (!TextInputFocus::feed(e)) Input::feed(e);
-        });
-        Engine::instance().setInputUpdate([] { Input::update(); });
+        screen = std::make_unique<OffscreenRenderer>();
+        ASSERT_TRUE(screen->open(1080, 1920));
+        Renderer::setCurrent(screen->renderer());
+        RenderSystem::fitCanvas(1080, 1920);
+        TextInputFocus::setBackend(nullptr);
         canvas = Node::createUI("Canvas", nullptr);
         canvas->rect = RectTransform::stretch();
     }
@@ -52,25 +52,45 @@ protected:
         RoutineScheduler::main().clear();
         Tweens::clear();
         Input::reset();
-        Engine::instance().shutdown();
+        Renderer::setCurrent(nullptr);
+        screen.reset();
         Time::reset();
     }
 
     void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) platform::Engine::instance().frame();
+        using namespace platform;
+        for (int i = 0; i < n; ++i) {
+            Time::beginFrame(1.0f / 60.0f);
+            std::vector<InputEvent> events;
+            events.swap(pending);
+            for (const InputEvent& e : events)
+                if (!TextInputFocus::feed(e)) Input::feed(e);
+            Input::update();
+            SceneLoad::tickAll();
+            Scene::updatePass();
+            Tweens::update();
+            RoutineScheduler::main().tick();
+            Scene::lateUpdatePass();
+            Scene::flushDestroyed();
+            RenderSystem::render(*screen->renderer());
+            screen->renderer()->endFrame();
+        }
     }
+    // Input as the OS would deliver it, handed over in the next frame.
+    void inject(const platform::InputEvent& e) { pending.push_back(e); }
+    platform::Renderer& renderer() { return *screen->renderer(); }
     // Canvas point (y up, as UI rectangles are) -> screen pixel (y down).
     static platform::Vec2 px(platform::Vec2 canvas) { return {canvas.x, 1920 - canvas.y}; }
     void down(platform::Vec2 c, int f = 0) {
-        platform::Engine::instance().inject({platform::InputEvent::Type::FingerDown, f, px(c), {}});
+        inject({platform::InputEvent::Type::FingerDown, f, px(c), {}});
         frames();
     }
     void move(platform::Vec2 c, int f = 0) {
-        platform::Engine::instance().inject({platform::InputEvent::Type::FingerMove, f, px(c), {}});
+        inject({platform::InputEvent::Type::FingerMove, f, px(c), {}});
         frames();
     }
     void up(platform::Vec2 c, int f = 0) {
-        platform::Engine::instance().inject({platform::InputEvent::Type::FingerUp, f, px(c), {}});
+        inject({platform::InputEvent::Type::FingerUp, f, px(c), {}});
         frames();
     }
     void tap(platform::Vec2 c) {
@@ -84,18 +104,18 @@ protected:
         if (lift) up(to);
     }
     void text(const std::string& t) {
-        platform::Engine::instance().inject({platform::InputEvent::Type::Text, 0, {}, t});
+        inject({platform::InputEvent::Type::Text, 0, {}, t});
         frames();
     }
     void key(const std::string& k) {
-        platform::Engine::instance().inject({platform::InputEvent::Type::Key, 0, {}, k});
+        inject({platform::InputEvent::Type::Key, 0, {}, k});
         frames();
     }
     // A wheel turn of `notches` (x right, y away from the user) with the pointer at `c`.
     void wheel(platform::Vec2 c, platform::Vec2 notches) {
         platform::InputEvent e{platform::InputEvent::Type::Wheel, 0, px(c), {}};
         e.wheel = notches;
-        platform::Engine::instance().inject(e);
+        inject(e);
         frames();
     }
     // A UI node with a solid image (takes touches) at a canvas rectangle (x, y from bottom-left).
@@ -109,6 +129,8 @@ protected:
     }
 
     platform::Node* canvas = nullptr;
+    std::unique_ptr<platform::OffscreenRenderer> screen;
+    std::vector<platform::InputEvent> pending;
 };
 
 }  // namespace vz::test

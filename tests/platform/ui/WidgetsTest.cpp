@@ -152,7 +152,7 @@ TEST_F(WidgetsTest, LabelWrapsAtSpacesAndEllipsisesWhatDoesNotFit) {
     n->rect = RectTransform::at({0, 0}, {0, 0}, {300, 100});
     auto* l = n->addComponent<Label>();
     l->fontSize = 40;
-    Renderer& r = *Engine::instance().renderer();
+    Renderer& r = renderer();
     l->text = "Deep House Grooves";
     const std::string two = l->layout(r, 300, 110, 40);
     EXPECT_NE(two.find('\n'), std::string::npos);
@@ -182,7 +182,7 @@ TEST_F(WidgetsTest, LabelWrapsAtSpacesAndEllipsisesWhatDoesNotFit) {
 // Words kept whole: a label with a smallest size shrinks until its widest word fits its box and
 // never breaks a word; below that size a word ends in an ellipsis instead of going on a line.
 TEST_F(WidgetsTest, ALabelKeepingWordsWholeDrawsALongWordSmallerInsteadOfBreakingIt) {
-    Renderer& r = *Engine::instance().renderer();
+    Renderer& r = renderer();
     const float size = 36, min = 33;
     struct Case {
         const char* text;

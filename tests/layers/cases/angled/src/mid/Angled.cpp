@@ -1,0 +1,3 @@
+#include <left/Left.h>
+
+int angled() { return probe::leftValue(); }

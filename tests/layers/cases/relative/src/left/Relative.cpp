@@ -1,0 +1,3 @@
+#include "../right/Right.h"
+
+int relative() { return probe::rightValue(); }

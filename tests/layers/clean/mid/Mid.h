@@ -1,4 +1,0 @@
-#pragma once
-#include <string>
-
-#include "low/Low.h"

@@ -1,0 +1,6 @@
+#pragma once
+#include "mid/Mid.h"
+
+namespace probe {
+int leftValue();
+}

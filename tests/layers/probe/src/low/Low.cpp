@@ -1,0 +1,5 @@
+#include "low/Low.h"
+
+namespace probe {
+int lowValue() { return 1; }
+}  // namespace probe

@@ -1,0 +1,3 @@
+#include "top/Top.h"
+
+int main() { return probe::topValue() == 6 ? 0 : 1; }

@@ -1,0 +1,6 @@
+#pragma once
+#include "low/Low.h"
+
+namespace probe {
+int midValue();
+}
