@@ -42,8 +42,6 @@ function(vz_add_tests root)
       vz_layer_link_rule(${tname} ${layer})
     else()
       target_link_libraries(${tname} PRIVATE vz_all GTest::gtest_main GTest::gmock)
-    endif()
-    if(NOT rel MATCHES "^platform")
       add_dependencies(${tname} vesmira)  # end-to-end tests run the real binary
     endif()
     target_include_directories(${tname} PRIVATE ${root})
