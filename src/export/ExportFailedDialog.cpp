@@ -20,7 +20,10 @@ void ExportFailedDialog::onDisable() {
     closeId_ = 0;
 }
 
-void ExportFailedDialog::showMessage(const std::string& text) {
+void ExportFailedDialog::showMessage(const std::string& text) { showMessage(defaultTitle, text); }
+
+void ExportFailedDialog::showMessage(const std::string& title, const std::string& text) {
+    if (titleLabel && !title.empty()) titleLabel->text = title;
     message_ = text;
     if (textLabel) textLabel->text = text;
     if (uiPopup) uiPopup->show();

@@ -20,9 +20,14 @@ public:
 
     platform::UIPopup* uiPopup = nullptr;
     platform::UIText* textLabel = nullptr;
+    platform::UIText* titleLabel = nullptr;
+    // The title shown with a message that names no failure.
+    std::string defaultTitle;
     platform::Button* closeButton = nullptr;
 
     void showMessage(const std::string& text);
+    // A message under its own title (a refusal rather than a failure).
+    void showMessage(const std::string& title, const std::string& text);
     const std::string& message() const { return message_; }
     void hide();
     bool isShown() const;

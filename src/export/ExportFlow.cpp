@@ -56,15 +56,26 @@ std::string ExportFlow::proposedName() const {
     }
 }
 
+bool ExportFlow::refuseEmptyGrid() {
+    auto* editor = vz::comp::TrackListEditorMB::I;
+    if (editor && editor->cp && !editor->cp->isEmpty()) return false;
+    Log::info("export refused: the grid is empty");
+    if (auto* dialog = vz::UI::getDialog<vz::ExportFailedDialog>())
+        dialog->showMessage(EMPTY_GRID_TITLE, EMPTY_GRID_TEXT);
+    return true;
+}
+
 void ExportFlow::exportTrack() {
     if (running_) return;
     if (auto* tl = owner_.grid()) tl->Stop();
+    if (refuseEmptyGrid()) return;
     exportUILogic();
 }
 
 void ExportFlow::exportWithChoice() {
     if (running_) return;
     if (auto* tl = owner_.grid()) tl->Stop();
+    if (refuseEmptyGrid()) return;
     owner_.lastProposalName = proposedName();
     showSettings(owner_.lastProposalName);
 }
@@ -122,6 +133,12 @@ void ExportFlow::tellFailure(const std::string& message) {
 
 Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality) {
     if (running_) co_return;
+    // The grid may have been cleared while the naming dialog was up: still no silent track.
+    if (refuseEmptyGrid()) {
+        owner_.lastExportFileName.clear();
+        owner_.setState(TrackListExporterMB::State::Failed);
+        co_return;
+    }
     running_ = true;
     // An earlier export's name must never pass for this one's.
     owner_.lastExportFileName.clear();
@@ -161,7 +178,7 @@ Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality) {
     if (record->update() == 1 && db.commit()) {
         if (owner_.logExportUse) owner_.logExportUse();
         // The share proposal belongs to My tracks, which finds the newest track itself.
-        vz::ShareNowProposalDialog::showFor(owner_.lastExportFileName);
+        vz::ShareNowProposalDialog::showFor(record->displayName, owner_.lastExportFileName);
     } else {
         db.rollback();
         // A file without a record would never be listed: it goes too.

@@ -22,6 +22,9 @@ public:
     static constexpr const char* RECORD_FAILED_TEXT =
         "The track could not be saved\nin the list of your tracks.";
     static constexpr const char* EXPORT_FAILED_TEXT = "The track could not be exported.\n";
+    // An empty grid would export minutes of silence: refused before anything is named or written.
+    static constexpr const char* EMPTY_GRID_TITLE = "Nothing to export";
+    static constexpr const char* EMPTY_GRID_TEXT = "Put a loop on the grid first";
 
     static constexpr const char* SHARE_PROPOSAL_POPUP = "ShareNowProposalDialog";
     static constexpr const char* NAME_TITLE = "Name your track";
@@ -45,6 +48,8 @@ public:
 
 private:
     static void tellFailure(const std::string& message);
+    // True (and the user told) when the grid holds no tile.
+    bool refuseEmptyGrid();
     // The quality choice, its name field holding `name`.
     void showSettings(const std::string& name);
     // The last cause of a failure message, as a sentence for the dialog.

@@ -1,5 +1,7 @@
 #include "palette/PatternTVCell.h"
 
+#include <algorithm>
+
 #include "palette/PaletteHost.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Selectable.h"
@@ -44,6 +46,14 @@ void PatternTVCell::setAudioPatternSO(orlenti::Vesmira::Packs::AudioPatternSOPtr
 void PatternTVCell::setGroupColor(Color color) {
     groupColor_ = color;
     applyLook();
+}
+
+void PatternTVCell::setChipWidth(float width) {
+    if (!mainImage) return;
+    RectTransform& r = mainImage->node().rect;
+    r.anchorMin.x = r.anchorMax.x = r.pivot.x = 0.5f;
+    r.anchoredPosition.x = 0;
+    r.sizeDelta.x = std::max(0.f, width - 2 * chipMargin);
 }
 
 void PatternTVCell::applyLook() {

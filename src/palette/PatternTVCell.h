@@ -26,6 +26,8 @@ public:
     static constexpr const char* PATTERN_TV_CELL_IDENTIFIER = "PatternTVCell";
 
     platform::UIImage* mainImage = nullptr;
+    // Empty room each side of the chip's image within its loop's length (list units).
+    float chipMargin = 5;
     platform::UIText* numberText = nullptr;
     platform::UIText* markText = nullptr;
     platform::Node* playIndicator = nullptr;
@@ -40,6 +42,8 @@ public:
     // The colour of the shown pattern's group; the cell's look follows it.
     void setGroupColor(platform::Color color);
     const PatternCellTint::Look& look() const { return look_; }
+    // The chip is drawn `width` wide (its loop's length), centred in the cell, which may be wider.
+    void setChipWidth(float width);
 
     // Press animation, then the one-shot preview of this cell (or its stop).
     void PlayStopPattern();

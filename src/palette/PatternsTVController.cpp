@@ -1,5 +1,6 @@
 #include "palette/PatternsTVController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "palette/PaletteHost.h"
@@ -78,10 +79,14 @@ int PatternsTVController::numberOfRowsForTableView(TableView&) {
     return _currentPatternsGroup ? static_cast<int>(_currentPatternsGroup->patterns.size()) : 0;
 }
 
-float PatternsTVController::sizeForRowInTableView(TableView&, int row) {
+float PatternsTVController::loopSizeForRow(int row) const {
     const auto& p = _currentPatternsGroup->patterns[static_cast<size_t>(row)];
     const double seconds = p && p->audioClip ? p->audioClip->lengthSeconds() : 0;
     return static_cast<float>(seconds * 1000.0 / packBarLengthInMilliseconds() * UNITS_PER_BAR);
+}
+
+float PatternsTVController::sizeForRowInTableView(TableView&, int row) {
+    return std::max(loopSizeForRow(row), MIN_CELL_SIZE);
 }
 
 TableViewCell* PatternsTVController::cellForRowInTableView(TableView& tv, int row) {
@@ -91,6 +96,7 @@ TableViewCell* PatternsTVController::cellForRowInTableView(TableView& tv, int ro
     cell->node().setName("Cell " + std::to_string(row));
     cell->setGroupColor(_currentPatternsGroup->color);
     cell->setAudioPatternSO(_currentPatternsGroup->patterns[static_cast<size_t>(row)]);
+    cell->setChipWidth(loopSizeForRow(row));
     return cell;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The palette's list of the selected group's patterns, each cell as wide as its loop is long
-// (76 list units per bar). Its scrolling is off while any tile is being dragged. Touches select
+// The palette's list of the selected group's patterns, each chip as wide as its loop is long
+// (76 list units per bar); a cell is at least a finger wide (MIN_CELL_SIZE), so a one-bar chip
+// sits in a cell wider than its drawing. Its scrolling is off while any tile is being dragged. Touches select
 // the pattern cell under them so that the cell's tap and hold reach it. Main thread only.
 #include <functional>
 
@@ -30,6 +31,8 @@ class PatternsTVController : public platform::Component,
 public:
     static PatternsTVController* I;
     static constexpr float UNITS_PER_BAR = 76;
+    // 48 dp at 1080 units wide: the narrowest cell a finger hits reliably.
+    static constexpr float MIN_CELL_SIZE = 144;
     using CellFactory = std::function<PatternTVCell*(platform::Node* parent)>;
 
     platform::TableView* tableView = nullptr;
@@ -48,6 +51,8 @@ public:
 
     int numberOfRowsForTableView(platform::TableView& tv) override;
     float sizeForRowInTableView(platform::TableView& tv, int row) override;
+    // The length of row's loop in list units (76 a bar): the chip's drawn width.
+    float loopSizeForRow(int row) const;
     platform::TableViewCell* cellForRowInTableView(platform::TableView& tv, int row) override;
 
     void awake() override;

@@ -185,6 +185,13 @@ PatternTile* CompositionPersistor::getPresenterAtGridXY(int x, int y) const {
     return s.node ? s.tile : nullptr;
 }
 
+bool CompositionPersistor::isEmpty() const {
+    for (const auto& column : presenters)
+        for (const Slot& s : column)
+            if (s.node && s.tile) return false;
+    return true;
+}
+
 std::optional<int> CompositionPersistor::trackIdOfRow(int row, const char* what) const {
     if (row >= 0 && static_cast<size_t>(row) < tracks.size()) return tracks[static_cast<size_t>(row)].ID;
     Log::error(std::string("CompositionPersistor: ") + what + " before the composition's tracks exist (row " +

@@ -69,6 +69,8 @@ public:
 
     // The tile registered at a cell, or null (also outside the grid).
     PatternTile* getPresenterAtGridXY(int x, int y) const;
+    // No tile on the grid (nothing to play or export).
+    bool isEmpty() const;
     PatternTile* getPresenterAtGridPos(platform::Vec3i gridPos) const {
         return getPresenterAtGridXY(gridPos.x, gridPos.y);
     }

@@ -50,8 +50,9 @@ void buildLegalDialog(Node* popups) {
     if (Node* t = card->find("Text")) t->setActive(false);
     Widgets::text(card, "Heading", Layout::topLeft(50, 40, 800, 90), "",
                   {.size = 56, .color = Theme::text, .bold = true});
+    // Read from the top, right under the heading (centred, a short text floated far below it).
     Widgets::text(card, "Body", Layout::topLeft(50, 150, 800, 1030), "",
-                  {.size = 34, .color = Theme::textDim, .lines = 0});
+                  {.size = 34, .color = Theme::textDim, .lines = 0, .top = true});
     Node* close = Widgets::button(card, "CloseButton", "Close", Theme::accent);
     close->rect = RectTransform::at({0.5f, 0}, {0, 90}, {360, 120});
     close->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup(kLegalPopup); });
@@ -70,7 +71,9 @@ void EngagementView::showLegal(const std::string& name) {
             if (auto* l = n->getComponent<Label>()) l->text = value;
     };
     set("Card/Heading", text.substr(0, nl));
-    set("Card/Body", nl == std::string::npos ? "" : text.substr(nl + 1));
+    // The blank lines between the heading and the text are the heading's gap already.
+    const size_t body = nl == std::string::npos ? std::string::npos : text.find_first_not_of("\r\n", nl);
+    set("Card/Body", body == std::string::npos ? "" : text.substr(body));
     popup->show();
 }
 

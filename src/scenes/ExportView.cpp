@@ -124,6 +124,8 @@ void buildMessageDialog(Node* popups, const std::string& title) {
     Node* card = Widgets::dialog(popups, D::kClassName, title, "", 560);
     auto* d = card->parent()->template addComponent<D>();
     if (Node* body = card->findChild("Text")) d->textLabel = body->getComponent<UIText>();
+    if (Node* t = card->findChild("Title")) d->titleLabel = t->getComponent<UIText>();
+    d->defaultTitle = title;
     d->closeButton = addButton(card, "OkButton", "OK", Theme::accent, 0, 360);
 }
 

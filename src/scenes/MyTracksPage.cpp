@@ -66,7 +66,7 @@ wdgt::MyTrackWidget* makeRow(Node* parent) {
     Label* initial =
         Widgets::text(cover, "Initial", RectTransform::stretch(), "",
                       {.size = 56, .color = Theme::background, .bold = true, .align = TextAlign::Center});
-    w->trackNameLabel = Widgets::text(bg, "Name", Layout::topLeft(180, 34, 560, 60), "",
+    w->trackNameLabel = Widgets::text(bg, "Name", Layout::topLeft(180, 34, 480, 60), "",
                                       {.size = 40, .color = Theme::text, .bold = true});
     Label* time = Widgets::text(bg, "Time", Layout::topLeft(180, 100, 300, 48), "00:00",
                                 {.size = 34, .color = Theme::textDim});
@@ -74,7 +74,10 @@ wdgt::MyTrackWidget* makeRow(Node* parent) {
     w->timeIndicator->label = time;
 
     Node* play = Widgets::panel(bg, "PlayButton", Theme::panelLight, 48);
-    play->rect = Layout::topRight(150, 40, 96, 96);
+    // Drawn 96 wide, touched over a finger's size; far enough from the more button that the
+    // two touch areas do not meet.
+    play->rect = Layout::topRight(184, 40, 96, 96);
+    Widgets::touchArea(play);
     auto* playClick = play->addComponent<Button>();
     Node* icon = Widgets::image(play, "Icon", Layout::centre(3, 0, 48, 48), Icons::get("play"), Theme::text);
     auto* ts = play->addComponent<comp::TwoStateButtonMB>();
@@ -87,6 +90,7 @@ wdgt::MyTrackWidget* makeRow(Node* parent) {
     Node* more = Node::createUI("MoreButton", bg);
     more->rect = Layout::topRight(24, 40, 96, 96);
     more->addComponent<UIImage>()->color = {0, 0, 0, 0};
+    Widgets::touchArea(more);
     w->moreButton = more->addComponent<Button>();
     Widgets::image(more, "Icon", Layout::centre(0, 0, 48, 48), Icons::get("more"), Theme::textDim);
 
@@ -147,14 +151,17 @@ wdgt::TrackPopupDialog* menu(Node* popups) {
 
 void shareProposal(Node* popups) {
     Node* card = Widgets::dialog(popups, "ShareNowProposalDialog", "Your track is ready",
-                                 "Find it in My tracks to play, rename or share it.", 620);
+                                 "Find it in My tracks to play, rename or share it.", 720);
     Node* root = card->parent();
     auto* d = root->addComponent<ShareNowProposalDialog>();
     d->uiPopup = root->getComponent<UIPopup>();
-    if (Node* text = card->find("Text")) text->rect = Layout::topLeft(50, 150, 800, 110);
-    d->fileNameText =
-        Widgets::text(card, "FileName", Layout::topLeft(50, 280, 800, 60), "",
-                      {.size = 36, .color = Theme::text, .bold = true, .align = TextAlign::Center});
+    // The name the user typed, the file's own name under it (the file keeps the proposal's).
+    d->displayNameText =
+        Widgets::text(card, "DisplayName", Layout::topLeft(50, 150, 800, 64), "",
+                      {.size = 44, .color = Theme::text, .bold = true, .align = TextAlign::Center});
+    d->fileNameText = Widgets::text(card, "FileName", Layout::topLeft(50, 220, 800, 50), "",
+                                    {.size = 34, .color = Theme::textDim, .align = TextAlign::Center});
+    if (Node* text = card->find("Text")) text->rect = Layout::topLeft(50, 310, 800, 110);
     Node* share = Widgets::button(card, "ShareButton", "Share now", Theme::accent);
     share->rect = RectTransform::at({0.5f, 0}, {170, 90}, {360, 120});
     d->shareButton = share->getComponent<Button>();

@@ -17,6 +17,8 @@ struct TextStyle {
     // 0: a word wider than the box is broken; else the label shrinks down to this size so that
     // its widest word fits (see Label::minFontSize).
     float minSize = 0;
+    // Lines hang from the box's top (a body under a title) instead of being centred in it.
+    bool top = false;
 };
 
 }  // namespace vz::scenes

@@ -8,7 +8,8 @@ struct Theme {
     static constexpr platform::Color background{0.067f, 0.071f, 0.094f, 1};  // #11121A
     static constexpr platform::Color panel{0.106f, 0.114f, 0.149f, 1};       // #1B1D26
     static constexpr platform::Color panelLight{0.153f, 0.165f, 0.212f, 1};  // #272A36
-    static constexpr platform::Color accent{0.416f, 0.388f, 1.0f, 1};        // #6A63FF
+    // Deep enough for the text colour on it (primary buttons) to read at 4.8:1.
+    static constexpr platform::Color accent{0.341f, 0.314f, 0.902f, 1};  // #5750E6
     static constexpr platform::Color text{0.93f, 0.93f, 0.96f, 1};
     static constexpr platform::Color textDim{0.60f, 0.62f, 0.70f, 1};
     static constexpr platform::Color scrim{0.0f, 0.0f, 0.0f, 0.55f};

@@ -57,6 +57,7 @@ Label* Widgets::text(Node* parent, const std::string& name, const RectTransform&
     l->align = style.align;
     l->maxLines = style.lines;
     l->minFontSize = style.minSize;
+    l->alignTop = style.top;
     return l;
 }
 
@@ -117,8 +118,9 @@ Node* Widgets::dialog(Node* canvas, const std::string& name, const std::string& 
     Node* t = label(card, "Title", title, 60, Theme::text, true);
     t->rect = RectTransform::at({0.5f, 1}, {0, -70}, {820, 100});
     t->rect.pivot = {0.5f, 0.5f};
-    Node* body = label(card, "Text", text, 40, Theme::textDim);
-    body->rect = RectTransform::stretch(50, 170, 50, 140);
+    // Wrapped within the card, from under the title down (the buttons sit at the bottom).
+    Widgets::text(card, "Text", RectTransform::stretch(50, 170, 50, 140), text,
+                  {.size = 40, .color = Theme::textDim, .align = TextAlign::Center, .lines = 0, .top = true});
     root->addComponent<UIPopup>("Popup", name);
     return card;
 }

@@ -95,7 +95,9 @@ TEST_F(EditorScreenTest, ASideSwipeGlidesAlongTheGridAndMovesThePlayPositionWith
     EXPECT_NEAR(cameraNode().worldPosition().x, outside.x, 1e-4);
 }
 
-TEST_F(EditorScreenTest, PatternCellsAreAsWideAsTheirLoopsAtSeventySixUnitsABar) {
+// A chip is drawn as long as its loop, 76 units a bar (less its margins); its cell, which takes
+// the touches, is a finger wide at least (a one-bar chip's is wider than the chip).
+TEST_F(EditorScreenTest, PatternChipsAreAsWideAsTheirLoopsAtSeventySixUnitsABar) {
     const int bar = editor().currentPack()->barLength;
     int seen = 0;
     for (int r = 0; r < 6; ++r) {
@@ -103,7 +105,9 @@ TEST_F(EditorScreenTest, PatternCellsAreAsWideAsTheirLoopsAtSeventySixUnitsABar)
         if (!c) continue;
         ++seen;
         const double bars = c->audioPatternSO()->audioClip->lengthSeconds() * 1000.0 / bar;
-        EXPECT_NEAR(c->node().worldRect().w, bars * 76, 0.01) << r;
+        EXPECT_NEAR(c->mainImage->node().worldRect().w, bars * 76 - 2 * c->chipMargin, 0.01) << r;
+        EXPECT_NEAR(c->node().worldRect().w, std::max(bars * 76, 144.0), 0.01) << r;
+        EXPECT_NEAR(c->mainImage->node().worldRect().center().x, c->node().worldRect().center().x, 0.01) << r;
         EXPECT_NEAR(bars, std::round(bars), 0.01) << "loops are whole bars";
     }
     EXPECT_GE(seen, 4);

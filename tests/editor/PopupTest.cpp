@@ -35,9 +35,9 @@ TEST_F(PopupTest, TopRowNearTheRightEdgeOpensBelowAndLeft) {
     frame(20);  // shown
     ASSERT_EQ(s.patternPopup->presenter(), t);
     auto* pp = s.patternPopup;
-    EXPECT_FLOAT_EQ(pp->deltaUp.y, -75);
+    EXPECT_FLOAT_EQ(pp->deltaUp.y, -90);  // half the popup's 180 units (a finger-high row of buttons)
     EXPECT_FLOAT_EQ(pp->deltaRight.x, 300);
-    EXPECT_EQ(pp->delta_sp, (Vec2{-300, 75}));  // below and to the left
+    EXPECT_EQ(pp->delta_sp, (Vec2{-300, 90}));  // below and to the left
     EXPECT_LT(pp->properPosition.x, cell.x);
     EXPECT_GT(pp->properPosition.y, cell.y);
     EXPECT_NEAR(popupCentre().x, pp->properPosition.x, 0.5f);
@@ -50,10 +50,10 @@ TEST_F(PopupTest, LowerRowsLeftSideOpensAboveAndRight) {
     tap(0, screenOfCell(1, 1));
     ASSERT_EQ(s.patternPopup->presenter(), t);
     auto* pp = s.patternPopup;
-    EXPECT_EQ(pp->delta_sp, (Vec2{300, -75}));
+    EXPECT_EQ(pp->delta_sp, (Vec2{300, -90}));
     const Vec2 b = screenOf({1.5f, 1.5f});  // near the bar's right end (a one-bar tile)
     EXPECT_NEAR(pp->properPosition.x, b.x + 300, 0.5f);
-    EXPECT_NEAR(pp->properPosition.y, b.y - 75, 0.5f);
+    EXPECT_NEAR(pp->properPosition.y, b.y - 90, 0.5f);
 }
 
 TEST_F(PopupTest, LongTileSpanningTheScreenOpensAtTheLeftEdge) {

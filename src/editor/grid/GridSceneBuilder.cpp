@@ -28,7 +28,7 @@ namespace {
 const Color kPanel = Color::rgba8(24, 26, 34);
 const Color kCard = Color::rgba8(40, 43, 56);
 const Color kButton = Color::rgba8(64, 70, 92);
-const Color kDanger = Color::rgba8(200, 72, 84);
+const Color kDanger = Color::rgba8(186, 60, 72);  // kText on it reads at 4.8:1
 const Color kText{0.93f, 0.94f, 0.97f, 1};
 
 Node* panel(Node* parent, const std::string& name, RectTransform rect, Color color, float radius = 0) {
@@ -74,7 +74,7 @@ void buildPatternPopup(GridScene& s, Node* parent) {
     container->rect = RectTransform::at({0, 0}, {0, 0}, {0, 0});
     container->rect.pivot = {0.5f, 0.5f};
     Node* visible =
-        panel(container, "visiblePart", RectTransform::at({0.5f, 0.5f}, {0, 0}, {600, 150}), kCard, 28);
+        panel(container, "visiblePart", RectTransform::at({0.5f, 0.5f}, {0, 0}, {600, 180}), kCard, 28);
     auto* pp = root->addComponent<PatternPopup>();
     pp->containerRT = container;
     pp->visiblePart = visible;
@@ -82,7 +82,8 @@ void buildPatternPopup(GridScene& s, Node* parent) {
     const char* texts[3] = {"Play", "Copy", "Remove"};
     Button* buttons[3];
     for (int i = 0; i < 3; ++i) {
-        RectTransform r = RectTransform::at({0, 0.5f}, {20 + i * 190.f, 0}, {180, 110});
+        // A finger's height each (48 dp).
+        RectTransform r = RectTransform::at({0, 0.5f}, {20 + i * 190.f, 0}, {180, 144});
         r.pivot = {0, 0.5f};
         buttons[i] = button(visible, names[i], texts[i], r, i == 2 ? kDanger : kButton);
     }

@@ -1,6 +1,7 @@
 #pragma once
-// Shown after a successful export: its share button takes the user to My tracks, where the new
-// track is highlighted. Closing it otherwise does nothing. Main thread only.
+// Shown after a successful export, naming the track as the user typed it with its file's name
+// under it: its share button takes the user to My tracks, where the new track is highlighted,
+// and shares that track's file. Closing it otherwise does nothing. Main thread only.
 #include <functional>
 #include <string>
 
@@ -19,10 +20,12 @@ class ShareNowProposalDialog : public platform::Component {
 public:
     platform::UIPopup* uiPopup = nullptr;  // null: the popup on this node
     platform::Button* shareButton = nullptr;
-    platform::Label* fileNameText = nullptr;  // the exported file's name
+    platform::Label* displayNameText = nullptr;  // the name the user typed
+    platform::Label* fileNameText = nullptr;     // the exported file's name
 
-    // Shows the dialog of the scene (if any) naming the file just exported.
-    static void showFor(const std::string& fileName);
+    // Shows the dialog of the scene (if any) for the track just exported.
+    static void showFor(const std::string& displayName, const std::string& fileName);
+    const std::string& fileName() const { return fileName_; }
 
     void shareNow();
 
@@ -32,6 +35,7 @@ public:
 
 private:
     platform::HandlerId shareId_ = 0;
+    std::string fileName_;
 };
 
 }  // namespace vz

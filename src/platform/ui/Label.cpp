@@ -125,8 +125,12 @@ void Label::draw(Renderer& r, const DrawContext& ctx) {
         if (minFontSize > 0 && wrap)
             laidOutSize_ = fittingSize(r, px.w, px.h, sizePx, std::min(sizePx, minFontSize * scale));
         laidOut_ = layout(r, px.w, px.h, laidOutSize_);
+        laidOutHeight_ = r.measureText(laidOut_, laidOutSize_, bold).y;
     }
-    r.drawText(laidOut_, px, laidOutSize_, c, align, bold);
+    Rect box = px;
+    if (alignTop) box.h = std::min(box.h, laidOutHeight_);
+    noteDrawn(box, laidOutSize_, ctx);
+    r.drawText(laidOut_, box, laidOutSize_, c, align, bold);
 }
 
 }  // namespace vz::platform

@@ -19,6 +19,8 @@ public:
     // whole label shrinks (never below this) until its widest word fits and its lines (up to
     // maxLines) fit the height; a word that does not fit even then ends in an ellipsis.
     float minFontSize = 0;
+    // Lines from the top of the box down (a body under a heading) instead of centred in it.
+    bool alignTop = false;
 
     // The lines drawn for the last layout (joined by '\n'); tests and the dump read it.
     const std::string& laidOutText() const { return laidOut_; }
@@ -32,10 +34,14 @@ public:
 
     void draw(Renderer& r, const DrawContext& ctx) override;
 
+protected:
+    const std::string& drawnText() const override { return laidOut_; }
+
 private:
     std::string laidOut_;
     std::string cacheKey_;
     float laidOutSize_ = 0;
+    float laidOutHeight_ = 0;  // pixels
 };
 
 }  // namespace vz::platform

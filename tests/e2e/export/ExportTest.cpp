@@ -15,9 +15,12 @@
 #include "export/TrackNameInputDialog.h"
 #include "export/mytracks/MyTrackWidget.h"
 #include "export/mytracks/MyTracksView.h"
+#include "export/mytracks/ShareNowProposalDialog.h"
 #include "packs/Accent.h"
 #include "persistence/Exportition.h"
 #include "platform/codec/AudioDecoder.h"
+#include "platform/services/Share.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextInputField.h"
 #include "platform/ui/Toggle.h"
 #include "scenes/SessionDump.h"
@@ -156,15 +159,69 @@ TEST_F(ExportTest, NamesOfTheFlow) {
     EXPECT_EQ(rs[0].fileName, "Vesmira " + title() + " 2.mp3");
 }
 
+// An empty grid would make minutes of silence: both export commands refuse at once with the
+// reason, and nothing is named, written or listed; with a loop laid down the export goes ahead.
+TEST_F(ExportTest, AnEmptyGridIsRefusedWithNoFileAndNoRecord) {
+    ASSERT_EQ(tilesOnGrid(), 0);
+    auto* failed = vz::UI::getDialog<ExportFailedDialog>();
+    ASSERT_NE(failed, nullptr);
+    for (int way = 0; way < 2; ++way) {
+        settle();
+        if (way == 0)
+            tap("ExportButton");
+        else
+            exporter().exportWithChoice();
+        app->frames(2);
+        EXPECT_FALSE(shown("TrackNameInputDialog")) << way;
+        EXPECT_FALSE(shown("ExportSettingsDialog")) << way;
+        ASSERT_TRUE(shown("ExportFailedDialog")) << way;
+        EXPECT_EQ(failed->message(), "Put a loop on the grid first");
+        EXPECT_EQ(failed->titleLabel->text, "Nothing to export");
+        closePopup("ExportFailedDialog/OkButton");
+    }
+    // A grid emptied while the name dialog is up: refused at the confirm.
+    dragToCell("PatternsTV/Cell 0", 0, 12);
+    ASSERT_EQ(tilesOnGrid(), 1);
+    settle();
+    tap("ExportButton");
+    ASSERT_TRUE(shown("TrackNameInputDialog"));
+    ASSERT_TRUE(editor().cp->clearTrackList(true));
+    tap("TrackNameInputDialog/ConfirmButton");
+    ASSERT_TRUE(waitForTheExport());
+    app->frames(10);
+    EXPECT_TRUE(shown("ExportFailedDialog"));
+    EXPECT_FALSE(shown("ShareNowProposalDialog"));
+    EXPECT_TRUE(records().empty());
+    EXPECT_TRUE(audioFiles().empty());
+    EXPECT_TRUE(exporter().lastExportFileName.empty());
+    closePopup("ExportFailedDialog/OkButton");
+
+    dragToCell("PatternsTV/Cell 0", 0, 12);
+    exportNamed(std::nullopt);
+    ASSERT_TRUE(waitForTheExport());
+    EXPECT_TRUE(shown("ShareNowProposalDialog"));
+    EXPECT_EQ(records().size(), 1u);
+}
+
+// The ready dialog names the track as typed with its file's name under it; "Share now" opens My
+// tracks on the new track and shares its file.
 TEST_F(ExportTest, ShareNowLeadsToTheHighlightedTrackWhichTheNameDialogRenames) {
     placeTiles();
     exportNamed("Draft");
     ASSERT_TRUE(waitForTheExport());
+    settle();
+    auto* ready = PopupManager::get("ShareNowProposalDialog")->node().getComponent<ShareNowProposalDialog>();
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->displayNameText->text, "Draft");
+    EXPECT_EQ(ready->fileNameText->text, "Vesmira " + title() + " 1.mp3");
+    const size_t sharedBefore = Share::sharedFiles().size();
     closePopup("ShareNowProposalDialog/ShareButton");
     app->frames(20);
     ASSERT_TRUE(visible("MyTracksView"));
     const auto rs = records();
     ASSERT_EQ(rs.size(), 1u);
+    ASSERT_EQ(Share::sharedFiles().size(), sharedBefore + 1);
+    EXPECT_EQ(fs::path(Share::sharedFiles().back()), fs::path(dataFile(rs[0].fileName)));
     const std::string row = "MyTrack " + std::to_string(rs[0].ID);
     auto* w =
         wdgt::MyTracksView::I->myTrackWidgets.empty() ? nullptr : wdgt::MyTracksView::I->myTrackWidgets[0];

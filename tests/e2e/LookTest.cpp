@@ -1,0 +1,285 @@
+// The look on the real app: every dialog's text inside its card, every button's text readable
+// on its fill, every control a finger can hit. Set VZ_LOOK_SHOTS to a folder to keep a PNG of each
+// dialog checked.
+#include <functional>
+
+#include "ScreensFixture.h"
+#include "export/ExportFailedDialog.h"
+#include "export/ExportFlow.h"
+#include "packs/PackFailedDialog.h"
+#include "platform/render/Contrast.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Label.h"
+#include "scenes/EngagementView.h"
+#include "scenes/Widgets.h"
+
+namespace vz::test {
+
+namespace {
+
+using orlenti::Vesmira::comp::TrackList::ExportFlow;
+
+constexpr Rect kScreen{0, 0, 1080, 1920};
+
+bool inside(const Rect& a, const Rect& box, float slack = 1) {
+    return a.xMin() >= box.xMin() - slack && a.yMin() >= box.yMin() - slack &&
+           a.xMax() <= box.xMax() + slack && a.yMax() <= box.yMax() + slack;
+}
+std::string str(const Rect& r) {
+    return std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" +
+           std::to_string(int(r.h));
+}
+
+// Every shown text under `root` (what the last frame drew), with its node.
+std::vector<std::pair<Node*, UIText*>> shownTexts(Node& root) {
+    std::vector<std::pair<Node*, UIText*>> out;
+    std::function<void(Node&)> walk = [&](Node& n) {
+        if (!n.activeInHierarchy()) return;
+        if (auto* t = n.getComponent<UIText>(); t && t->isActiveAndEnabled() && !t->text.empty())
+            out.emplace_back(&n, t);
+        for (size_t i = 0; i < n.childCount(); ++i) walk(*n.child(i));
+    };
+    walk(root);
+    return out;
+}
+
+// A colour drawn over `under`, as the frame shows it.
+Color over(Color c, Color under) {
+    return {c.r * c.a + under.r * (1 - c.a), c.g * c.a + under.g * (1 - c.a), c.b * c.a + under.b * (1 - c.a),
+            1};
+}
+// What a node's fill looks like: its colour over its ancestors' fills, down to an opaque one.
+std::optional<Color> fillOf(const Node& n) {
+    std::vector<Color> layers;
+    for (const Node* p = &n; p; p = p->parent())
+        if (auto* img = p->getComponent<UIImage>();
+            img && img->isActiveAndEnabled() && !img->image && img->color.a > 0) {
+            layers.push_back(img->color);
+            if (img->color.a >= 0.99f) break;
+        }
+    if (layers.empty()) return std::nullopt;
+    Color c = layers.back().withAlpha(1);
+    for (size_t i = layers.size() - 1; i-- > 0;) c = over(layers[i], c);
+    return c;
+}
+
+class LookTest : public ScreensTest {
+protected:
+    void tapAt(Vec2 p) {
+        finger(InputEvent::Type::FingerDown, p);
+        app->frames(2);
+        finger(InputEvent::Type::FingerUp, p);
+        app->frames(1);
+    }
+    void shot(const std::string& name) {
+        const char* dir = std::getenv("VZ_LOOK_SHOTS");
+        if (dir && *dir) Engine::instance().savePng((fs::path(dir) / (name + ".png")).string());
+    }
+    // The dialogs of the scene: popups built as a card over a scrim.
+    static std::vector<UIPopup*> dialogs() {
+        std::vector<UIPopup*> out;
+        Node* popups = Node::findByPath("Popups");
+        if (!popups) return out;
+        for (size_t i = 0; i < popups->childCount(); ++i) {
+            Node* n = popups->child(i);
+            if (auto* p = n->getComponent<UIPopup>(); p && n->findChild("Card")) out.push_back(p);
+        }
+        return out;
+    }
+    // Each text of the shown dialog lies inside its card and the screen, and no two overlap.
+    void expectFits(UIPopup& popup, const std::string& what) {
+        Node* card = popup.node().findChild("Card");
+        ASSERT_NE(card, nullptr);
+        const Rect box = card->worldRect();
+        EXPECT_TRUE(inside(box, kScreen)) << what << ": card " << str(box);
+        Renderer& r = *Renderer::current();
+        const auto texts = shownTexts(*card);
+        EXPECT_FALSE(texts.empty()) << what;
+        std::vector<std::pair<std::string, Rect>> drawn;
+        for (auto [n, t] : texts) {
+            const Rect d = t->drawnTextRect(r);
+            EXPECT_GT(d.w, 0) << what << ": " << n->name() << " was not drawn";
+            EXPECT_TRUE(inside(d, box)) << what << ": " << n->name() << " at " << str(d)
+                                        << " leaves the card " << str(box) << " (\"" << t->text << "\")";
+            EXPECT_TRUE(inside(d, kScreen)) << what << ": " << n->name() << " leaves the screen";
+            for (const auto& [other, o] : drawn)
+                EXPECT_FALSE(d.overlaps(o))
+                    << what << ": " << n->name() << " " << str(d) << " overlaps " << other << " " << str(o);
+            drawn.emplace_back(n->name(), d);
+        }
+    }
+    // Every shown button's text against the fill under it: at least 4.5:1.
+    static void expectReadableButtons(const std::string& where) {
+        std::function<void(Node&)> walk = [&](Node& n) {
+            if (!n.activeInHierarchy()) return;
+            if (auto* b = n.getComponent<Button>(); b && b->isActiveAndEnabled() && b->interactable)
+                for (auto [t, text] : shownTexts(n)) {
+                    if (text->color.a <= 0.01f) continue;
+                    const auto fill = fillOf(*t);
+                    ASSERT_TRUE(fill) << where << ": " << n.name() << " has no fill";
+                    const float ratio = Contrast::ratio(
+                        over(text->color.withAlpha(text->color.a * t->worldAlpha()), *fill), *fill);
+                    EXPECT_GE(ratio, 4.5f)
+                        << where << ": \"" << text->text << "\" on " << n.name() << " is " << ratio << ":1";
+                }
+            for (size_t i = 0; i < n.childCount(); ++i) walk(*n.child(i));
+        };
+        for (const auto& root : Scene::roots()) walk(*root);
+    }
+    void showAndCheck(UIPopup& popup, const std::string& what, const std::function<void()>& show) {
+        show();
+        ASSERT_TRUE(app->until([&] { return popup.isVisible() && !popup.isAnimating(); }, 120)) << what;
+        app->frames(2);
+        expectFits(popup, what);
+        expectReadableButtons(what);
+        shot("dialog-" + what);
+        popup.hide(true);
+        app->frames(2);
+    }
+};
+
+// Every dialog of the app, with its longest texts: each text wraps inside its card, on the
+// screen, clear of the others (the buttons' labels too).
+TEST_F(LookTest, EveryDialogsTextsLieInsideItsCardAndTheScreen) {
+    const auto all = dialogs();
+    ASSERT_GE(all.size(), 15u);
+    for (UIPopup* p : all) {
+        const std::string name = p->name();
+        if (name == "LegalTextDialog") {
+            for (const char* doc : {"terms", "privacy"})
+                showAndCheck(*p, name + "-" + doc, [&] { scenes::EngagementView::showLegal(doc); });
+            continue;
+        }
+        if (auto* d = p->node().getComponent<ExportFailedDialog>()) {
+            showAndCheck(*p, name, [&] {
+                d->showMessage(std::string(ExportFlow::EXPORT_FAILED_TEXT) + "No space left on device.");
+            });
+            continue;
+        }
+        if (auto* d = p->node().getComponent<PackFailedDialog>()) {
+            showAndCheck(*p, name, [&] {
+                d->show("The sound pack cannot be opened.\nIts loops could not be saved on this device.");
+            });
+            continue;
+        }
+        showAndCheck(*p, name, [&] { p->show(true); });
+    }
+}
+
+// Every button style: the text of each button on the catalogue, the editor (and its pattern
+// popup), My tracks and More is readable on its fill (the dialogs' buttons are checked above).
+TEST_F(LookTest, EveryButtonsTextIsReadableOnItsFill) {
+    expectReadableButtons("catalogue");
+    tap("MoreTab");
+    app->frames(20);
+    expectReadableButtons("more");
+    tap("MyTracksTab");
+    app->frames(20);
+    expectReadableButtons("my tracks");
+    tap("PackSelectorTab");
+    app->frames(20);
+    ASSERT_TRUE(openEditor(0));
+    expectReadableButtons("editor");
+    dragToCell("PatternsTV/Cell 0", 1, 9);
+    ASSERT_NE(tileAt(1, 10), nullptr);
+    tapAt(cell(1, 10));
+    ASSERT_TRUE(app->until([] { return PopupManager::get("PatternPopup")->isVisible(); }, 60));
+    app->frames(20);
+    expectReadableButtons("pattern popup");
+}
+
+// A finger put anywhere within 70 units (a finger's half-width, 23 dp) of a control's centre
+// presses it: the palette's chips (a one-bar chip too), the pattern popup's buttons and the
+// buttons of My tracks' rows.
+TEST_F(LookTest, ChipsPopupButtonsAndListRowsTakeTouchesOverAFingersSize) {
+    auto hits = [](Node& control, Vec2 canvas) {
+        for (Node* n = RenderSystem::raycastUI(RenderSystem::canvasToScreen(canvas)); n; n = n->parent())
+            if (n == &control) return true;
+        return false;
+    };
+    int checked = 0;
+    auto expectFingerSized = [&](Node& control, const std::string& what) {
+        ++checked;
+        const Vec2 c = control.worldRect().center();
+        for (Vec2 d : {Vec2{70, 0}, Vec2{-70, 0}, Vec2{0, 70}, Vec2{0, -70}})
+            EXPECT_TRUE(hits(control, c + d))
+                << what << ": a touch " << d.x << "," << d.y << " from its centre (" << control.worldRect().w
+                << " x " << control.worldRect().h << ") misses";
+    };
+    ASSERT_TRUE(openEditor(0));
+    // Every chip of every group, those wholly in view (the strip scrolls).
+    bool oneBar = false;
+    const int groups = static_cast<int>(editor().currentPack()->groups.size());
+    for (int g = 0; g < groups; ++g) {
+        if (g > 0) {
+            const Vec2 p = at("GroupsTV/Cell " + std::to_string(g));
+            if (!kScreen.contains(RenderSystem::screenToCanvas(p))) break;  // the rest is out of view
+            finger(InputEvent::Type::FingerDown, p);
+            app->frames(2);
+            finger(InputEvent::Type::FingerUp, p);
+            app->frames(10);
+        }
+        TableView* list = PatternsTVController::I->tableView;
+        const Rect view = list->node().worldRect();
+        for (TableViewCell* c : list->visibleCells()) {
+            const Rect r = c->node().worldRect();
+            if (r.xMin() < view.xMin() || r.xMax() > view.xMax()) continue;
+            auto* cell = dynamic_cast<PatternTVCell*>(c);
+            ASSERT_NE(cell, nullptr);
+            oneBar = oneBar || cell->mainImage->node().worldRect().w < 100;
+            expectFingerSized(c->node(), "group " + std::to_string(g) + " chip " + c->node().name());
+        }
+    }
+    EXPECT_TRUE(oneBar) << "no one-bar chip was in view";
+
+    dragToCell("PatternsTV/Cell 0", 2, 9);
+    ASSERT_NE(tileAt(2, 10), nullptr);
+    tapAt(cell(2, 10));
+    ASSERT_TRUE(app->until([] { return PopupManager::get("PatternPopup")->isVisible(); }, 60));
+    app->frames(20);
+    for (const char* b : {"PlayButton", "DuplicateButton", "RemoveButton"})
+        expectFingerSized(*Node::findByPath(std::string("PatternPopup/") + b), b);
+    PopupManager::hidePopup("PatternPopup", true);
+    app->frames(2);
+
+    ASSERT_EQ(
+        DBSingleton::db().execute("INSERT INTO Exportition(ID, compositionID, packName, displayName, "
+                                  "fileName, clipLength) VALUES(7, 1, 'neon_trap', 'A', 'Vesmira A.mp3', 2)",
+                                  {}),
+        1);
+    ASSERT_TRUE(backToCatalogue());
+    tap("MyTracksTab");
+    app->frames(30);
+    for (const char* b : {"PlayButton", "MoreButton"}) {
+        Node* n = Node::findByPath(std::string("MyTrack 7/") + b);
+        ASSERT_NE(n, nullptr) << b;
+        expectFingerSized(*n, std::string("My tracks row ") + b);
+    }
+    EXPECT_GT(checked, 8);
+}
+
+// The legal texts start right under their heading, not half a card below it.
+TEST_F(LookTest, ALegalTextStartsUnderItsHeading) {
+    UIPopup* p = PopupManager::get("LegalTextDialog");
+    ASSERT_NE(p, nullptr);
+    Renderer& r = *Renderer::current();
+    for (const char* doc : {"terms", "privacy"}) {
+        scenes::EngagementView::showLegal(doc);
+        ASSERT_TRUE(app->until([&] { return !p->isAnimating(); }, 120));
+        app->frames(2);
+        auto* heading = p->node().find("Card/Heading")->getComponent<UIText>();
+        auto* body = p->node().find("Card/Body")->getComponent<UIText>();
+        const Rect h = heading->drawnTextRect(r), b = body->drawnTextRect(r);
+        ASSERT_GT(b.h, 0) << doc;
+        EXPECT_LE(h.yMin() - b.yMax(), 60)
+            << doc << ": the text begins " << h.yMin() - b.yMax() << " units under the heading";
+        EXPECT_GE(h.yMin(), b.yMax()) << doc;
+        p->hide(true);
+        app->frames(2);
+    }
+}
+
+}  // namespace
+
+}  // namespace vz::test
