@@ -1,8 +1,9 @@
 // Building the playback timeline from a full grid (15 rows x 149 one-bar tiles = 2235 clips) the
-// way the transport does it: one frame per row's track, one per row's clips, one to hand the
-// timeline to the player. The work of each frame must stay far below a 60 fps frame. Prints
-//   bench timeline-build-worst-frame: X ms   slowest of the 31 frames, worst of 20 builds
-//   bench timeline-build-total: X ms         all 31 frames' work, median of 20 builds
+// way the transport does it: every row's track and clips and the hand-over to the player in the
+// frame of the press, under the busy lock. That frame must stay far below a 60 fps frame: past
+// 2 ms the bench says so (the build would then be worth spreading again). Prints
+//   bench timeline-build-worst-frame: X ms   slowest frame of a build, worst of 20 builds
+//   bench timeline-build-total: X ms         a whole build, median of 20 builds
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -86,5 +87,7 @@ int main() {
     std::printf("%zu clips, %d frames per build\n", clips, frames);
     std::printf("bench timeline-build-worst-frame: %.3f ms\n", worst);
     std::printf("bench timeline-build-total: %.3f ms\n", totals[totals.size() / 2]);
+    if (worst > 2.0)
+        std::printf("warning: a full grid's build took %.3f ms in one frame, more than 2 ms\n", worst);
     return 0;
 }

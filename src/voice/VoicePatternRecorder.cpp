@@ -12,6 +12,7 @@
 #include "platform/audio/Director.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
 #include "platform/mic/Microphone.h"
 #include "platform/render/UIImage.h"
@@ -223,6 +224,11 @@ Routine VoicePatternRecorder::recordingFlow() {
         endFlow();
         co_return;
     }
+    // The last take's tile marks the grid changed once its file has loaded; a mark left for the
+    // play below would rebuild the timeline in its plain form, which ends with the last clip and
+    // so stops this recording there.
+    auto reloading = [this] { return reload_ != 0 && RoutineScheduler::main().isRunning(reload_); };
+    if (reloading()) co_await WaitUntil{[reloading] { return !reloading(); }};
     co_await g->regenarateTimelineRoutine(true);
 
     state_ = State::Countdown;
@@ -308,7 +314,7 @@ void VoicePatternRecorder::onStopRecording() {
     if (unsaved)
         g->cancelVoiceRecording();
     else
-        startRoutine(g->reinitCurrentVoiceRecordPresenterRoutine());
+        reload_ = startRoutine(g->reinitCurrentVoiceRecordPresenterRoutine());
     // Ended by the microphone itself, not by stopVoiceRecording: the song stops as well.
     if (!stopping_) g->Pause();
 }

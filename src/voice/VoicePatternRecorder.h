@@ -91,6 +91,7 @@ private:
     State state_ = State::Idle;
     std::string fileName_;
     platform::RoutineId flow_ = 0;
+    platform::RoutineId reload_ = 0;  // the last take's tile loading its file
     bool stopping_ = false;
     bool buttonBound_ = false;
     float countdownLeft_ = 0;

@@ -14,11 +14,13 @@ struct TransportFlowTest : TransportFixture {};
 
 TEST_F(TransportFlowTest, EmptyGridPlaysAllBarsThenRestsAtTheRightEdge) {
     grid->setPackBarLength(100);  // 149 bars of 0.1 s: 894 frames
-    EXPECT_NEAR(playAndWait(), 31, 1);
+    EXPECT_EQ(playAndWait(), 0);  // built and playing in the frame of the press
+    EXPECT_FALSE(vz::BusyLocker::isBusy());
     EXPECT_EQ(director->durationFrames(), bars(149));
     tick();
     EXPECT_TRUE(showsPause());
-    EXPECT_EQ(tickUntilStopped(1000), 894);  // 894 blocks in all, one more to notice the end
+    // 894 blocks in all (the first rendered above), one more to notice the end, one to stop.
+    EXPECT_EQ(tickUntilStopped(1000), 895);
     EXPECT_EQ(director->timeFrames(), bars(149));
     EXPECT_NEAR(markerX(), grid->gridTR_pos.x, 1e-3);
     EXPECT_NEAR(grid->indicatorTimePos, 14.9f, 1e-3);
@@ -37,7 +39,7 @@ TEST_F(TransportFlowTest, EmptyGridLoopsWithLoopingOn) {
     playAndWait();
     tick(894 + 60);
     EXPECT_TRUE(director->isPlaying());
-    EXPECT_EQ(director->timeFrames(), Frames((895LL + 60) * 735 % bars(149).count()));
+    EXPECT_EQ(director->timeFrames(), Frames((894LL + 60) * 735 % bars(149).count()));
     EXPECT_LT(markerX(), xOfBars(20));
 }
 
@@ -45,9 +47,9 @@ TEST_F(TransportFlowTest, FourBarTileAtColumnTwoStopsAfterSixBarsAtTheBoundary) 
     place("pk_four", 2, 4);
     playAndWait();
     EXPECT_EQ(director->durationFrames(), bars(6));
-    // 12 s are 720 blocks of 735 frames, the first rendered by the frame that started it; an end
-    // on a block boundary is noticed by the next block, and the frame after that stops.
-    EXPECT_EQ(tickUntilStopped(1000), 721);
+    // 12 s are 720 blocks of 735 frames, the first rendered by the next frame; an end on a block
+    // boundary is noticed by the next block, and the frame after that stops.
+    EXPECT_EQ(tickUntilStopped(1000), 722);
     EXPECT_EQ(director->timeFrames(), bars(6));
     EXPECT_NEAR(markerX(), xOfBars(6), 1e-4);
     EXPECT_EQ(grid->getIndicatorCol(), 6);
@@ -95,7 +97,7 @@ TEST_F(TransportFlowTest, PlayAfterAnEditWhilePausedRebuildsThenPlaysFromThePlay
     grid->PlayOrPause(false);  // pause
     EXPECT_FALSE(director->isPlaying());
     const Frames pausedAt = director->timeFrames();
-    EXPECT_EQ(pausedAt, Frames(31 * 735));
+    EXPECT_EQ(pausedAt, Frames(30 * 735));
     tick(5);
     EXPECT_TRUE(showsPlay());
 
@@ -107,16 +109,11 @@ TEST_F(TransportFlowTest, PlayAfterAnEditWhilePausedRebuildsThenPlaysFromThePlay
     EXPECT_FALSE(vz::BusyLocker::isBusy());
 
     grid->PlayOrPause(false);
-    tick();
-    EXPECT_TRUE(vz::BusyLocker::isBusy());
-    EXPECT_FALSE(director->isPlaying());
-    int frames = 1;
-    while (!director->isPlaying() && frames < 100) {
-        tick();
-        ++frames;
-    }
-    EXPECT_NEAR(frames, 31, 1);  // about half a second with the screen locked
+    // Built and playing at once, the screen unlocked again in the same frame.
+    EXPECT_TRUE(director->isPlaying());
     EXPECT_FALSE(vz::BusyLocker::isBusy());
+    EXPECT_FALSE(grid->isBuildingTimeline());
+    tick();
     EXPECT_EQ(director->timeline()->clipCount(), 2u);
     EXPECT_EQ(director->timeline()->clips(2)[0].start, bars(4));
     EXPECT_FALSE(cp->trackListWasChanged());
@@ -133,7 +130,7 @@ TEST_F(TransportFlowTest, LoopToggleDuringPlaybackRebuildsAndGoesOnFromTheSamePl
     EXPECT_EQ(director->wrapMode(), Director::WrapMode::Loop);
     EXPECT_TRUE(loop->state);
     EXPECT_TRUE(grid->preRecordLoopState);
-    EXPECT_TRUE(grid->isBuildingTimeline());
+    EXPECT_FALSE(grid->isBuildingTimeline());  // rebuilt at once
     int frames = 0;
     while (grid->isBuildingTimeline() && frames < 100) {
         tick();
@@ -161,25 +158,21 @@ TEST_F(TransportFlowTest, AnEditInTheFrameAfterABuildIsBuiltToo) {
     place("pk_two", 3, 1);  // dropped while playing, as the grid does it
     grid->PlayOrPause(false);
     for (int i = 0; i < 100 && grid->isBuildingTimeline(); ++i) tick();
+    tick();
     place("pk_two", 6, 2);
     grid->PlayOrPause(false);
-    EXPECT_TRUE(grid->isBuildingTimeline());
-    for (int i = 0; i < 100 && grid->isBuildingTimeline(); ++i) tick();
     EXPECT_EQ(director->timeline()->clipCount(), 3u);
     EXPECT_TRUE(director->isPlaying());
 }
 
-TEST_F(TransportFlowTest, AnEditWhileABuildReadsTheRowsIsBuiltToo) {
+TEST_F(TransportFlowTest, AnEditWhileThePlayWaitsItsFrameIsBuiltToo) {
     place("pk_one", 0, 0);
     playAndWait();
     place("pk_two", 3, 1);
+    grid->PlayOrPause(false);  // built and playing; its routine waits one frame
+    place("pk_two", 6, 2);     // before that frame
     grid->PlayOrPause(false);
-    tick(20);  // the build has read rows 0 to 9
-    ASSERT_TRUE(grid->isBuildingTimeline());
-    place("pk_two", 6, 2);  // a row already read
-    grid->PlayOrPause(false);
-    for (int i = 0; i < 200 && grid->isBuildingTimeline(); ++i) tick();
-    tick();
+    tick(2);
     EXPECT_EQ(director->timeline()->clipCount(), 3u);
     EXPECT_FALSE(cp->trackListWasChanged());
     EXPECT_TRUE(director->isPlaying());
@@ -272,13 +265,7 @@ TEST_F(TransportFlowTest, RecordingFormLeavesTheVoiceRowOutAndSpansTheGrid) {
 
     auto& sched = RoutineScheduler::main();
     const RoutineId id = sched.start(nullptr, grid->regenarateTimelineRoutine(true));
-    int frames = 0;
-    while (sched.isRunning(id) && frames < 100) {
-        EXPECT_TRUE(vz::BusyLocker::isBusy());
-        tick();
-        ++frames;
-    }
-    EXPECT_EQ(frames, 31);
+    EXPECT_FALSE(sched.isRunning(id));  // done within the frame it started in
     EXPECT_FALSE(vz::BusyLocker::isBusy());
     const auto& t = *director->timeline();
     ASSERT_EQ(t.clips(14).size(), 1u);
@@ -300,7 +287,7 @@ TEST_F(TransportFlowTest, RecordingFormLeavesTheVoiceRowOutAndSpansTheGrid) {
     EXPECT_TRUE(loop->state);
 
     // The plain form hears the voice row again and ends with its last clip.
-    EXPECT_EQ(DbFixture::framesToFinish(grid->regenarateTimelineRoutine(false)), 31);
+    EXPECT_EQ(DbFixture::framesToFinish(grid->regenarateTimelineRoutine(false)), 0);
     EXPECT_EQ(director->timeline()->clips(14).size(), 2u);
     EXPECT_EQ(director->durationFrames(), bars(50));  // the 4 s tile at bar 10 ends last
 }

@@ -123,10 +123,9 @@ TEST_F(TransportSoundTest, DropWhilePlayingIsHeardAndPlaybackGoesOnWithoutAJump)
     // A tile dropped at column 3 while playing: the rebuild runs while the old timeline plays.
     noiseTile(3, 4, 40000, 2, 13);
     grid->PlayOrPause(false);
-    EXPECT_TRUE(grid->isBuildingTimeline());
-    tick(120);
     EXPECT_FALSE(grid->isBuildingTimeline());
     EXPECT_EQ(director->timeline()->clipCount(), 2u);
+    tick(120);
     expectMix(playStart, capturedFrames(), [&](int64_t i) { return i - playStart; });
 }
 

@@ -8,19 +8,12 @@ namespace {
 // The grid with a real timeline player on the headless audio device, pulled every frame.
 struct TransportTest : TransportFixture {};
 
-TEST_F(TransportTest, FirstPlayBuildsTheTimelineUnderTheBusyLock) {
+TEST_F(TransportTest, FirstPlayBuildsTheTimelineAndPlaysInTheFrameOfThePress) {
     place("pk_four", 2, 0);
     place("pk_one", 7, 5);
     grid->PlayOrPause(false);
-    tick();
-    EXPECT_TRUE(vz::BusyLocker::isBusy());
-    int frames = 1;
-    while (!director->isPlaying() && frames < 100) {
-        tick();
-        ++frames;
-    }
-    EXPECT_NEAR(frames, 31, 2);
-    EXPECT_FALSE(vz::BusyLocker::isBusy());
+    EXPECT_TRUE(director->isPlaying());
+    EXPECT_FALSE(vz::BusyLocker::isBusy());  // the build's lock opened in the frame it closed
     ASSERT_TRUE(director->hasTimeline());
     EXPECT_EQ(director->timeline()->trackCount(), 15);
     EXPECT_EQ(director->timeline()->clipCount(), 2u);

@@ -299,8 +299,8 @@ public:
     vz::platform::Routine GenerateTimelineFromArrayAndPlay() {
         return transport_.GenerateTimelineFromArrayAndPlay();
     }
-    // Builds the timeline from the grid: one frame per row's track and one per row's clips, one
-    // more to hand it to the player, all under the busy lock. With `prepareVoiceRecording` the
+    // Builds the timeline from the grid, row by row, and hands it to the player, all in the frame
+    // it starts in and under the busy lock. With `prepareVoiceRecording` the
     // voice row's recordings stay out, the timeline spans the grid and looping goes off.
     vz::platform::Routine regenarateTimelineRoutine(bool prepareVoiceRecording) {
         return transport_.regenarateTimelineRoutine(prepareVoiceRecording);

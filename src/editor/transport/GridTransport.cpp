@@ -132,6 +132,8 @@ void GridTransport::followPlayback() {
 bool GridTransport::isPlaying() const { return grid_.myDirector && grid_.myDirector->isPlaying(); }
 
 void GridTransport::PlayOrPause(bool forceRegeneration) {
+    // The build plays in this frame: the player's events must already reach the button.
+    bindTransportHandlers();
     grid_.recalculateTimeFromIndicatorPosition();
     Director* director = grid_.myDirector;
     if (!director) {
@@ -170,6 +172,9 @@ Routine GridTransport::GenerateTimelineFromArrayAndPlay() {
     co_await NextFrame{};
 }
 
+// A full grid's build takes a fraction of a millisecond (bench timeline-build-total), so it runs
+// in one go: the busy lock opens in the frame it closed, no busy screen shows and a Play after an
+// edit sounds in the frame of the tap. It stays a routine under the lock for its callers.
 Routine GridTransport::regenarateTimelineRoutine(bool prepareVoiceRecording) {
     BusyHold busy;
     BuildCount building(buildsRunning_);
@@ -188,9 +193,7 @@ Routine GridTransport::regenarateTimelineRoutine(bool prepareVoiceRecording) {
             else
                 Log::error("TrackList: no audio output for row " + std::to_string(r));
         }
-        co_await NextFrame{};
         if (auto* cp = grid_.persistor()) builder.fillRow(*cp, r, track);
-        co_await NextFrame{};
     }
     Director* director = grid_.myDirector;
     preRecordLoopState = grid_.loopButton ? grid_.loopButton->state
@@ -202,10 +205,10 @@ Routine GridTransport::regenarateTimelineRoutine(bool prepareVoiceRecording) {
         setDirectorLoop(preRecordLoopState);
     }
     if (director) director->setTimeline(timeline);
-    co_await NextFrame{};
     flag.finished = true;
     if (auto* cp = grid_.persistor()) changedDuringBuild_ = cp->trackListWasChanged();
     commitReadyToReviewCounter(builder.count(), false);
+    co_return;
 }
 
 void GridTransport::Pause() {

@@ -1,6 +1,6 @@
 #pragma once
 // The grid's transport: play, pause, stop, loop and seek on the timeline player, the rebuilds of
-// the timeline from the persistor's tile array (over about 31 frames under the busy lock, only
+// the timeline from the persistor's tile array (in one frame under the busy lock, only
 // when playing for the first time, after a grid change, or when forced), the per-frame follow of
 // the playback by the marker and the camera, and the counter of patterns played that opens the
 // review. The player's events, the loop button's clicks and the app going to the background are

@@ -447,9 +447,10 @@ TEST_F(HighQualityExportTest, GoingToTheBackgroundMidSongMakesNoTrackAndTellsThe
 TEST_F(ExportTest, TheDumpTellsTheExportsStateAndFile) {
     placeTiles();
     exportNamed(std::nullopt);
-    app->frames(10);
-    auto mid = scenes::SessionDump::build()["export"];
-    EXPECT_EQ(mid["state"], "mixing");
+    app->frames(1);
+    // Running: which step depends on the machine's speed.
+    const std::string mid = scenes::SessionDump::build()["export"]["state"].get<std::string>();
+    EXPECT_TRUE(mid == "mixing" || mid == "writing" || mid == "encoding") << mid;
     ASSERT_TRUE(waitForTheExport());
     auto j = scenes::SessionDump::build()["export"];
     EXPECT_EQ(j["state"], "done");

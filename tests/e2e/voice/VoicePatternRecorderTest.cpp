@@ -129,7 +129,7 @@ struct RecorderTest : TransportFixture {
 TEST_F(RecorderTest, PlayPositionAt2Point6BarsRecordsAtColumn3SoughtBeforeTheCountdown) {
     putPlayAt(2.6);
     micButton->click();
-    EXPECT_EQ(rec->state(), State::Preparing);
+    EXPECT_EQ(rec->state(), State::Countdown);  // the recording form's build ran within the press
     EXPECT_TRUE(showsRec());
     EXPECT_EQ(director->timeFrames(), grid->barFrames() * 3);
     EXPECT_EQ(rec->uniqMicFilename(), rec->RECORD_TIMESTAMP + "_microphone.wav");
