@@ -2,13 +2,26 @@
 
 #include "appcore/UI.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 
 namespace vz {
 
 int BusyLocker::lockOperations = 0;
 bool BusyLocker::showWaitingInfo = true;
 
+namespace {
+// The first touch that came while the screen was locked.
+uint64_t g_firstLockedTouch = 0;
+
+void unlockAndHandOver() {
+    UI::unlockViews();
+    // A finger put down on the busy view and still down goes to what it touches now.
+    platform::Input::redeliverDowns(g_firstLockedTouch);
+}
+}  // namespace
+
 void BusyLocker::lockScreenBusy() {
+    if (lockOperations <= 0) g_firstLockedTouch = platform::Input::nextSerial();
     ++lockOperations;
     UI::lockViews();
 }
@@ -21,7 +34,7 @@ void BusyLocker::unlockScreenBusy() {
         UI::unlockViews();
         return;
     }
-    if (--lockOperations == 0) UI::unlockViews();
+    if (--lockOperations == 0) unlockAndHandOver();
 }
 
 bool BusyLocker::isBusy() { return lockOperations > 0; }

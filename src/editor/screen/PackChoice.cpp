@@ -38,6 +38,9 @@ void PackChoice::releaseChoiceLock() {
 }
 
 void PackChoice::choosePack(bool trackBehaviour) {
+    pendingPick_ = nullptr;
+    pickOpen_ = true;
+    waitingForPick_ = false;
     editor_.selectPackSelector();
     // One pack-choice routine at a time; one stopped half-way gives its busy lock back.
     if (isChoosingPack()) editor_.stopRoutine(chooseRoutine_);
@@ -65,7 +68,15 @@ Routine PackChoice::choosePackRoutine() {
     setCurrentPackInfo(nullptr);
     co_await NextFrame{};
     co_await NextFrame{};
-    while (!currentPackInfo_) co_await NextFrame{};
+    // A card tapped while the catalogue came in opens once it stands still.
+    waitingForPick_ = true;
+    while (!currentPackInfo_) {
+        if (pendingPick_ && !packSelectorViewIsBusy())
+            pick(pendingPick_);
+        else
+            co_await NextFrame{};
+    }
+    waitingForPick_ = false;
     BusyLocker::lockScreenBusy();
     choiceLocked_ = true;
     co_await NextFrame{};
@@ -119,10 +130,23 @@ void PackChoice::setCurrentPackInfo(so::PackInfo* info) {
 
 void PackChoice::onSelectPackHandler(so::PackInfo* packInfo) {
     if (wdgt::PackSelector::I) wdgt::PackSelector::I->stopAllPreviews();
+    // During a choice, a pick while the catalogue comes in (or before the choice waits for one)
+    // is kept for the choice, which opens it once the catalogue stands still; the last one wins.
+    if (pickOpen_ && isChoosingPack() && (packSelectorViewIsBusy() || !waitingForPick_)) {
+        pendingPick_ = packInfo;
+        Log::info("a pack pick while the catalogue moves opens once it stops");
+        return;
+    }
     if (packSelectorViewIsBusy()) {
         Log::info("a pack pick while the catalogue moves is ignored");
         return;
     }
+    pick(packInfo);
+}
+
+void PackChoice::pick(so::PackInfo* packInfo) {
+    pendingPick_ = nullptr;
+    pickOpen_ = false;
     setCurrentPackInfo(packInfo);
     Signals::get<OnPackSelect>().dispatch();
 }

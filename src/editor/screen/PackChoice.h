@@ -57,6 +57,7 @@ private:
     platform::Routine initPackRelatedThingsRoutine();
     // Stops the grid's playback and rewinds it before the grid is emptied.
     void stopPlayback();
+    void pick(so::PackInfo* packInfo);
 
     TrackListEditorMB& editor_;
     so::PackInfo* currentPackInfo_ = nullptr;
@@ -65,6 +66,10 @@ private:
     platform::RoutineId chooseRoutine_ = 0;
     // The pack-choice routine holds the busy lock from the pick until the palette is rebuilt.
     bool choiceLocked_ = false;
+    // The running choice has had no pick yet / waits for one now; a card tapped before it waits
+    // or while the catalogue moves.
+    bool pickOpen_ = false, waitingForPick_ = false;
+    so::PackInfo* pendingPick_ = nullptr;
 };
 
 }  // namespace vz::comp

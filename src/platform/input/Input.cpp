@@ -126,6 +126,18 @@ Signal<Vec2, Vec2>& Input::onWheel() {
     return s;
 }
 
+uint64_t Input::nextSerial() { return state().nextSerial; }
+
+void Input::redeliverDowns(uint64_t fromSerial) {
+    auto& fingers = state().fingers;
+    for (size_t i = 0; i < fingers.size(); ++i) {
+        Finger& f = *fingers[i];
+        if (!f.down || f.held || f.serial < fromSerial) continue;
+        f.startedOverGui = isOverGui(f.screenPosition);
+        onFingerDown().dispatch(f);
+    }
+}
+
 void Input::reset() {
     auto& s = state();
     for (auto& f : s.fingers) Selectable::forgetFinger(*f);

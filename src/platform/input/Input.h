@@ -52,6 +52,13 @@ public:
     // InputEvent::wheel). Dispatched as it is fed.
     static Signal<Vec2, Vec2>& onWheel();
 
+    // The serial the next touch will get.
+    static uint64_t nextSerial();
+    // Raises onFingerDown again for the fingers still down whose touch has a serial from
+    // `fromSerial` on, where they are now: for touches a full-screen lock took, handed to what
+    // lies under them once it is gone. Their age and start stay, so a hold goes on counting.
+    static void redeliverDowns(uint64_t fromSerial);
+
     // Forgets every finger and pending event (tests, a new app instance); handlers stay.
     static void reset();
 };
