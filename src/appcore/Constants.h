@@ -1,5 +1,6 @@
 #pragma once
 // Application constants.
+#include <cstddef>
 #include <string>
 
 namespace orlenti::Vesmira {
@@ -15,6 +16,8 @@ struct Constants {
     static constexpr int CHANNELS_NUMBER = 2;
     static constexpr int FREQUENCY = 44100;
     static constexpr int MIN_PATTERNS_COUNT_IN_COMPISITION_TO_ACCESS_REVIEW = 10;
+    // Code points of a track name, typed or shown.
+    static constexpr size_t TRACK_NAME_MAX_LENGTH = 60;
     static constexpr const char* TAG_VOICE = "VOICE";
     static constexpr const char* TOS_ACCEPTED_KEY = "TOS_ACCEPTED";
     static constexpr const char* WELCOME_DIALOG_WAS_SHOWED_KEY = "WDWS";

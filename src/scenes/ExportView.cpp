@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "appcore/AnalyticsManager.h"
+#include "appcore/Constants.h"
 #include "appcore/UI.h"
 #include "export/ExportFailedDialog.h"
 #include "export/ExportProgressDialog.h"
@@ -41,7 +42,7 @@ TextInputField* nameField(Node* card, float y) {
     Node* f = Widgets::panel(card, "NameField", Theme::panel, 24);
     f->rect = RectTransform::at({0.5f, 1}, {0, y}, {780, 110});
     auto* field = f->addComponent<TextInputField>();
-    field->characterLimit = 60;
+    field->characterLimit = orlenti::Vesmira::Constants::TRACK_NAME_MAX_LENGTH;
     Node* t = Widgets::label(f, "Text", "", 42, Theme::text);
     t->rect = RectTransform::stretch(24, 0, 24, 0);
     field->textComponent = t->getComponent<UIText>();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ScreensFixture.h"
+#include "appcore/Constants.h"
 #include "editor/transport/TimeIndicator.h"
 #include "export/mytracks/MyTrackWidget.h"
 #include "export/mytracks/MyTracksView.h"
@@ -215,6 +216,23 @@ TEST_F(MyTracksTest, AStoredNameThatIsNotAPlainFileNameNeverReachesAnotherFile) 
     EXPECT_TRUE(fs::exists(victim));
     EXPECT_EQ(records(), 0);  // the record itself goes
     fs::remove(victim);
+}
+
+// A stored name longer than any typed one (an older record, a damaged database) shows as long as
+// a typed one can be, and the record keeps it as it was.
+TEST_F(MyTracksTest, AStoredNameOfThousandsOfCharactersShowsShortened) {
+    std::string name;
+    while (name.size() < 2000) name += "Nacht ";
+    addTrack(5, "Short");
+    ASSERT_EQ(DBSingleton::db().execute("UPDATE Exportition SET displayName = ? WHERE ID = 5", {name}), 1);
+    showMyTracks();
+    auto* w = row(5);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->trackNameLabel, nullptr);
+    const std::string shown = w->trackNameLabel->text;
+    EXPECT_EQ(shown, name.substr(0, orlenti::Vesmira::Constants::TRACK_NAME_MAX_LENGTH) + "\xE2\x80\xA6");
+    EXPECT_EQ(w->exportition().displayName, name);
+    EXPECT_NE(Node::findByPath("MyTrack 5/PlayButton"), nullptr);
 }
 
 TEST_F(MyTracksTest, ALongListSwitchesOffTheRowsOutOfView) {

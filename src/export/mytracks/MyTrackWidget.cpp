@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "appcore/Constants.h"
 #include "editor/screen/TwoStateButtonMB.h"
 #include "editor/transport/TimeIndicator.h"
 #include "export/mytracks/TrackFiles.h"
@@ -11,6 +12,7 @@
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Utf8.h"
 
 namespace vz::wdgt {
 
@@ -26,7 +28,10 @@ std::shared_ptr<platform::StreamingClip> TrackAudio::freshStream() {
 void MyTrackWidget::setExportition(const orm::Exportition& e) {
     _exportition = e;
     hasExportition_ = true;
-    if (trackNameLabel) trackNameLabel->text = e.displayName;
+    // A stored name is shown as long as a new one can be typed, whatever the record holds.
+    if (trackNameLabel)
+        trackNameLabel->text =
+            platform::Utf8::shortened(e.displayName, orlenti::Vesmira::Constants::TRACK_NAME_MAX_LENGTH);
 }
 
 bool MyTrackWidget::isPlayingState() const { return playButton && playButton->state; }

@@ -67,6 +67,14 @@ bool ContentJson::getString(const Json& obj, const char* name, bool required, st
     return true;
 }
 
+std::string ContentJson::shown(std::string text) {
+    if (text.size() <= kMaxShownBytes) return text;
+    size_t end = kMaxShownBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text + "\xE2\x80\xA6";
+}
+
 bool ContentJson::getInt64(const Json& obj, const char* name, bool required, int64_t& out, std::string& error,
                            std::string_view where) {
     const Json* v = lookup(obj, name, required, error, where);

@@ -35,6 +35,11 @@ public:
                               std::string& error, std::string_view where = "");
 
     static std::string member(std::string_view where, const char* name);
+
+    // A text the app shows (a group's name or mark) keeps at most this many bytes of what the
+    // server sent, cut on a code point and ended in "…": an overlong one costs nothing to draw.
+    static constexpr size_t kMaxShownBytes = 240;
+    static std::string shown(std::string text);
 };
 
 }  // namespace vz::platform

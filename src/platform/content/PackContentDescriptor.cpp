@@ -54,6 +54,7 @@ std::optional<PackContentDescriptor> PackContentDescriptor::parse(std::string_vi
         !ContentJson::getObjectList(*doc, "groups", groups, error)) {
         return std::nullopt;
     }
+    for (std::string& m : d.tutorialMarks) m = ContentJson::shown(std::move(m));
     if (d.assetName.empty()) {
         error = "assetName: empty";
         return std::nullopt;
@@ -77,6 +78,8 @@ std::optional<PackContentDescriptor> PackContentDescriptor::parse(std::string_vi
             !checkPaths(group.sprites, where + ".sprites", error)) {
             return std::nullopt;
         }
+        group.groupName = ContentJson::shown(std::move(group.groupName));
+        group.mark = ContentJson::shown(std::move(group.mark));
         if (group.assetName.empty()) {
             error = where + ".assetName: empty";
             return std::nullopt;

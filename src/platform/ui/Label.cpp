@@ -21,40 +21,86 @@ std::vector<std::string> split(const std::string& s, char sep) {
         start = at + 1;
     }
 }
+
+// The end (a code point boundary) of the longest prefix of `s` that `fits`, 0 when none does.
+// Widths grow with the prefix, so a galloping search then a binary one measures about as much
+// text as fits the box, however long `s` is.
+template <class Fits>
+size_t longestFit(const std::string& s, Fits fits) {
+    size_t good = 0, bad = std::string::npos;
+    for (size_t step = 1; good < s.size(); step *= 2) {
+        size_t next = good;
+        for (size_t i = 0; i < step && next < s.size(); ++i) next = Utf8::nextBoundary(s, next);
+        if (!fits(next)) {
+            bad = next;
+            break;
+        }
+        good = next;
+    }
+    if (bad == std::string::npos) return good;
+    std::vector<size_t> ends;
+    for (size_t at = Utf8::nextBoundary(s, good); at < bad; at = Utf8::nextBoundary(s, at))
+        ends.push_back(at);
+    size_t lo = 0, hi = ends.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (fits(ends[mid])) {
+            good = ends[mid];
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return good;
+}
+
+// Texts up to this many bytes are measured whole; longer ones only as far as matters.
+constexpr size_t kLongText = 256;
+
+// The width of `s`, or, when `s` is long and wider than `cap`, of a prefix already wider than
+// `cap`: what decides a fit costs what the box can show, not the length of the text.
+float cappedWidth(Renderer& r, const std::string& s, float sizePx, bool bold, float cap) {
+    auto width = [&](size_t end) { return r.measureText(s.substr(0, end), sizePx, bold).x; };
+    if (s.size() <= kLongText) return width(s.size());
+    const size_t end = longestFit(s, [&](size_t e) { return width(e) <= cap; });
+    return width(end == s.size() ? end : Utf8::nextBoundary(s, end));
+}
 }  // namespace
 
 std::string Label::layout(Renderer& r, float widthPx, float heightPx, float sizePx) const {
     auto width = [&](const std::string& s) { return r.measureText(s, sizePx, bold).x; };
+    auto fits = [&](const std::string& s) { return cappedWidth(r, s, sizePx, bold, widthPx) <= widthPx; };
     const float lineH = std::max(1.f, r.measureText("Ag", sizePx, bold).y);
     int limit = maxLines;
     if (limit <= 0) limit = std::max(1, static_cast<int>(std::floor(heightPx / lineH + 0.01f)));
 
     // Cut `s` to fit `room`, with an ellipsis when anything was cut.
     auto fitted = [&](const std::string& s, bool forceEllipsis) {
-        if (!forceEllipsis && width(s) <= widthPx) return s;
-        if (!ellipsis) {
-            size_t end = s.size();
-            while (end > 0 && width(s.substr(0, end)) > widthPx) end = Utf8::prevBoundary(s, end);
-            return s.substr(0, end);
-        }
-        size_t end = s.size();
-        while (end > 0 && width(s.substr(0, end) + kEllipsis) > widthPx) end = Utf8::prevBoundary(s, end);
+        if (!forceEllipsis && fits(s)) return s;
+        if (!ellipsis)
+            return s.substr(0, longestFit(s, [&](size_t end) { return width(s.substr(0, end)) <= widthPx; }));
+        const size_t end =
+            longestFit(s, [&](size_t e) { return width(s.substr(0, e) + kEllipsis) <= widthPx; });
         std::string head = s.substr(0, end);
         while (!head.empty() && head.back() == ' ') head.pop_back();
         return head + kEllipsis;
     };
 
+    // Lines past the limit are never drawn: laying out one more tells that the text was cut.
     std::vector<std::string> lines;
+    auto full = [&] { return static_cast<int>(lines.size()) > limit; };
     bool cut = false;
     for (const std::string& para : split(text, '\n')) {
+        if (full()) break;
         if (!wrap) {
             lines.push_back(para);
             continue;
         }
         std::string line;
         for (const std::string& word : split(para, ' ')) {
+            if (full()) break;
             const std::string candidate = line.empty() ? word : line + " " + word;
-            if (width(candidate) <= widthPx || (line.empty() && word.empty())) {
+            if (fits(candidate) || (line.empty() && word.empty())) {
                 line = candidate;
                 continue;
             }
@@ -62,9 +108,9 @@ std::string Label::layout(Renderer& r, float widthPx, float heightPx, float size
             line = word;
             // A word wider than the box is broken between code points, unless words are kept
             // whole (then `fitted` ends it in an ellipsis).
-            while (minFontSize <= 0 && width(line) > widthPx && Utf8::length(line) > 1) {
-                size_t end = line.size();
-                while (end > 0 && width(line.substr(0, end)) > widthPx) end = Utf8::prevBoundary(line, end);
+            while (minFontSize <= 0 && !full() && Utf8::nextBoundary(line, 0) < line.size()) {
+                size_t end = longestFit(line, [&](size_t e) { return width(line.substr(0, e)) <= widthPx; });
+                if (end == line.size()) break;
                 if (end == 0) end = Utf8::nextBoundary(line, 0);
                 lines.push_back(line.substr(0, end));
                 line = line.substr(end);
@@ -86,14 +132,30 @@ std::string Label::layout(Renderer& r, float widthPx, float heightPx, float size
 }
 
 float Label::fittingSize(Renderer& r, float widthPx, float heightPx, float sizePx, float minPx) const {
-    float widest = 0;
+    // Words past what the box holds at the smallest size are cut whatever the size, so they do
+    // not decide it; a word too wide even at the smallest size is measured only that far.
+    const float shrink = minPx / std::max(1.f, sizePx), slack = 1.25f;
+    const float cap = widthPx / std::max(shrink, 0.01f) * slack + 1;
+    const int linesAtMin =
+        maxLines > 0 ? maxLines
+                     : static_cast<int>(heightPx / std::max(1.f, r.measureText("Ag", minPx, bold).y));
+    const float room = static_cast<float>(linesAtMin + 1) * widthPx * slack;
+    const float space = r.measureText(" ", sizePx, bold).x;
+    float widest = 0, seen = 0;
+    int paras = 0;
     std::string word;
-    for (const std::string& para : split(text, '\n'))
-        for (const std::string& w : split(para, ' '))
-            if (const float wPx = r.measureText(w, sizePx, bold).x; wPx > widest) {
+    for (const std::string& para : split(text, '\n')) {
+        if (++paras > linesAtMin + 1 || seen * shrink > room) break;
+        for (const std::string& w : split(para, ' ')) {
+            const float wPx = cappedWidth(r, w, sizePx, bold, cap);
+            if (wPx > widest) {
                 widest = wPx;
                 word = w;
             }
+            seen += wPx + space;
+            if (seen * shrink > room) break;
+        }
+    }
     float s = sizePx;
     if (widest > widthPx) {
         // Glyph widths grow about linearly with the size; whole pixels, as fonts are opened.

@@ -77,4 +77,10 @@ size_t Utf8::bytesOfFirst(std::string_view s, size_t codePoints) {
     return i;
 }
 
+std::string Utf8::shortened(std::string_view s, size_t codePoints) {
+    const size_t end = bytesOfFirst(s, codePoints);
+    if (end >= s.size()) return std::string(s);
+    return std::string(s.substr(0, end)) + "\xE2\x80\xA6";
+}
+
 }  // namespace vz::platform

@@ -19,6 +19,9 @@ public:
     static size_t length(std::string_view text);
     // Byte length of the first `codePoints` code points.
     static size_t bytesOfFirst(std::string_view text, size_t codePoints);
+    // `text` cut after `codePoints` code points, ending in "…" when anything was cut: what a
+    // server or a stored record shows is bounded whatever it holds.
+    static std::string shortened(std::string_view text, size_t codePoints);
 };
 
 }  // namespace vz::platform

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/content/CatalogIndex.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentManifest.h"
 #include "platform/content/ContentPaths.h"
 #include "platform/content/PackContentDescriptor.h"
@@ -167,6 +168,30 @@ TEST(PackContentDescriptorTest, ReadsEveryField) {
     EXPECT_EQ(defaults->tempo, 150);
     EXPECT_EQ(defaults->barLength, 1600);
     EXPECT_TRUE(defaults->tutorialMarks.empty());
+}
+
+// A server's names and marks of any length are kept as far as a label can show them, cut on a
+// code point, and the tutorial's marks cut alike still name their group.
+TEST(PackContentDescriptorTest, OverlongNamesAndMarksAreShortened) {
+    std::string longName, longMark;
+    while (longName.size() < 5000) longName += "K\xC3\xB6ln ";
+    while (longMark.size() < 3000) longMark += "\xE2\x82\xAC";
+    std::string text = kPackJson;
+    text.replace(text.find(R"("Drums")"), 7, "\"" + longName + "\"");
+    text.replace(text.find(R"("mark": "DR")"), 12, R"("mark": ")" + longMark + "\"");
+    text.replace(text.find(R"(["DR", "BS"])"), 12, R"([")" + longMark + R"(", "BS"])");
+    std::string error;
+    auto d = PackContentDescriptor::parse(text, error);
+    ASSERT_TRUE(d) << error;
+    const auto& g = d->groups.at(0);
+    for (const std::string* s : {&g.groupName, &g.mark}) {
+        EXPECT_LE(s->size(), ContentJson::kMaxShownBytes + 3);
+        EXPECT_EQ(s->substr(s->size() - 3), "\xE2\x80\xA6");
+    }
+    EXPECT_EQ(longName.rfind(g.groupName.substr(0, g.groupName.size() - 3), 0), 0u);
+    EXPECT_EQ(g.mark.size() % 3, 0u) << "a code point was split";
+    EXPECT_EQ(d->tutorialMarks.at(0), g.mark);
+    EXPECT_EQ(d->tutorialMarks.at(1), "BS");
 }
 
 TEST(PackContentDescriptorTest, MalformedDescriptorsFailWithAReason) {

@@ -270,5 +270,43 @@ TEST_F(WidgetsTest, ALabelKeepingWordsWholeDrawsALongWordSmallerInsteadOfBreakin
     EXPECT_EQ(out.substr(out.find('\n') + 1), "Loops") << out;
 }
 
+// Text from a server or a database can be of any length: a label lays out what its box can show
+// of it, cut with an ellipsis, breaking or keeping words whole, however long the text.
+TEST_F(WidgetsTest, ALabelOfThousandsOfCharactersLaysOutWhatItsBoxShows) {
+    Renderer& r = *Engine::instance().renderer();
+    std::string oneWord, words, lines;
+    while (oneWord.size() < 5000) oneWord += "W\xC3\xA4";
+    for (int i = 0; words.size() < 5000; ++i)
+        words += (i ? " " : "") + std::string("Perc") + std::to_string(i);
+    for (int i = 0; lines.size() < 5000; ++i) lines += "Line " + std::to_string(i) + "\n";
+    for (const std::string* text : {&oneWord, &words, &lines}) {
+        for (float minSize : {0.f, 33.f}) {
+            Node* n = Node::createUI("L", canvas);
+            n->rect = RectTransform::at({0, 0}, {0, 0}, {186, 120});
+            auto* l = n->addComponent<Label>();
+            l->text = *text;
+            l->fontSize = 36;
+            l->minFontSize = minSize;
+            l->maxLines = 2;
+            frames();
+            const std::string out = l->laidOutText();
+            const float size = l->laidOutSizePx();
+            ASSERT_LE(std::count(out.begin(), out.end(), '\n'), 1) << out;
+            EXPECT_EQ(out.substr(out.size() - 3), "\xE2\x80\xA6") << out;
+            EXPECT_GE(size, minSize);
+            size_t start = 0;
+            while (start <= out.size()) {
+                const size_t end = std::min(out.find('\n', start), out.size());
+                const std::string line = out.substr(start, end - start);
+                EXPECT_LE(r.measureText(line, size).x, 186) << line;
+                EXPECT_FALSE(line.empty());
+                EXPECT_EQ(Utf8::sanitize(line), line) << "a code point was split";
+                start = end + 1;
+            }
+            n->destroy();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vz::test
