@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "appcore/BusyLocker.h"
@@ -43,6 +45,7 @@ struct Options {
     LaunchOptions launch;
     std::string pack, out;
     bool high = false;
+    bool force = false;
     int jobs = 0;
 };
 
@@ -63,10 +66,37 @@ int failure(const std::string& why) {
     return RenderCommand::kFailed;
 }
 
+bool isInside(const fs::path& file, const fs::path& dir) {
+    const auto [d, f] = std::mismatch(dir.begin(), dir.end(), file.begin(), file.end());
+    return d == dir.end() || (std::next(d) == dir.end() && d->empty());
+}
+
+// What the render may write: an MP3 file; in the data folder only a new one (the database, the
+// tracks and the cache live there), elsewhere an existing file only with --force. Paths are
+// compared with their links resolved, so no other name reaches the data folder.
+std::string checkOut(const Options& o) {
+    std::error_code ec;
+    if (fs::is_directory(o.out, ec)) return {};  // said when the app tries it: it is a folder
+    std::string ext = fs::path(o.out).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext != ".mp3") return "--out must name an .mp3 file: " + o.out;
+    const fs::path out = fs::weakly_canonical(fs::absolute(o.out), ec);
+    const fs::path data = fs::weakly_canonical(fs::absolute(o.launch.dataDir), ec);
+    const bool exists = fs::exists(fs::symlink_status(o.out, ec)) || fs::exists(out, ec);
+    if (isInside(out, data) && exists)
+        return "--out " + o.out + " is a file of the data folder; only a new .mp3 file may be written there";
+    if (exists && !o.force) return "--out " + o.out + " exists; add --force to overwrite it";
+    return {};
+}
+
 // Parses the words after "render"; an empty result is fine, otherwise it says what is wrong.
 std::string parse(const std::vector<std::string>& args, Options& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--force") {
+            o.force = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return a.rfind("--", 0) == 0 ? a + " needs a value" : "unexpected " + a;
         const std::string& v = args[++i];
         if (a == "--data-dir") {
@@ -94,7 +124,7 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
     if (o.launch.dataDir.empty()) return "--data-dir is required";
     if (o.pack.empty()) return "--pack is required";
     if (o.out.empty()) return "--out is required";
-    return {};
+    return checkOut(o);
 }
 
 // The output's folder takes a file: tried with the temporary name the MP3 is written under.
@@ -246,10 +276,10 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
 }  // namespace
 
 const char* RenderCommand::usageText() {
-    return "Usage: vesmira render --data-dir DIR --pack NAME --out FILE.mp3 [--content-url URL] [--packs "
-           "DIR]\n"
-           "                      [--quality default|high] [--jobs N]\n"
+    return "Usage: vesmira render --data-dir DIR --pack NAME --out FILE.mp3 [--force] [--content-url URL]\n"
+           "                      [--packs DIR] [--quality default|high] [--jobs N]\n"
            "  renders the stored composition of pack NAME to FILE.mp3 (no window)\n"
+           "  --force     overwrites an existing FILE.mp3 (never a file of the data folder)\n"
            "  --quality   default: mixed offline (fast); high: played through the mixer and recorded\n"
            "  --jobs N    MP3 segments encoded in parallel (default: one per core)\n"
            "  exit codes: 0 done, 1 failure, 2 usage\n";

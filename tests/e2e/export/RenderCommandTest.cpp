@@ -131,6 +131,51 @@ TEST_F(RenderCommandTest, FailuresNameTheirCause) {
     EXPECT_FALSE(fs::exists(tmp->path / "x.mp3"));
 }
 
+// The output never replaces a file of the data folder (its database, its tracks), is always an
+// MP3 file, and replaces another existing file only when asked to.
+TEST_F(RenderCommandTest, TheOutputIsANewMp3OrAnExistingOneOutsideTheDataFolderWithForce) {
+    const std::string pack = storeComposition();
+    const std::string args = "render " + common(server.url("remote/")) + " --pack " + pack;
+    const fs::path db = dataDir() / "vesmira.db";
+    ASSERT_TRUE(fs::exists(db));
+    const auto dbSize = fs::file_size(db);
+    std::ofstream(dataDir() / "Vesmira Old.mp3") << "an exported track";
+    std::ofstream(tmp->path / "mine.mp3") << "a file of the user";
+    std::ofstream(tmp->path / "notes.txt") << "notes";
+    fs::create_symlink(dataDir(), tmp->path / "link");
+    struct Case {
+        std::string out;
+        std::string extra;
+        std::string says;
+    } cases[] = {
+        {(dataDir() / "vesmira.db").string(), "", "--out must name an .mp3 file"},
+        {(dataDir() / "vesmira.db").string(), " --force", "--out must name an .mp3 file"},
+        {(tmp->path / "link" / "vesmira.db").string(), " --force", "--out must name an .mp3 file"},
+        {(tmp->path / "song.wav").string(), "", "--out must name an .mp3 file"},
+        {(tmp->path / "notes.txt").string(), " --force", "--out must name an .mp3 file"},
+        {(dataDir() / "Vesmira Old.mp3").string(), " --force", "is a file of the data folder"},
+        {(tmp->path / "link" / "Vesmira Old.mp3").string(), " --force", "is a file of the data folder"},
+        {(tmp->path / "mine.mp3").string(), "", "exists; add --force"},
+    };
+    for (const Case& c : cases) {
+        const CommandRun r = runBinary(args + " --out " + quoted(fs::path(c.out)) + c.extra, tmp->path);
+        EXPECT_EQ(r.code, 2) << c.out << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.out << "\n" << r.err;
+    }
+    EXPECT_EQ(fs::file_size(db), dbSize);
+    EXPECT_EQ(fs::file_size(tmp->path / "mine.mp3"), 18u);
+    EXPECT_EQ(fs::file_size(dataDir() / "Vesmira Old.mp3"), 17u);
+    EXPECT_EQ(fs::file_size(tmp->path / "notes.txt"), 5u);
+
+    // A new MP3 in the data folder, and the user's own file replaced when asked.
+    CommandRun r = runBinary(args + " --out " + quoted(dataDir() / "New.MP3"), tmp->path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = runBinary(args + " --out " + quoted(tmp->path / "mine.mp3") + " --force", tmp->path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(AudioDecoder::decodeFile((tmp->path / "mine.mp3").string()).has_value());
+    EXPECT_TRUE(AudioDecoder::decodeFile((dataDir() / "New.MP3").string()).has_value());
+}
+
 TEST_F(RenderCommandTest, AnEmptyCompositionAndMissingContentAreTold) {
     // Opened once and left empty: the pack's content is cached, its composition has no cell.
     ASSERT_TRUE(openPack(1));
