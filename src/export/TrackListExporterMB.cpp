@@ -123,14 +123,16 @@ void TrackListExporterMB::cancelOutputRecording(TrackList& tl) {
     tl.Stop();
 }
 
+// The intermediate WAV has a temporary name: start-up removes it should the app die before the
+// MP3 is done.
 Routine TrackListExporterMB::defaultExport(TrackList& tl, std::string exportName) {
     const std::string base = getAbsName("Vesmira " + exportName);
-    co_await defaultExportTo(tl, base + ".wav", base + ".mp3");
+    co_await defaultExportTo(tl, vz::platform::TempFile::temporaryPathFor(base + ".wav"), base + ".mp3");
 }
 
 Routine TrackListExporterMB::highQualityExport(TrackList& tl, std::string exportName) {
     const std::string base = getAbsName("Vesmira " + exportName);
-    co_await highQualityExportTo(tl, base + ".wav", base + ".mp3");
+    co_await highQualityExportTo(tl, vz::platform::TempFile::temporaryPathFor(base + ".wav"), base + ".mp3");
 }
 
 Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath, std::string mp3Path) {

@@ -19,6 +19,7 @@
 #include "packs/Accent.h"
 #include "persistence/Exportition.h"
 #include "platform/codec/AudioDecoder.h"
+#include "platform/core/TempFile.h"
 #include "platform/services/Share.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextInputField.h"
@@ -337,6 +338,44 @@ TEST_F(ExportTest, LeftoverTemporaryFilesAreRemovedAtStartUp) {
     EXPECT_FALSE(fs::exists(data / ".Vesmira Beat 3.mp3.part"));
     EXPECT_FALSE(fs::exists(data / ".Vesmira Beat 3.wav.part"));
     EXPECT_TRUE(fs::exists(data / "Vesmira Beat 2.mp3"));
+}
+
+// While the MP3 is encoded its WAV sits in the data folder under a temporary name, so a crash
+// then leaves nothing the next start keeps (a 3-minute song's WAV is 30 MB). Both export paths.
+TEST_F(ExportTest, TheIntermediateWavHasATemporaryNameThatTheNextStartRemoves) {
+    placeTiles();
+    for (const bool high : {false, true}) {
+        SCOPED_TRACE(high ? "high quality" : "default");
+        bool finished = false;
+        std::vector<std::string> wavs;
+        auto run = [&]() -> Routine {
+            if (high)
+                co_await exporter().highQualityExport(*TrackList::I, "Hq");
+            else
+                co_await exporter().defaultExport(*TrackList::I, "Df");
+            finished = true;
+        };
+        exporter().startRoutine(run());
+        if (high) {
+            // Recorded, then encoded within one frame: the recording's final name is the WAV's.
+            ASSERT_NE(exporter().outputRecorder, nullptr);
+            ASSERT_TRUE(
+                app->until([&] { return finished || exporter().outputRecorder->IsRecording(); }, 3000));
+            wavs.push_back(fs::path(exporter().outputRecorder->fileName).filename().string());
+        } else {
+            ASSERT_TRUE(app->until([&] { return finished || exporter().state() == State::Encoding; }, 3000));
+            for (auto& e : fs::directory_iterator(exporter().exportsPath)) {
+                const std::string n = e.path().filename().string();
+                if (n.find(".wav") != std::string::npos) wavs.push_back(n);
+            }
+        }
+        ASSERT_FALSE(finished);
+        ASSERT_EQ(wavs.size(), 1u);
+        EXPECT_TRUE(TempFile::isTemporaryName(wavs[0])) << wavs[0];
+        ASSERT_TRUE(app->until([&] { return finished; }, 3000));
+        EXPECT_EQ(exporter().state(), State::Done);
+        EXPECT_FALSE(fs::exists(exporter().getAbsName(wavs[0])));
+    }
 }
 
 TEST_F(ExportTest, AnEarlierExportsNameNeverPassesForAFailedOne) {
