@@ -11,6 +11,7 @@
 #include "persistence/Cell.h"
 #include "persistence/Composition.h"
 #include "persistence/ContentUpdate.h"
+#include "persistence/DbSalvage.h"
 #include "persistence/Exportition.h"
 #include "persistence/PackPatternRows.h"
 #include "persistence/Pattern.h"
@@ -68,18 +69,43 @@ Routine DBSingleton::startUpRoutine() {
 }
 
 Routine DBSingleton::initDBRoutine() {
+    namespace fs = std::filesystem;
     bool ok = false;
+    // SQLite takes an empty file for a new database: an emptied one (a full disk, a sync that
+    // failed) would start over unseen.
+    std::error_code ec;
+    const bool emptied =
+        fs::is_regular_file(databasePath(), ec) && fs::file_size(databasePath(), ec) == 0 && !ec;
     co_await openAndCreateSchemaRoutine(ok);
-    // A file that is not a usable database is kept under another name and a fresh one begins,
-    // so the app works again and nothing is lost.
+    // A file that is not a usable database is kept under another name and a fresh one begins
+    // with what can still be read of it, so the app works again and nothing is lost.
     std::string keptAs;
     if (!ok && damaged_ && moveAsideUnusableFile(keptAs)) {
         co_await openAndCreateSchemaRoutine(ok);
-        if (ok)
-            platform::Signals::get<StorageNotice>().dispatch(
-                StorageNotice::DB_REPLACED_TITLE, "The saved data in " + databaseFileName +
-                                                      " could not be read. It was kept as " + keptAs +
-                                                      " and a new one was started.");
+        if (ok) {
+            const std::string kept = (fs::path(databasePath()).parent_path() / keptAs).string();
+            const auto salvaged = orm::DbSalvage::copyInto(dbManager, kept);
+            co_await NextFrame{};
+            std::string text = "The saved data in " + databaseFileName +
+                               " could not be read. It was kept as " + keptAs + " and a new one was started";
+            text += salvaged.rows > 0
+                        ? " with what could still be read of it (" + std::to_string(salvaged.rows) +
+                              (salvaged.rows == 1 ? " record)." : " records).")
+                        : ".";
+            platform::Signals::get<StorageNotice>().dispatch(StorageNotice::DB_REPLACED_TITLE, text);
+        }
+    } else if (ok && emptied) {
+        Log::warning("Database start-up: " + databasePath() + " was empty; starting a new one");
+        platform::Signals::get<StorageNotice>().dispatch(
+            StorageNotice::DB_REPLACED_TITLE,
+            "The saved data in " + databaseFileName + " was empty, so a new one was started.");
+    }
+    if (ok) {
+        // Tracks whose record was lost (a replaced database, a crash between the file and its
+        // record) are listed again.
+        const int relisted = orm::Exportition::relistUnrecordedFiles(Paths::dataDir());
+        if (relisted > 0)
+            Log::info("Database start-up: " + std::to_string(relisted) + " tracks listed again");
     }
     if (!ok) {
         failed = true;

@@ -1,5 +1,10 @@
 #include "persistence/Exportition.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
 #include "persistence/Composition.h"
 #include "persistence/DBSingleton.h"
 #include "platform/core/Log.h"
@@ -42,6 +47,40 @@ int Exportition::nextID(const std::string& packName) {
 
 std::vector<Exportition> Exportition::getAll() {
     return DBSingleton::db().queryRecords<Exportition>(SELECT_ALL_SQL);
+}
+
+int Exportition::relistUnrecordedFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    auto& db = DBSingleton::db();
+    const auto named = db.queryRows("SELECT fileName FROM Exportition;");
+    if (db.lastFailed()) return 0;
+    std::vector<std::pair<fs::file_time_type, std::string>> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc)) continue;
+        const std::string name = it->path().filename().string();
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext != ".mp3" || name.front() == '.') continue;
+        if (std::any_of(named.begin(), named.end(), [&](const DbRow& r) { return r[0].asString() == name; }))
+            continue;
+        files.emplace_back(it->last_write_time(typeEc), name);
+    }
+    // Oldest first: the list shows the newest on top, as it would have.
+    std::sort(files.begin(), files.end());
+    int listed = 0;
+    for (const auto& [when, name] : files) {
+        std::string display = fs::path(name).stem().string();
+        if (display.rfind("Vesmira ", 0) == 0 && display.size() > 8) display = display.substr(8);
+        if (db.execute("INSERT OR IGNORE INTO Exportition(compositionID, packName, displayName, fileName) "
+                       "VALUES(0, '', ?, ?);",
+                       {display, name}) == 1) {
+            Log::info("Listed again in My tracks: " + name);
+            ++listed;
+        }
+    }
+    return listed;
 }
 
 }  // namespace vz::orm

@@ -52,6 +52,9 @@ struct Exportition {
     static int nextID(const std::string& packName);
     // Every export, newest first.
     static std::vector<Exportition> getAll();
+    // Gives every ".mp3" file directly in `folder` that no record names a record of its own
+    // (named after the file, of no pack), so it is listed again; returns how many.
+    static int relistUnrecordedFiles(const std::string& folder);
 };
 
 }  // namespace vz::orm
