@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 #include "platform/render/UIText.h"
+#include "platform/services/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressBar.h"
