@@ -3,7 +3,6 @@
 
 #include "UiFixture.h"
 #include "platform/render/UIText.h"
-#include "platform/services/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressBar.h"
@@ -274,7 +273,7 @@ TEST_F(WidgetsTest, ALabelKeepingWordsWholeDrawsALongWordSmallerInsteadOfBreakin
 // Text from a server or a database can be of any length: a label lays out what its box can show
 // of it, cut with an ellipsis, breaking or keeping words whole, however long the text.
 TEST_F(WidgetsTest, ALabelOfThousandsOfCharactersLaysOutWhatItsBoxShows) {
-    Renderer& r = *Engine::instance().renderer();
+    Renderer& r = renderer();
     std::string oneWord, words, lines;
     while (oneWord.size() < 5000) oneWord += "W\xC3\xA4";
     for (int i = 0; words.size() < 5000; ++i)
