@@ -2,12 +2,17 @@
 // asking for something outside its folder.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include "content/DeadlineSocketStream.h"
 #include "content/StaticFileServer.h"
 #include "support/RawTcpClient.h"
 #include "support/TempDir.h"
@@ -229,6 +234,128 @@ TEST_F(BoundedConnections, ARequestThatNeverEndsAndASilentConnectionAreClosed) {
     EXPECT_TRUE(dripClosed) << "a request dripping for 6 s was still being read";
     EXPECT_TRUE(silent.closedByServer());
     EXPECT_TRUE(kept.closedByServer());  // idle after its answer
+}
+
+// Every 416 names the size; a Range header that is not a valid byte range set is ignored (the
+// whole file, 200), as HTTP asks of a unit it does not know.
+TEST_F(StaticFileServing, RangesThatCannotBeMetNameTheSizeAndOthersAreIgnored) {
+    struct Case {
+        const char* range;
+        int status;
+    } cases[] = {
+        {"bytes=9000-9100", 416}, {"bytes=5000-", 416}, {"bytes=-0", 416},
+        {"items=0-5", 200},       {"bytes=5-3", 200},   {"bytes=99999999999999999999-", 200},
+        {"bytes=abc", 200},       {"bytes=-", 200},     {"Bytes=0-4", 200},
+        {"bytes=0-4, x", 200},    {"bytes=0-4", 206},   {"bytes = 0-4", 200},
+    };
+    for (const Case& c : cases) {
+        vz::test::RawTcpClient raw(port_);
+        ASSERT_TRUE(raw.send("GET /remote/packs/p/a.ogg HTTP/1.1\r\nHost: x\r\nRange: " +
+                             std::string(c.range) + "\r\nConnection: close\r\n\r\n"));
+        const std::string reply = raw.receiveAll(5000);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u) << c.range << ": " << reply;
+        if (c.status == 416) {
+            EXPECT_EQ(count(reply, "Content-Range:"), 1u) << c.range << ": " << reply;
+            EXPECT_NE(reply.find("Content-Range: bytes */5000\r\n"), std::string::npos)
+                << c.range << ": " << reply;
+        }
+        if (c.status == 200) {
+            EXPECT_NE(reply.find("Content-Length: 5000\r\n"), std::string::npos) << c.range;
+        }
+    }
+}
+
+// A request line that cannot be parsed gets one 400 and the connection ends: what follows on it
+// is no request of its own.
+TEST_F(StaticFileServing, AMalformedRequestGetsOneReplyAndTheConnectionCloses) {
+    for (const char* request :
+         {"NONSENSE\r\n\r\n", "GET\r\nHost: x\r\n\r\n", "GET /remote/android.ver HTTP/9\r\n\r\n"}) {
+        vz::test::RawTcpClient raw(port_);
+        std::string many;
+        for (int i = 0; i < 4; ++i) many += request;
+        ASSERT_TRUE(raw.send(many));
+        const std::string reply = raw.receiveAll(3000);
+        EXPECT_EQ(count(reply, "HTTP/1.1 "), 1u) << request << reply;
+        EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << request << reply;
+        EXPECT_TRUE(raw.closedByServer()) << request;
+    }
+    // A good request on a kept-alive connection is answered and the connection kept.
+    vz::test::RawTcpClient kept(port_);
+    ASSERT_TRUE(
+        kept.send("GET /remote/android.ver HTTP/1.1\r\nHost: x\r\n\r\nGET /remote/android.ver "
+                  "HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(count(kept.receiveAll(300), "HTTP/1.1 200"), 2u);
+    EXPECT_FALSE(kept.closedByServer());
+}
+
+// Few workers, each taken by a client that asked for a large file and reads it a byte now and
+// then: a normal client is still served, and only the stalled ones were dropped for it.
+class FourWorkers : public StaticFileServing {
+protected:
+    GuardedHttpServer::Limits limits() const override {
+        GuardedHttpServer::Limits l;
+        l.workers = 4;
+        l.writeTimeout = std::chrono::seconds(60);       // what a stalled reader would hold otherwise
+        l.idleTimeout = std::chrono::milliseconds(300);  // the set-up's kept-alive client lets go
+        return l;
+    }
+};
+
+TEST_F(FourWorkers, SlowReadersHoldingEveryWorkerNeverKeepANormalClientWaiting) {
+    write(root_ / "remote" / "big.bin", std::string(64 << 20, 'b'));  // more than any socket buffer
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));      // the set-up's client is gone
+    std::vector<std::unique_ptr<vz::test::RawTcpClient>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<vz::test::RawTcpClient>(port_));
+        ASSERT_TRUE(slow.back()->send("GET /remote/big.bin HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int round = 0; round < 3; ++round) {
+        httplib::Client normal("127.0.0.1", port_);
+        normal.set_read_timeout(5, 0);
+        normal.set_connection_timeout(5, 0);
+        auto res = normal.Get("/remote/android.ver");
+        ASSERT_TRUE(res) << "round " << round;
+        EXPECT_EQ(res->body, "0.1.0\n");
+    }
+}
+
+// A response written in pieces (status line, headers, body) leaves in one send at its end: small
+// segments one after another would wait for the peer's delayed acknowledgement (40 ms each on a
+// kept-alive connection). A large body goes in large pieces.
+TEST(DeadlineSocketStream, AResponseWrittenInPiecesGoesOutInOneSend) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    {
+        DeadlineSocketStream stream(fds[0], std::chrono::milliseconds(1000), nullptr);
+        for (const char* piece : {"HTTP/1.1 200 OK\r\n", "Content-Length: 5\r\n", "\r\n", "hello"})
+            ASSERT_EQ(stream.write(piece, std::strlen(piece)), static_cast<ssize_t>(std::strlen(piece)));
+        pollfd p{fds[1], POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 50), 0) << "sent before the response was complete";
+        ASSERT_TRUE(stream.flush());
+        EXPECT_EQ(stream.sendCalls(), 1u);
+        char buf[256];
+        const ssize_t n = ::recv(fds[1], buf, sizeof buf, 0);
+        EXPECT_EQ(std::string(buf, static_cast<size_t>(std::max<ssize_t>(0, n))),
+                  "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+
+        std::thread reader([&] {
+            char sink[65536];
+            size_t got = 0;
+            while (got < (4u << 20)) {
+                const ssize_t r = ::recv(fds[1], sink, sizeof sink, 0);
+                if (r <= 0) break;
+                got += static_cast<size_t>(r);
+            }
+        });
+        const std::string block(16 * 1024, 'x');
+        for (int i = 0; i < 256; ++i) ASSERT_GT(stream.write(block.data(), block.size()), 0);
+        ASSERT_TRUE(stream.flush());
+        reader.join();
+        EXPECT_LE(stream.sendCalls(), 1u + 4 * 16 * 2) << "4 MB in pieces of about 256 KB";
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST_F(StaticFileServing, MissingFilesAndFoldersAreNotFound) {

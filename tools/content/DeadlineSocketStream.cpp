@@ -30,13 +30,23 @@ void addressOf(const sockaddr_storage& addr, std::string& ip, int& port) {
 
 }  // namespace
 
+// A body larger than this goes out in pieces of about this size.
+constexpr size_t kSendAt = 256 * 1024;
+
 DeadlineSocketStream::DeadlineSocketStream(socket_t sock, std::chrono::milliseconds writeTimeout,
-                                           const std::atomic<bool>* stopping)
-    : sock_(sock), writeTimeout_(writeTimeout), stopping_(stopping) {}
+                                           const std::atomic<bool>* stopping, Activity* activity)
+    : sock_(sock), writeTimeout_(writeTimeout), stopping_(stopping), activity_(activity) {
+    if (activity_) activity_->touch();
+}
+
+bool DeadlineSocketStream::halted() const {
+    return (stopping_ && stopping_->load(std::memory_order_acquire)) ||
+           (activity_ && activity_->dropped.load(std::memory_order_acquire));
+}
 
 bool DeadlineSocketStream::waitFor(short events, Clock::time_point until) const {
     for (;;) {
-        if (stopping_ && stopping_->load(std::memory_order_acquire)) return false;
+        if (halted()) return false;
         const auto now = Clock::now();
         if (now >= until) return false;
         const auto left =
@@ -49,44 +59,92 @@ bool DeadlineSocketStream::waitFor(short events, Clock::time_point until) const 
     }
 }
 
-bool DeadlineSocketStream::waitForRequest(std::chrono::milliseconds timeout) {
-    if (begin_ < end_) return true;
-    if (!waitFor(POLLIN, Clock::now() + timeout)) return false;
-    // Readable may mean closed: read what is there now, so a closed peer ends the connection.
-    const ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+bool DeadlineSocketStream::fill() {
+    if (!waitFor(POLLIN, deadline_)) return false;
+    char buf[4096];
+    const ssize_t n = ::recv(sock_, buf, sizeof buf, 0);
     if (n <= 0) return false;
-    begin_ = 0;
-    end_ = static_cast<size_t>(n);
+    if (begin_ == in_.size()) {
+        in_.clear();
+        begin_ = 0;
+    }
+    in_.append(buf, static_cast<size_t>(n));
+    if (activity_) activity_->touch();
     return true;
 }
 
-bool DeadlineSocketStream::is_readable() const { return begin_ < end_ || waitFor(POLLIN, deadline_); }
+bool DeadlineSocketStream::waitForRequest(std::chrono::milliseconds timeout) {
+    if (begin_ < in_.size()) return true;
+    // Readable may mean closed: read what is there now, so a closed peer ends the connection.
+    const auto deadline = deadline_;
+    deadline_ = Clock::now() + timeout;
+    const bool got = fill();
+    deadline_ = deadline;
+    return got;
+}
 
-bool DeadlineSocketStream::is_writable() const { return waitFor(POLLOUT, Clock::now() + writeTimeout_); }
+bool DeadlineSocketStream::editHead(size_t limit, const std::function<void(std::string&)>& edit) {
+    for (;;) {
+        const size_t end = in_.find("\r\n\r\n", begin_);
+        if (end != std::string::npos) {
+            std::string head = in_.substr(begin_, end + 4 - begin_);
+            edit(head);
+            in_ = head + in_.substr(end + 4);
+            begin_ = 0;
+            return true;
+        }
+        if (in_.size() - begin_ > limit || !fill()) return false;
+    }
+}
+
+bool DeadlineSocketStream::flush() {
+    size_t at = 0;
+    while (!broken_ && at < out_.size()) {
+        // Never blocking: a client that stops reading would otherwise hold the worker for good.
+        const ssize_t n = ::send(sock_, out_.data() + at, out_.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            ++sends_;
+            at += static_cast<size_t>(n);
+            if (activity_) activity_->touch();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            waitFor(POLLOUT, Clock::now() + writeTimeout_))
+            continue;
+        broken_ = true;
+    }
+    out_.clear();
+    return !broken_;
+}
+
+bool DeadlineSocketStream::is_readable() const { return begin_ < in_.size() || waitFor(POLLIN, deadline_); }
+
+bool DeadlineSocketStream::is_writable() const { return !broken_ && !halted(); }
 
 ssize_t DeadlineSocketStream::read(char* ptr, size_t size) {
-    if (begin_ == end_) {
+    // A reply written before the rest of the request is read ("100 Continue") goes first.
+    if (!out_.empty() && !flush()) return -1;
+    if (begin_ == in_.size()) {
         if (!waitFor(POLLIN, deadline_)) return -1;
-        const ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+        char buf[4096];
+        const ssize_t n = ::recv(sock_, buf, sizeof buf, 0);
         if (n <= 0) return n < 0 ? -1 : 0;
+        in_.assign(buf, static_cast<size_t>(n));
         begin_ = 0;
-        end_ = static_cast<size_t>(n);
+        if (activity_) activity_->touch();
     }
-    const size_t n = std::min(size, end_ - begin_);
-    std::memcpy(ptr, buffer_ + begin_, n);
+    const size_t n = std::min(size, in_.size() - begin_);
+    std::memcpy(ptr, in_.data() + begin_, n);
     begin_ += n;
     return static_cast<ssize_t>(n);
 }
 
 ssize_t DeadlineSocketStream::write(const char* ptr, size_t size) {
-    if (!is_writable()) return -1;
-    for (;;) {
-        // Never blocking: a client that stops reading would otherwise hold the worker for good.
-        const ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;  // the caller comes back
-        return n;
-    }
+    if (broken_ || halted()) return -1;
+    out_.append(ptr, size);
+    if (out_.size() >= kSendAt && !flush()) return -1;
+    return static_cast<ssize_t>(size);
 }
 
 void DeadlineSocketStream::get_remote_ip_and_port(std::string& ip, int& port) const {
