@@ -13,8 +13,14 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "content/AudioFile.h"
 #include "content/ContentBuilder.h"
+#include "content/FillChecker.h"
+#include "content/Leveller.h"
+#include "content/LoopAnalyzer.h"
 #include "content/PackInspector.h"
+#include "content/StereoImage.h"
+#include "content/TruePeak.h"
 #include "platform/content/Sha256.h"
 #include "support/TempDir.h"
 
@@ -208,6 +214,44 @@ void checkPreviewsAreShortMp3Mixes(const fs::path& out) {
     }
 }
 
+// The shipped loops, decoded here with the reader the inspector uses: true peaks, the stereo
+// image, loudness inside a group and random fills (seeded otherwise than the builder's) keep the
+// rules; the build report carries the figures.
+void checkShippedLoopsKeepTheRules(const fs::path& out) {
+    const std::string report = slurp(out / "build-report.txt");
+    for (const char* name : {"neon_trap", "sunny_pop"}) {
+        SCOPED_TRACE(name);
+        const fs::path dir = out / "remote" / "packs" / name;
+        const json pack = readJson(dir / "pack.json");
+        FillChecker::Groups groups;
+        for (const auto& g : pack["groups"]) {
+            groups.emplace_back();
+            double lo = 1e9, hi = -1e9;
+            for (const auto& c : g["audioClips"]) {
+                StereoBuffer loop;
+                std::string error;
+                ASSERT_TRUE(AudioFile::read(dir / c.get<std::string>(), loop, error)) << error;
+                EXPECT_LE(LoopAnalyzer::toDb(TruePeak::of(loop, true)), -1.0f) << c;
+                const StereoImage::Figures image = StereoImage::measure(loop);
+                EXPECT_GE(image.correlation, -0.2f) << c;
+                EXPECT_LE(image.monoLossDb, 3.0f) << c;
+                const double lufs = Leveller::loopLufs(loop);
+                lo = std::min(lo, lufs);
+                hi = std::max(hi, lufs);
+                groups.back().push_back(std::move(loop));
+            }
+            EXPECT_LE(hi - lo, 3.0) << g["assetName"];
+        }
+        const FillChecker::Result fills =
+            FillChecker::run(groups, pack["barSamples"].get<size_t>(), 12345, 4);
+        EXPECT_LE(LoopAnalyzer::toDb(fills.p95), 0.0f);
+        const size_t at = report.find(std::string(name) + " ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(report.find("  decoded: dense mix", at), std::string::npos);
+        EXPECT_NE(report.find("  before encoding: dense mix", at), std::string::npos);
+    }
+}
+
 TEST(ContentBuild, SmallSetIsCompleteAndConsistent) {
     if (!fs::exists("/usr/share/sounds/sf2/FluidR3_GM.sf2"))
         GTEST_SKIP() << "fluid-soundfont-gm is not installed";
@@ -241,6 +285,10 @@ TEST(ContentBuild, SmallSetIsCompleteAndConsistent) {
     {
         SCOPED_TRACE("previews");
         checkPreviewsAreShortMp3Mixes(out);
+    }
+    {
+        SCOPED_TRACE("shipped loops");
+        checkShippedLoopsKeepTheRules(out);
     }
 }
 

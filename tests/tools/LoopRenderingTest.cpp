@@ -190,11 +190,15 @@ TEST(Leveller, GroupsReachTheirTargetsUnderTheCeilings) {
     spiky.left(100) = spiky.right(100) = 0.9f;
     groups[2].push_back(spiky);
     const auto report = Leveller::level(groups, {-20.0f, -26.0f, -10.0f}, -1.0f, -1.0f, 12.0f);
-    // Group 0's loops end up level with each other, 6 dB above group 1 (before the pack trim).
-    EXPECT_NEAR(LoopAnalyzer::toDb(groups[0][0].gatedRms()), LoopAnalyzer::toDb(groups[0][1].gatedRms()),
-                0.1);
-    EXPECT_NEAR(LoopAnalyzer::toDb(groups[0][0].gatedRms()) - LoopAnalyzer::toDb(groups[1][0].gatedRms()),
-                6.0, 0.1);
+    // Group 0's loops end up at one loudness (BS.1770); its level (gated RMS) falls between
+    // theirs, as the ear weights their pitches differently. Group 1's only loop sits at its level.
+    EXPECT_NEAR(Leveller::loopLufs(groups[0][0]), Leveller::loopLufs(groups[0][1]), 0.1);
+    const float low = LoopAnalyzer::toDb(groups[0][0].gatedRms());
+    const float high = LoopAnalyzer::toDb(groups[0][1].gatedRms());
+    EXPECT_GT(std::fabs(high - low), 0.5f);
+    EXPECT_NEAR(0.5f * (low + high), -20.0f + report.packTrimDb, 0.1f);  // levels before the pack trim
+    EXPECT_NEAR(LoopAnalyzer::toDb(groups[1][0].gatedRms()), -26.0f + report.packTrimDb, 0.1f);
+    EXPECT_NEAR(report.groupLufs[1] + report.packTrimDb, Leveller::loopLufs(groups[1][0]), 0.1);
     EXPECT_EQ(report.loopsCappedByPeak, 1);  // the spike stops group 2 short of its target
     EXPECT_LE(Leveller::firstLoopsMix(groups).peak(), std::pow(10.0f, -1.0f / 20.0f) + 1e-4f);
     for (const auto& g : groups) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <vector>
 
 #include "content/ContentBuilder.h"
@@ -136,16 +137,21 @@ TEST(Leveller, APackNeedingMoreThanItsTrimIsReportedOverTheCeiling) {
     for (auto& g : groups) {
         for (int l = 0; l < 2; ++l) {
             StereoBuffer b(44100);
-            for (size_t i = 0; i < b.frames(); ++i) b.left(i) = b.right(i) = (i / 100) % 2 ? 0.5f : -0.5f;
+            for (size_t i = 0; i < b.frames(); ++i)
+                b.left(i) = b.right(i) =
+                    0.5f * static_cast<float>(
+                               std::sin(2 * std::numbers::pi * 220.0 * static_cast<double>(i) / 44100.0));
             g.push_back(b);
         }
     }
-    // Eight square waves in phase at -6 dBFS each sum to +12 dBFS: 13 dB over a -1 dBFS ceiling.
+    // Eight sines in phase peaking at -6 dBFS each (their level, -9 dB, is where they are) sum to
+    // +12 dBFS: 13 dB over a -1 dBFS ceiling.
+    const float level = LoopAnalyzer::toDb(0.5f / std::sqrt(2.0f));
     auto within = groups;
-    const auto wide = Leveller::level(within, {-6, -6, -6, -6}, -1.0f, -1.0f, 14.0f);
+    const auto wide = Leveller::level(within, {level, level, level, level}, -1.0f, -1.0f, 14.0f);
     EXPECT_FALSE(wide.denseOverCeiling);
     EXPECT_LE(LoopAnalyzer::toDb(wide.densePeak), -1.0f + 1e-3f);
-    const auto tight = Leveller::level(groups, {-6, -6, -6, -6}, -1.0f, -1.0f, 12.0f);
+    const auto tight = Leveller::level(groups, {level, level, level, level}, -1.0f, -1.0f, 12.0f);
     EXPECT_TRUE(tight.denseOverCeiling);
     EXPECT_NEAR(tight.packTrimDb, -12.0f, 0.01f);
     EXPECT_NEAR(LoopAnalyzer::toDb(tight.densePeakBefore), 12.0f, 0.1f);

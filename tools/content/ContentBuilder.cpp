@@ -25,11 +25,13 @@
 #include "content/Mp3Encoder.h"
 #include "content/OggVorbisWriter.h"
 #include "content/PackChecker.h"
+#include "content/PackFigures.h"
 #include "content/ParallelRunner.h"
 #include "content/PreviewMixer.h"
 #include "content/Random.h"
 #include "content/RecipeParser.h"
 #include "content/SoundFontSynth.h"
+#include "content/TruePeak.h"
 #include "platform/core/Log.h"
 
 namespace vz::tools {
@@ -42,6 +44,18 @@ namespace {
 constexpr const char* MARKER = ".vesmira-content";
 constexpr float LOOP_CEILING_DB = -1.0f;
 constexpr float MIX_CEILING_DB = -1.0f;
+// 95 % of the random fills a grid can hold stay under full scale.
+constexpr float FILL_CEILING_DB = 0.0f;
+// Decoding raises peaks: levels are set this far under the ceilings, and a pack whose decoded
+// files still go over is turned down by the excess and this step, at most a few times.
+constexpr float CODEC_MARGIN_DB = 0.5f;
+constexpr float RETRIM_STEP_DB = 0.1f;
+constexpr int MAX_RETRIMS = 3;
+// One phone speaker plays the mono sum: no loop may lose much of itself there.
+constexpr float MIN_CORRELATION = -0.2f;
+constexpr float MAX_MONO_LOSS_DB = 3.0f;
+// The loops of a group sit at one integrated loudness, give or take this.
+constexpr double MAX_GROUP_SPREAD_LU = 3.0;
 // A pack whose dense arrangement needs more trim than this has group levels set too hot: its loops
 // would end up quieter than the other packs'.
 constexpr float MAX_PACK_TRIM_DB = 12.0f;
@@ -85,8 +99,15 @@ struct PackWork {
     Leveller::Report level;
     StereoBuffer preview;
     PreviewMixer::Levelled previewLevel;
-    double closestPair = 0;  // highest correlation of two loops of one group
+    double closestPair = 0;                      // highest correlation of two loops of one group
+    PackFigures::Figures rendered;               // before encoding
+    PackFigures::Figures shipped;                // the files as shipped, decoded
+    std::vector<std::vector<float>> finalPeaks;  // true peaks of the loops as encoded
+    int retrims = 0;                             // rounds of trim the decoded peaks asked for
+    float retrimDb = 0;
 };
+
+uint64_t fillSeed(const PackRecipe& pack) { return Random::hash(pack.packName + "/fills"); }
 
 float medianLoopRms(const std::vector<std::vector<StereoBuffer>>& groups) {
     std::vector<float> levels;
@@ -151,6 +172,76 @@ std::string denseFailure(const PackRecipe& pack, const Leveller::Report& level) 
     }
     e.pop_back();
     return e;
+}
+
+double dbOf(float linear) { return static_cast<double>(LoopAnalyzer::toDb(linear)); }
+
+// The figures of the pack's checks, before encoding and on the shipped files decoded.
+std::vector<std::string> checkLines(const PackWork& pw) {
+    std::vector<std::string> out;
+    char line[400];
+    const PackFigures::Figures& a = pw.rendered;
+    const PackFigures::Figures& d = pw.shipped;
+    float raised = -100.0f;
+    int raisedOver1 = 0;
+    std::string widestGroup;
+    for (size_t g = 0; g < d.loops.size(); ++g) {
+        if (d.spreadLu[g] >= d.widestSpreadLu) widestGroup = pw.recipe.groups[g].key;
+        for (size_t l = 0; l < d.loops[g].size(); ++l) {
+            const float up =
+                LoopAnalyzer::toDb(d.loops[g][l].truePeak) - LoopAnalyzer::toDb(pw.finalPeaks[g][l]);
+            raised = std::max(raised, up);
+            raisedOver1 += up > 1.0f ? 1 : 0;
+        }
+    }
+    std::snprintf(
+        line, sizeof line,
+        "  before encoding: dense mix %.2f dBTP, fills p95 %.2f dBTP (worst %.2f, %.0f%% over 0 dBFS), "
+        "loudest loop %.2f dBTP, loudness spread %.2f LU, lowest L/R correlation %.2f, largest mono "
+        "loss %.2f dB",
+        dbOf(a.densePeak), dbOf(a.fills.p95), dbOf(a.fills.worst), a.fills.overFullScale * 100,
+        dbOf(a.loudestLoop), a.widestSpreadLu, static_cast<double>(a.lowestCorrelation),
+        static_cast<double>(a.largestMonoLossDb));
+    out.push_back(line);
+    std::snprintf(
+        line, sizeof line,
+        "  decoded: dense mix %.2f dBTP, fills p95 %.2f dBTP (worst %.2f, %.0f%% over 0 dBFS), loudest "
+        "loop %.2f dBTP, codec raised peaks by up to %.2f dB (%d loops over 1 dB), loudness spread "
+        "%.2f LU (%s), lowest L/R correlation %.2f, largest mono loss %.2f dB, clicking seams %d, "
+        "retrims %d (%.1f dB)",
+        dbOf(d.densePeak), dbOf(d.fills.p95), dbOf(d.fills.worst), d.fills.overFullScale * 100,
+        dbOf(d.loudestLoop), static_cast<double>(raised), raisedOver1, d.widestSpreadLu, widestGroup.c_str(),
+        static_cast<double>(d.lowestCorrelation), static_cast<double>(d.largestMonoLossDb), d.clicks,
+        pw.retrims, static_cast<double>(pw.retrimDb));
+    out.push_back(line);
+    return out;
+}
+
+std::string shippedFailure(const PackWork& pw) {
+    std::string e;
+    const PackRecipe& r = pw.recipe;
+    for (size_t g = 0; g < pw.shipped.loops.size(); ++g) {
+        for (size_t l = 0; l < pw.shipped.loops[g].size(); ++l) {
+            const PackFigures::Loop& m = pw.shipped.loops[g][l];
+            char why[160];
+            if (m.image.correlation < MIN_CORRELATION || m.image.monoLossDb > MAX_MONO_LOSS_DB) {
+                std::snprintf(why, sizeof why, " (L/R correlation %.2f, mono sum %.1f dB down);",
+                              static_cast<double>(m.image.correlation),
+                              static_cast<double>(m.image.monoLossDb));
+                e += " " + loopName(r, g, l) + " is not mono-safe" + why;
+            }
+            if (m.stats.click) e += " " + loopName(r, g, l) + " clicks at its seam once decoded;";
+        }
+        if (pw.shipped.spreadLu[g] > MAX_GROUP_SPREAD_LU) {
+            char why[120];
+            std::snprintf(why, sizeof why, " group %s spreads over %.1f LU;", r.groups[g].key.c_str(),
+                          pw.shipped.spreadLu[g]);
+            e += why;
+        }
+    }
+    if (e.empty()) return e;
+    e.pop_back();
+    return r.sourceFile + ": decoded," + e;
 }
 
 unsigned long long folderBytes(const fs::path& dir) {
@@ -260,7 +351,9 @@ bool ContentBuilder::run() {
     if (!loadRecipes(options_.recipes, all, error_)) return false;
     std::vector<PackWork> packs;
     for (PackRecipe& p : all) {
-        if (!options_.small || p.small) packs.push_back(PackWork{std::move(p), {}, {}, {}, {}, {}});
+        if (options_.small && !p.small) continue;
+        packs.emplace_back();
+        packs.back().recipe = std::move(p);
     }
     if (packs.empty()) {
         error_ = "no pack is flagged 'small' for --small";
@@ -364,7 +457,15 @@ bool ContentBuilder::run() {
     for (PackWork& pw : packs) {
         std::vector<float> targets;
         for (const GroupRecipe& g : pw.recipe.groups) targets.push_back(g.levelDb);
-        pw.level = Leveller::level(pw.loops, targets, LOOP_CEILING_DB, MIX_CEILING_DB, MAX_PACK_TRIM_DB);
+        // Set under the ceilings by the codec's margin: decoding raises peaks a little (noise
+        // and air the most), and the shipped files are what must stay under them.
+        Leveller::Fills fills;
+        fills.ceilingDb = FILL_CEILING_DB - CODEC_MARGIN_DB;
+        fills.barFrames = static_cast<size_t>(pw.recipe.barFrames());
+        fills.seed = fillSeed(pw.recipe);
+        fills.threads = threads;
+        pw.level = Leveller::level(pw.loops, targets, LOOP_CEILING_DB - CODEC_MARGIN_DB,
+                                   MIX_CEILING_DB - CODEC_MARGIN_DB, MAX_PACK_TRIM_DB, fills);
         if (pw.level.denseOverCeiling) {
             error_ = denseFailure(pw.recipe, pw.level);
             return false;
@@ -396,6 +497,12 @@ bool ContentBuilder::run() {
         error_ = failure.text();
         return false;
     }
+    for (PackWork& pw : packs) {
+        pw.rendered =
+            PackFigures::measure(pw.loops, pw.level.dense, static_cast<size_t>(pw.recipe.barFrames()),
+                                 fillSeed(pw.recipe), threads, 0);
+        pw.rendered.fills = pw.level.fills;
+    }
     summary_.checkSeconds = since(tCheck);
 
     // 3. Files: loops and previews on the worker threads, pictures on this one.
@@ -410,20 +517,26 @@ bool ContentBuilder::run() {
             return false;
         }
     }
+    auto loopFile = [&](const LoopJob& j) {
+        const PackWork& pw = packs[j.pack];
+        return remote / "packs" / pw.recipe.packName /
+               CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
+    };
+    auto encode = [&](const LoopJob& j) {
+        const PackWork& pw = packs[j.pack];
+        const std::string name =
+            pw.recipe.packName + "/" + CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
+        const auto serial = static_cast<uint32_t>(Random::hash(name));
+        std::string e;
+        if (!OggVorbisWriter::write(loopFile(j), pw.loops[j.group][j.loop], options_.oggQuality, serial, e))
+            failure.set(loopFile(j).string() + ": " + e);
+    };
     const size_t encodeJobs = jobs.size() + packs.size();
     ParallelRunner::run(encodeJobs, threads, [&](size_t index, unsigned) {
         if (failure.failed()) return;
         std::string e;
         if (index < jobs.size()) {
-            const LoopJob& j = jobs[index];
-            const PackWork& pw = packs[j.pack];
-            const fs::path file = remote / "packs" / pw.recipe.packName /
-                                  CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
-            const std::string name =
-                pw.recipe.packName + "/" + CatalogWriter::loopPath(pw.recipe.groups[j.group], j.loop);
-            const auto serial = static_cast<uint32_t>(Random::hash(name));
-            if (!OggVorbisWriter::write(file, pw.loops[j.group][j.loop], options_.oggQuality, serial, e))
-                failure.set(file.string() + ": " + e);
+            encode(jobs[index]);
             return;
         }
         PackWork& pw = packs[index - jobs.size()];
@@ -449,6 +562,80 @@ bool ContentBuilder::run() {
         error_ = failure.text();
         return false;
     }
+
+    // 3b. The shipped loops, decoded, against the same rules. A pack whose decoded peaks still
+    // go over is turned down by what it lacks and encoded again.
+    const auto tShipped = std::chrono::steady_clock::now();
+    for (size_t p = 0; p < packs.size(); ++p) {
+        PackWork& pw = packs[p];
+        std::vector<LoopJob> own;
+        for (const LoopJob& j : jobs) {
+            if (j.pack == p) own.push_back(j);
+        }
+        for (int round = 0;; ++round) {
+            PackChecker::Groups decoded(pw.loops.size());
+            for (size_t g = 0; g < pw.loops.size(); ++g) decoded[g].resize(pw.loops[g].size());
+            ParallelRunner::run(own.size(), threads, [&](size_t i, unsigned) {
+                std::string e;
+                const LoopJob& j = own[i];
+                if (!AudioFile::read(loopFile(j), decoded[j.group][j.loop], e))
+                    failure.set(loopFile(j).string() + ": does not decode: " + e);
+            });
+            if (failure.failed()) {
+                error_ = failure.text();
+                return false;
+            }
+            pw.shipped =
+                PackFigures::measure(decoded, pw.level.dense, static_cast<size_t>(pw.recipe.barFrames()),
+                                     fillSeed(pw.recipe), threads);
+            // Over by: the dense mix, the fills' 95th percentile, and each loop on its own.
+            const float denseOver = LoopAnalyzer::toDb(pw.shipped.densePeak) - MIX_CEILING_DB;
+            const float fillsOver = LoopAnalyzer::toDb(pw.shipped.fills.p95) - FILL_CEILING_DB;
+            const float packOver = std::max(denseOver, fillsOver);
+            std::vector<LoopJob> again;
+            for (const LoopJob& j : own) {
+                const float over =
+                    LoopAnalyzer::toDb(pw.shipped.loops[j.group][j.loop].truePeak) - LOOP_CEILING_DB;
+                if (packOver > 0 || over > 0) {
+                    const float down = std::max(std::max(packOver, 0.0f), over) + RETRIM_STEP_DB;
+                    pw.loops[j.group][j.loop].scale(std::pow(10.0f, -down / 20.0f));
+                    again.push_back(j);
+                }
+            }
+            if (packOver > 0) pw.retrimDb += std::max(packOver, 0.0f) + RETRIM_STEP_DB;
+            if (again.empty()) break;
+            if (round == MAX_RETRIMS) {
+                char why[240];
+                std::snprintf(why, sizeof why,
+                              ": decoded, the dense mix peaks at %.2f dBTP and 95%% of the random fills "
+                              "under %.2f dBTP after %d rounds of trim",
+                              static_cast<double>(LoopAnalyzer::toDb(pw.shipped.densePeak)),
+                              static_cast<double>(LoopAnalyzer::toDb(pw.shipped.fills.p95)), round);
+                error_ = pw.recipe.sourceFile + why;
+                return false;
+            }
+            ++pw.retrims;
+            ParallelRunner::run(again.size(), threads, [&](size_t i, unsigned) { encode(again[i]); });
+            if (failure.failed()) {
+                error_ = failure.text();
+                return false;
+            }
+        }
+    }
+    // The rules the shipped files keep beside their peaks: no loop vanishes from one speaker or
+    // clicks at its seam, and the loops of a group sit at one loudness.
+    for (const PackWork& pw : packs) {
+        const std::string e = shippedFailure(pw);
+        if (!e.empty()) error_ += (error_.empty() ? "" : "\n") + e;
+    }
+    if (!error_.empty()) return false;
+    for (PackWork& pw : packs) {
+        pw.finalPeaks.resize(pw.loops.size());
+        for (size_t g = 0; g < pw.loops.size(); ++g) {
+            for (const StereoBuffer& l : pw.loops[g]) pw.finalPeaks[g].push_back(TruePeak::of(l, true));
+        }
+    }
+    summary_.shippedCheckSeconds = since(tShipped);
     ArtPainter painter(options_.fonts);
     if (!painter.ok()) {
         error_ = painter.error();
@@ -539,15 +726,26 @@ bool ContentBuilder::run() {
             static_cast<double>(dc));
         summary_.lines.push_back(line);
         report += std::string(line) + "\n";
+        for (const std::string& check : checkLines(pw)) {
+            summary_.lines.push_back(check);
+            report += check + "\n";
+        }
         for (const std::string& off : KeyChecker::outOfKey(r)) {
             summary_.lines.push_back("  outside " + r.key + ": " + off);
             report += "  outside " + r.key + ": " + off + "\n";
         }
         for (size_t g = 0; g < r.groups.size(); ++g) {
             for (size_t l = 0; l < r.groups[g].loops.size(); ++l) {
+                const PackFigures::Loop& shipped = pw.shipped.loops[g][l];
+                char figures[160];
+                std::snprintf(
+                    figures, sizeof figures,
+                    "  decoded: true peak %6.1f dBTP  %6.1f LUFS  L/R correlation %5.2f  mono loss %4.1f dB",
+                    dbOf(shipped.truePeak), shipped.lufs, static_cast<double>(shipped.image.correlation),
+                    static_cast<double>(shipped.image.monoLossDb));
                 const std::string loopLine = "  " + CatalogWriter::loopPath(r.groups[g], l) + "  " +
                                              std::to_string(r.groups[g].loops[l].bars) + " bar(s)  " +
-                                             LoopAnalyzer::describe(pw.stats[g][l]);
+                                             LoopAnalyzer::describe(pw.stats[g][l]) + figures;
                 report += loopLine + "\n";
                 if (options_.verbose) summary_.lines.push_back(loopLine);
             }

@@ -33,6 +33,7 @@ public:
         double renderSeconds = 0;
         double checkSeconds = 0;  // near copies, levelling, seams
         double encodeSeconds = 0;
+        double shippedCheckSeconds = 0;  // decoding the shipped loops and checking them again
         double totalSeconds = 0;
         unsigned long long remoteBytes = 0;
         int declickedLoops = 0;

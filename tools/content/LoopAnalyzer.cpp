@@ -13,7 +13,7 @@ namespace vz::tools {
 
 float LoopAnalyzer::toDb(float linear) { return linear > 1e-9f ? 20.0f * std::log10(linear) : -180.0f; }
 
-LoopAnalyzer::Stats LoopAnalyzer::analyze(const StereoBuffer& loop) {
+LoopAnalyzer::Stats LoopAnalyzer::analyze(const StereoBuffer& loop, bool spectrum) {
     Stats s;
     const size_t n = loop.frames();
     if (n < 4) return s;
@@ -40,6 +40,7 @@ LoopAnalyzer::Stats LoopAnalyzer::analyze(const StereoBuffer& loop) {
     for (size_t i = n - std::min<size_t>(n, StereoBuffer::RATE / 1000); i < n; ++i)
         s.endPeak = std::max({s.endPeak, std::fabs(loop.left(i)), std::fabs(loop.right(i))});
 
+    if (!spectrum) return s;
     // Averaged power spectrum of the mono sum, Hann windows of 4096 frames.
     const size_t size = 4096;
     std::vector<double> power(size / 2, 0.0);

@@ -25,7 +25,8 @@ public:
         float dc = 0;
     };
 
-    static Stats analyze(const StereoBuffer& loop);
+    // `spectrum` false leaves the bands and centroid out (the costly part).
+    static Stats analyze(const StereoBuffer& loop, bool spectrum = true);
     // Eases a clicking seam with 2 ms fades either side (a last resort; logged by the caller).
     static void declickSeam(StereoBuffer& loop);
     static float toDb(float linear);

@@ -7,6 +7,7 @@
 
 #include "content/EffectChain.h"
 #include "content/LoopAnalyzer.h"
+#include "content/StereoImage.h"
 
 namespace vz::tools {
 
@@ -25,6 +26,9 @@ float LoopFinisher::crestDb(const StereoBuffer& loop) {
 bool LoopFinisher::finish(StereoBuffer& loop, const GroupRecipe& group, const LoopRecipe& recipe,
                           size_t barFrames, std::string& error) {
     if (loop.empty()) return true;
+    // The presets come mono-safe from the synth; what the effects widened (delays, rooms, width)
+    // is narrowed here where its mono sum would lose too much.
+    StereoImage::makeMonoSafe(loop, MONO_LOSS_DB);
     // Loops without notes (drums, crackle, noise) are hits: limiting a hit lowers its level with its
     // peak, so the crest is measured again and the rest taken off, a few rounds, with a short
     // release that takes the attack and leaves the body. Notes get one pass with a long release,

@@ -13,6 +13,9 @@ namespace vz::tools {
 class LoopFinisher {
 public:
     static constexpr float HIGH_PASS_HZ = 20.0f;
+    // What a loop's mono sum may lose against its stereo level (the shipped rule is 3 dB; the
+    // codec moves it a little).
+    static constexpr float MONO_LOSS_DB = 2.0f;
     static constexpr float RHYTHM_CREST_DB = 8.0f;  // defaults when a group names no `dynamics`
     static constexpr float OTHER_CREST_DB = 7.0f;
     static constexpr const char* HIT_RELEASE_MS = "15";

@@ -6,6 +6,7 @@
 
 #include "content/Biquad.h"
 #include "content/ParallelRunner.h"
+#include "content/TruePeak.h"
 
 namespace vz::tools {
 
@@ -161,13 +162,7 @@ PackChecker::Arrangement PackChecker::denseArrangement(const Groups& groups) {
         a.loops = topTwo(groups, byPeak);
         const StereoBuffer m = mix(groups, a);
         a.frames = m.frames();
-        for (size_t i = 0; i < m.frames(); ++i) {
-            const float v = std::max(std::fabs(m.left(i)), std::fabs(m.right(i)));
-            if (v > a.peak) {
-                a.peak = v;
-                a.peakFrame = i;
-            }
-        }
+        a.peak = TruePeak::of(m, true);
         if (best.loops.empty() || a.peak > best.peak) best = std::move(a);
     }
     return best;

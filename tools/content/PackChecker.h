@@ -22,8 +22,7 @@ public:
 
     struct Arrangement {
         std::vector<std::array<size_t, 2>> loops;  // per group: the two loops played (equal if one)
-        float peak = 0;                            // linear
-        size_t peakFrame = 0;
+        float peak = 0;                            // linear, true peak of the repeating mix
         size_t frames = 0;
     };
 

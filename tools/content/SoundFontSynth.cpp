@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "content/StereoImage.h"
 #include "platform/core/Log.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -42,6 +43,10 @@ SoundFontSynth::SoundFontSynth(const std::string& soundFontPath) {
     fluid_settings_setnum(settings_, "synth.sample-rate", StereoBuffer::RATE);
     fluid_settings_setint(settings_, "synth.polyphony", 256);
     fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    // Every MIDI channel to a stereo pair of its own, so each preset's image can be set right
+    // before the channels are summed (reverb and chorus stay one shared pair).
+    fluid_settings_setint(settings_, "synth.audio-channels", 16);
+    fluid_settings_setint(settings_, "synth.audio-groups", 16);
     fluid_settings_setnum(settings_, "synth.gain", 0.5);
     fluid_settings_setint(settings_, "synth.reverb.active", 1);
     fluid_settings_setint(settings_, "synth.chorus.active", 1);
@@ -118,16 +123,37 @@ StereoBuffer SoundFontSynth::render(const std::vector<Channel>& channels, std::v
         return !a.on && b.on;  // a release and a new strike on the same frame: release first
     });
     size_t pos = 0;
+    // Every MIDI channel's dry sound on a stereo pair of its own.
+    const size_t pairs = std::max<size_t>(1, channels.size());
+    std::vector<std::vector<float>> planes(pairs * 2);
+    std::vector<std::vector<float>> effects(4);  // reverb left, right; chorus left, right
+    float quietCheck = 0.0f;                     // loudest dry sample of the last block rendered
     // Fluidsynth works in blocks of 64 frames and keeps a partly used block between calls; whole
     // blocks only, so no render starts in the middle of the previous one's last block.
     const size_t synthBlock = 64;
     auto renderTo = [&](size_t target) {
         target = (target + synthBlock - 1) / synthBlock * synthBlock;
         if (target <= pos) return;
-        out.resize(target);
-        const int n = static_cast<int>(target - pos);
-        float* base = out.data() + pos * 2;
-        fluid_synth_write_float(synth, n, base, 0, 2, base, 1, 2);
+        out.resize(target);  // silent until the channels are summed at the end
+        const size_t n = target - pos;
+        std::vector<float*> dry(pairs * 2);
+        for (size_t k = 0; k < pairs * 2; ++k) {
+            planes[k].resize(target, 0.0f);
+            dry[k] = planes[k].data() + pos;
+        }
+        float* fx[4];
+        for (size_t k = 0; k < 4; ++k) {
+            effects[k].resize(target, 0.0f);
+            fx[k] = effects[k].data() + pos;
+        }
+        fluid_synth_process(synth, static_cast<int>(n), 4, fx, static_cast<int>(pairs * 2), dry.data());
+        quietCheck = 0.0f;
+        for (size_t k = 0; k < pairs * 2; ++k) {
+            for (size_t i = 0; i < n; ++i) quietCheck = std::max(quietCheck, std::fabs(dry[k][i]));
+        }
+        for (float* k : fx) {
+            for (size_t i = 0; i < n; ++i) quietCheck = std::max(quietCheck, std::fabs(k[i]));
+        }
         pos = target;
     };
     for (const Event& e : events) {
@@ -146,9 +172,27 @@ StereoBuffer SoundFontSynth::render(const std::vector<Channel>& channels, std::v
     while (pos < limit && quiet < 4) {
         const size_t start = pos;
         renderTo(std::min(limit, pos + blockFrames));
-        float p = 0.0f;
+        float p = quietCheck;
         for (size_t i = start * 2; i < pos * 2; ++i) p = std::max(p, std::fabs(out.data()[i]));
         quiet = p < 3.2e-5f ? quiet + 1 : 0;
+    }
+    // Each preset's sound set right for one speaker before it joins the others: some presets'
+    // stereo samples are in opposite phase in some key ranges (they vanish from a mono sum) or
+    // wider than a mono sum keeps. Melodic channels only; kits pan their voices on purpose.
+    // The reverb and the chorus likewise (the chorus turns the phase of one side).
+    for (size_t c = 0; c < pairs + 2; ++c) {
+        const std::vector<float>& l = c < pairs ? planes[c * 2] : effects[(c - pairs) * 2];
+        const std::vector<float>& r = c < pairs ? planes[c * 2 + 1] : effects[(c - pairs) * 2 + 1];
+        StereoBuffer dry(pos);
+        for (size_t i = 0; i < pos; ++i) {
+            dry.left(i) = l[i];
+            dry.right(i) = r[i];
+        }
+        if (c >= channels.size() || !channels[c].drums) StereoImage::makeMonoSafe(dry, PRESET_MONO_LOSS_DB);
+        for (size_t i = 0; i < pos; ++i) {
+            out.left(i) += dry.left(i);
+            out.right(i) += dry.right(i);
+        }
     }
     // Give back the level taken off when the loudest channel was put at full volume.
     if (loudest != 0.0f) out.scale(static_cast<float>(std::pow(10.0, loudest / 20.0)));

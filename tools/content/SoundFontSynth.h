@@ -31,6 +31,11 @@ public:
         int velocity = 100;
     };
 
+    // Each melodic channel's dry sound is made mono-safe before the channels are summed (its
+    // polarity turned where its stereo samples are in opposite phase, its side narrowed): its
+    // mono sum loses at most this.
+    static constexpr float PRESET_MONO_LOSS_DB = 1.5f;
+
     explicit SoundFontSynth(const std::string& soundFontPath);
     ~SoundFontSynth();
     SoundFontSynth(const SoundFontSynth&) = delete;

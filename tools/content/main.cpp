@@ -77,9 +77,9 @@ int build(const std::vector<std::string>& args) {
     for (const std::string& line : s.lines) std::printf("%s\n", line.c_str());
     std::printf(
         "built %d packs, %d loops, %.0f s of audio, %.1f MB in %s/remote; render %.1f s, check %.1f s, "
-        "encode %.1f s, total %.1f s%s\n",
+        "encode %.1f s, shipped files checked %.1f s, total %.1f s%s\n",
         s.packs, s.loops, s.audioSeconds, static_cast<double>(s.remoteBytes) / 1e6, o.out.c_str(),
-        s.renderSeconds, s.checkSeconds, s.encodeSeconds, s.totalSeconds,
+        s.renderSeconds, s.checkSeconds, s.encodeSeconds, s.shippedCheckSeconds, s.totalSeconds,
         s.declickedLoops > 0 ? (", " + std::to_string(s.declickedLoops) + " seams eased").c_str() : "");
     return 0;
 }

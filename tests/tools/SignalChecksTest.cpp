@@ -1,0 +1,180 @@
+// The measurements the builder's rules rest on, against known signals: true peak against
+// libebur128's own meter, the random fills' bounds, the stereo image and its repair, and the
+// soundfont presets coming out of the synth mono-safe.
+#include <ebur128.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <vector>
+
+#include "content/FillChecker.h"
+#include "content/LoopAnalyzer.h"
+#include "content/Random.h"
+#include "content/SoundFontSynth.h"
+#include "content/StereoImage.h"
+#include "content/TruePeak.h"
+
+namespace vz::tools {
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+float ebur128TruePeak(const StereoBuffer& b) {
+    ebur128_state* st = ebur128_init(2, StereoBuffer::RATE, EBUR128_MODE_TRUE_PEAK);
+    ebur128_add_frames_float(st, b.data(), b.frames());
+    double l = 0, r = 0;
+    ebur128_true_peak(st, 0, &l);
+    ebur128_true_peak(st, 1, &r);
+    ebur128_destroy(&st);
+    return static_cast<float>(std::max(l, r));
+}
+
+StereoBuffer tone(double hz, double phase, float amp, size_t frames) {
+    StereoBuffer b(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        const float v =
+            amp * static_cast<float>(std::sin(2 * PI * hz * static_cast<double>(i) / 44100.0 + phase));
+        b.left(i) = v;
+        b.right(i) = 0.5f * v;
+    }
+    return b;
+}
+
+TEST(TruePeak, FindsThePeaksBetweenSamplesAsLibebur128Does) {
+    // A quarter of the rate sampled 45 degrees off its crests: every sample is 3 dB under the wave.
+    const StereoBuffer quarter = tone(11025.0, PI / 4, 0.5f, 44100);
+    EXPECT_NEAR(LoopAnalyzer::toDb(quarter.peak()), LoopAnalyzer::toDb(0.5f) - 3.01f, 0.05f);
+    EXPECT_NEAR(LoopAnalyzer::toDb(TruePeak::of(quarter, false)), LoopAnalyzer::toDb(0.5f), 0.3f);
+    // Bursts of high-passed noise (what the codec raised most) and a low tone with a spike.
+    StereoBuffer noise(44100);
+    Random rng(7);
+    float prev = 0;
+    for (size_t i = 0; i < noise.frames(); ++i) {
+        const float w = static_cast<float>(rng.bipolar()) * (i % 11025 < 3000 ? 0.4f : 0.02f);
+        noise.left(i) = w - prev;
+        noise.right(i) = 0.7f * (w - prev);
+        prev = w;
+    }
+    StereoBuffer spike = tone(80.0, 0.0, 0.2f, 44100);
+    spike.left(20000) = 0.9f;
+    for (const StereoBuffer* b :
+         {&quarter, static_cast<const StereoBuffer*>(&noise), static_cast<const StereoBuffer*>(&spike)}) {
+        const float ours = LoopAnalyzer::toDb(TruePeak::of(*b, false));
+        const float theirs = LoopAnalyzer::toDb(ebur128TruePeak(*b));
+        EXPECT_NEAR(ours, theirs, 0.3f);
+        EXPECT_GE(ours, LoopAnalyzer::toDb(b->peak()) - 1e-4f);
+    }
+}
+
+TEST(TruePeak, ALoopIsReadAcrossItsSeam) {
+    // The loop ends on one side of a crest and starts on the other: only read round does the
+    // crest between the last and the first frame show.
+    StereoBuffer b(1000);
+    for (size_t i = 0; i < b.frames(); ++i) {
+        const double t = static_cast<double>(i) + 0.5;  // the crest sits between frame 999 and 0
+        const double d = std::min(t, 1000.0 - t);
+        b.left(i) = b.right(i) = static_cast<float>(0.8 * std::cos(2 * PI * d / 8.0));
+    }
+    EXPECT_GT(TruePeak::of(b, true), b.peak() + 0.02f);
+}
+
+// Groups of one-bar loops, each a single band-limited click at the start of its bar.
+FillChecker::Groups clickGroups(int groups, int loops, float amp, size_t bar) {
+    FillChecker::Groups out(static_cast<size_t>(groups));
+    for (auto& g : out) {
+        for (int l = 0; l < loops; ++l) {
+            StereoBuffer b(bar);
+            for (size_t i = 0; i < 64; ++i) {
+                const double x = (static_cast<double>(i) - 32.0) / 4.0;
+                const float v = amp * static_cast<float>(std::exp(-x * x));
+                b.left(100 + i) = v;
+                b.right(100 + i) = v;
+            }
+            g.push_back(b);
+        }
+    }
+    return out;
+}
+
+TEST(FillChecker, FillsHoldAtMostFifteenLoopsOnTheFirstEightBarsAndRepeatWithTheirSeed) {
+    const size_t bar = 4410;
+    const float amp = 0.05f;
+    const auto groups = clickGroups(8, 3, amp, bar);
+    const FillChecker::Result a = FillChecker::run(groups, bar, 42, 2);
+    ASSERT_EQ(a.peaks.size(), static_cast<size_t>(FillChecker::FILLS));
+    for (float p : a.peaks) {
+        // Fifteen loops on eight bars: at least two share a bar, never more than fifteen.
+        EXPECT_GE(p, 2 * amp * 0.999f);
+        EXPECT_LE(p, 15 * amp * 1.001f);
+        // Whole clicks stack: a peak is a whole number of them.
+        EXPECT_NEAR(p / amp, std::round(p / amp), 0.01);
+    }
+    EXPECT_LE(a.p95, a.worst);
+    EXPECT_EQ(FillChecker::run(groups, bar, 42, 3).peaks, a.peaks);  // threads do not matter
+    EXPECT_NE(FillChecker::run(groups, bar, 43, 2).peaks, a.peaks);
+    // At full level the stacks go over full scale as often as the report says.
+    const FillChecker::Result hot = FillChecker::run(clickGroups(8, 3, 0.3f, bar), bar, 42, 2);
+    size_t over = 0;
+    for (float p : hot.peaks) over += p > 1.0f;
+    EXPECT_GT(over, 0u);
+    EXPECT_DOUBLE_EQ(hot.overFullScale, static_cast<double>(over) / static_cast<double>(hot.peaks.size()));
+}
+
+TEST(StereoImage, OpposedAndWideLoopsAreMadeMonoSafe) {
+    struct Case {
+        const char* name;
+        float rightOf;  // right = rightOf * left + (1 - |rightOf|) * other noise
+        float expectCorrelation;
+    };
+    const Case cases[] = {
+        {"opposite phase", -1.0f, -1.0f}, {"mostly opposed", -0.8f, -0.95f}, {"unrelated", 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StereoBuffer b(44100);
+        Random rng(3);
+        for (size_t i = 0; i < b.frames(); ++i) {
+            const float l = static_cast<float>(rng.bipolar()) * 0.3f;
+            const float o = static_cast<float>(rng.bipolar()) * 0.3f;
+            b.left(i) = l;
+            b.right(i) = c.rightOf * l + (1.0f - std::fabs(c.rightOf)) * o;
+        }
+        const StereoImage::Figures before = StereoImage::measure(b);
+        EXPECT_NEAR(before.correlation, c.expectCorrelation, 0.1f);
+        EXPECT_GT(before.monoLossDb, 2.9f);
+        EXPECT_TRUE(StereoImage::makeMonoSafe(b, 2.0f));
+        const StereoImage::Figures after = StereoImage::measure(b);
+        EXPECT_GT(after.correlation, 0.2f);
+        EXPECT_LE(after.monoLossDb, 2.0f + 1e-3f);
+        EXPECT_GT(b.rms(), 0.05f);  // still sounds
+    }
+    StereoBuffer mono = tone(440, 0, 0.5f, 4410);
+    EXPECT_FALSE(StereoImage::makeMonoSafe(mono, 2.0f));
+}
+
+TEST(SoundFontSynth, PresetsInOppositePhaseComeOutMonoSafe) {
+    const char* font = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    if (!std::filesystem::exists(font)) GTEST_SKIP() << "fluid-soundfont-gm is not installed";
+    SoundFontSynth synth(font);
+    ASSERT_TRUE(synth.ok()) << synth.error();
+    // Halo and warm pads, whose stereo samples are in opposite phase, and a piano that is not.
+    for (int program : {94, 89, 0}) {
+        SCOPED_TRACE(program);
+        SoundFontSynth::Channel c;
+        c.program = program;
+        std::vector<SoundFontSynth::Event> events;
+        for (int key : {57, 60, 64}) {
+            events.push_back({0.0, true, 0, key, 100});
+            events.push_back({44100.0, false, 0, key, 0});
+        }
+        const StereoBuffer out = synth.render({c}, events, 44100 * 2, 0);
+        ASSERT_FALSE(out.empty()) << synth.error();
+        const StereoImage::Figures f = StereoImage::measure(out);
+        EXPECT_GT(f.correlation, 0.2f);
+        EXPECT_LE(f.monoLossDb, SoundFontSynth::PRESET_MONO_LOSS_DB + 1e-3f);
+    }
+}
+
+}  // namespace
+}  // namespace vz::tools

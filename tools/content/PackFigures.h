@@ -1,0 +1,44 @@
+#pragma once
+// The figures the builder's rules are checked against, measured the same way on the loops it
+// rendered and on the files it shipped (decoded): per loop true peak, loudness, stereo image and
+// seam; per pack the dense arrangement's true peak, the random fills and the loudness spread of
+// every group.
+#include <cstdint>
+#include <vector>
+
+#include "content/FillChecker.h"
+#include "content/LoopAnalyzer.h"
+#include "content/PackChecker.h"
+#include "content/StereoImage.h"
+
+namespace vz::tools {
+
+class PackFigures {
+public:
+    struct Loop {
+        float truePeak = 0;  // linear
+        double lufs = 0;     // integrated loudness as it repeats
+        StereoImage::Figures image;
+        LoopAnalyzer::Stats stats;
+    };
+    struct Figures {
+        std::vector<std::vector<Loop>> loops;
+        float densePeak = 0;  // linear, true peak of the given dense arrangement
+        FillChecker::Result fills;
+        std::vector<double> spreadLu;  // per group: loudest loop minus quietest
+        // Worst of the pack: the loudest loop, the widest spread, the most negative
+        // correlation and the largest mono loss.
+        float loudestLoop = 0;
+        double widestSpreadLu = 0;
+        float lowestCorrelation = 1;
+        float largestMonoLossDb = 0;
+        int clicks = 0;  // seams that jump
+    };
+
+    // `fills` random fills (0: none) seeded with `fillSeed`.
+    static Figures measure(const PackChecker::Groups& groups, const PackChecker::Arrangement& dense,
+                           size_t barFrames, uint64_t fillSeed, unsigned threads,
+                           int fills = FillChecker::FILLS);
+};
+
+}  // namespace vz::tools
