@@ -259,6 +259,23 @@ TEST_F(LookTest, ChipsPopupButtonsAndListRowsTakeTouchesOverAFingersSize) {
     EXPECT_GT(checked, 8);
 }
 
+// In the palette, the groups of a pack are told apart by colour: no two of a pack share one.
+TEST_F(LookTest, TheGroupsOfEachPackHaveColoursOfTheirOwn) {
+    for (int card : {0, 1}) {
+        ASSERT_TRUE(openEditor(card));
+        const auto& groups = editor().currentPack()->groups;
+        ASSERT_GE(groups.size(), 5u);
+        for (size_t i = 0; i < groups.size(); ++i)
+            for (size_t j = 0; j < i; ++j) {
+                const Color a = groups[i]->color, b = groups[j]->color;
+                EXPECT_GT(std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}), 0.05f)
+                    << editor().currentPackInfo()->packName << ": " << groups[i]->groupName << " and "
+                    << groups[j]->groupName;
+            }
+        ASSERT_TRUE(backToCatalogue());
+    }
+}
+
 // The legal texts start right under their heading, not half a card below it.
 TEST_F(LookTest, ALegalTextStartsUnderItsHeading) {
     UIPopup* p = PopupManager::get("LegalTextDialog");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <locale>
 #include <memory>
 #include <string>
@@ -146,6 +148,38 @@ TEST(PatternsPackSO, IsBuiltFreshOverSharedClipsWithTimingAndEmptyPatterns) {
     EXPECT_TRUE(g.patterns.empty());
     EXPECT_GE(g.patterns.capacity(), 10u);
     EXPECT_NE(a->groups[0].get(), b->groups[0].get());  // each load has its own groups
+}
+
+// Groups of one pack never share a colour: one coloured like an earlier group (a pink twice, a
+// grey twice) gets its own, the first keeps its colour and distinct ones are left as they are.
+TEST(PatternsPackSO, GroupsOfOnePackNeverShareAColour) {
+    auto data = content("lofi");
+    const std::array<float, 4> pink{0.949f, 0.353f, 0.706f, 1}, grey{0.784f, 0.784f, 0.824f, 1},
+        red{0.949f, 0.4f, 0.353f, 1};
+    const std::vector<std::array<float, 4>> colours{red, pink, grey, pink, grey, pink, pink, red};
+    auto base = data.groups[1];
+    data.groups.clear();
+    for (size_t i = 0; i < colours.size(); ++i) {
+        auto g = base;
+        g.assetName = "lofi_g" + std::to_string(i);
+        g.color = colours[i];
+        data.groups.push_back(g);
+    }
+    const auto pack = PatternsPackSO::fromContent(data);
+    ASSERT_EQ(pack->groups.size(), colours.size());
+    auto same = [](const platform::Color& a, const std::array<float, 4>& b) {
+        return a == platform::Color{b[0], b[1], b[2], b[3]};
+    };
+    EXPECT_TRUE(same(pack->groups[0]->color, red));
+    EXPECT_TRUE(same(pack->groups[1]->color, pink));
+    EXPECT_TRUE(same(pack->groups[2]->color, grey));
+    for (size_t i = 0; i < colours.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const auto& a = pack->groups[i]->color;
+            const auto& b = pack->groups[j]->color;
+            const float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+            EXPECT_GT(d, 0.05f) << "group " << i << " is coloured like group " << j;
+        }
 }
 
 using Patterns = DbFixture;

@@ -1,6 +1,7 @@
 // The recipe format: what a valid recipe turns into, and the errors that name the line at fault.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "content/ContentBuilder.h"
@@ -146,6 +147,12 @@ TEST(RecipeParser, ShippedRecipesAreValidAndCoverTheCatalogue) {
         hits += p.isHit;
         small += p.small;
         EXPECT_TRUE(KeyChecker::outOfKey(p).empty()) << p.packName << ": " << KeyChecker::outOfKey(p).front();
+        // The palette tells a pack's groups apart by colour.
+        std::map<std::array<float, 4>, std::string> colours;
+        for (const GroupRecipe& g : p.groups) {
+            const auto [at, fresh] = colours.emplace(g.color, g.key);
+            EXPECT_TRUE(fresh) << p.packName << ": " << g.key << " has the colour of " << at->second;
+        }
     }
     EXPECT_GE(tempos.size(), 6u);
     EXPECT_TRUE(genres.count("Other"));
