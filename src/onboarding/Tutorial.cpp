@@ -3,6 +3,7 @@
 #include "appcore/AppRoot.h"
 #include "appcore/AppSignals.h"
 #include "appcore/BusyLocker.h"
+#include "appcore/Constants.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "onboarding/FirstTutorialDialog.h"
 #include "onboarding/SecondTutorialButton.h"
@@ -56,6 +57,24 @@ void Tutorial::onDisable() {
 
 void Tutorial::turnOnTutorialIfNotComplete() {
     if (state() != TUTORIAL_COMPLETE_VALUE) setEnabled(true);
+    // The first step was never seen: its dialog comes with the first opening that works.
+    if (state() == TUTORIAL_FIRST_DIALOG_VALUE && !openingFirstPack_ && !waitingForFirstDialog_)
+        startRoutine(firstDialogWhenReadyRoutine());
+}
+
+platform::Routine Tutorial::firstDialogWhenReadyRoutine() {
+    waitingForFirstDialog_ = true;
+    co_await platform::NextFrame{};
+    for (;;) {
+        const so::PackInfo* info = editor ? editor->currentPackInfo() : nullptr;
+        if (!info || !info->hasTutorial || state() != TUTORIAL_FIRST_DIALOG_VALUE) break;
+        if (info->pack && !info->pack->notLoaded && !BusyLocker::isBusy()) {
+            showFirstTutorialDialog();
+            break;
+        }
+        co_await platform::NextFrame{};
+    }
+    waitingForFirstDialog_ = false;
 }
 
 void Tutorial::checkSecondTutorialCompletionHandler() {
@@ -83,6 +102,9 @@ void Tutorial::giveUpFirstPack(const std::string& why) {
     BusyLocker::showWaitingInfo = false;
     openingFirstPack_ = false;
     if (AppRoot::I) AppRoot::I->showMainView();
+    // The first run is not over: the next start hands it off again (opens the tutorial pack).
+    Prefs::deleteKey(orlenti::Vesmira::Constants::WELCOME_DIALOG_WAS_SHOWED_KEY);
+    Prefs::save();
 }
 
 platform::Routine Tutorial::firstPackRoutine() {

@@ -52,12 +52,17 @@ public:
 private:
     static void storeState(const char* value);
     platform::Routine firstPackRoutine();
-    // Gives the screen back when the tutorial pack cannot be shown; the state stays as it is.
+    // The first step's dialog once the tutorial pack now being opened is ready (its first
+    // opening at start-up failed); nothing if another pack is taken instead.
+    platform::Routine firstDialogWhenReadyRoutine();
+    // Gives the screen back when the tutorial pack cannot be shown; the state stays as it is
+    // and the next start tries again.
     void giveUpFirstPack(const std::string& why);
 
     platform::HandlerId dropId_ = 0;
     bool listening_ = false;
     bool openingFirstPack_ = false;
+    bool waitingForFirstDialog_ = false;
 };
 
 }  // namespace vz

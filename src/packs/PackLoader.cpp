@@ -1,6 +1,7 @@
 #include "packs/PackLoader.h"
 
 #include "appcore/AppRoot.h"
+#include "appcore/AppSignals.h"
 #include "appcore/Constants.h"
 #include "appcore/UI.h"
 #include "packs/AppContentCatalogue.h"
@@ -80,8 +81,10 @@ Routine PackLoader::preparePack(so::PackInfo& info, std::function<void()> onRead
     if (why == Failure::Cancelled) {
         Log::info("pack " + info.packName + ": the download was cancelled");
     } else if (why == Failure::NoConnection || why == Failure::None) {
+        // Retry opens the pack again, as a tap on its card would (descriptors live for the run).
         if (AppRoot::I)
-            AppRoot::I->showNoInternetDialog();
+            AppRoot::I->showNoInternetDialog(
+                [p = &info] { platform::Signals::get<SelectPack>().dispatch(p); });
         else
             Log::error("preparePack " + info.packName + ": no app to show the no-connection dialog");
     } else if (auto* d = UI::getDialog<PackFailedDialog>()) {

@@ -89,9 +89,14 @@ void buildOverlays() {
     Node* noNet =
         Widgets::dialog(g_refs.popups, "NoInternetDialog", "No connection",
                         "The sound pack could not be loaded.\nCheck your connection and try again.");
-    Node* ok = Widgets::button(noNet, "OkButton", "OK", Theme::accent);
-    ok->rect = RectTransform::at({0.5f, 0}, {0, 90}, {360, 120});
+    Node* ok = Widgets::button(noNet, "OkButton", "OK", Theme::panel);
+    ok->rect = RectTransform::at({0.5f, 0}, {-190, 90}, {360, 120});
     ok->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup("NoInternetDialog"); });
+    Node* retry = Widgets::button(noNet, "RetryButton", "Retry", Theme::accent);
+    retry->rect = RectTransform::at({0.5f, 0}, {190, 90}, {360, 120});
+    retry->getComponent<Button>()->onClick.add([] {
+        if (App::I) App::I->retryAfterNoInternet();
+    });
     DownloadPackDialogView::build(g_refs.popups);
     PackFailedDialogView::build(g_refs.popups);
     StorageNoticeDialog::build(g_refs.popups);
@@ -120,6 +125,8 @@ void buildOverlays() {
     g_refs.root->addComponent<DBSingleton>();
     auto* app = g_refs.root->addComponent<App>();
     app->config = g_config;
+    app->noInternetRetryButton = retry;
+    app->noInternetOkButton = ok;
     app->topCurtain = top->getComponent<UIImage>();
     app->bottomCurtain = bottom->getComponent<UIImage>();
     app->hider = hider;

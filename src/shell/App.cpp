@@ -101,7 +101,19 @@ bool App::isInternetAvailable() const {
     return platform::NetworkReachability::isNetworkAvailable();
 }
 
-void App::showNoInternetDialog() { platform::PopupManager::showPopup("NoInternetDialog"); }
+void App::showNoInternetDialog(std::function<void()> retry) {
+    noInternetRetry_ = std::move(retry);
+    if (noInternetRetryButton) noInternetRetryButton->setActive(static_cast<bool>(noInternetRetry_));
+    if (noInternetOkButton) noInternetOkButton->rect.anchoredPosition.x = noInternetRetry_ ? -190.f : 0.f;
+    platform::PopupManager::showPopup("NoInternetDialog");
+}
+
+void App::retryAfterNoInternet() {
+    platform::PopupManager::hidePopup("NoInternetDialog");
+    auto retry = std::move(noInternetRetry_);
+    noInternetRetry_ = nullptr;
+    if (retry) retry();
+}
 
 void App::startRootRoutine(platform::Routine routine) { startRoutine(std::move(routine)); }
 

@@ -52,7 +52,12 @@ public:
     void handOffFirstRun();
     std::string getStoreURL() const;
     bool isInternetAvailable() const override;
-    void showNoInternetDialog() override;
+    void showNoInternetDialog(std::function<void()> retry = {}) override;
+    // The no-connection dialog's Retry: closes it and runs what showed it again.
+    void retryAfterNoInternet();
+    // Shown beside OK while there is something to retry (set by the scene).
+    platform::Node* noInternetRetryButton = nullptr;
+    platform::Node* noInternetOkButton = nullptr;  // centred when alone
     void startRootRoutine(platform::Routine routine) override;
     std::string analyticsKey() const override;
     void rateMyApp();
@@ -64,6 +69,7 @@ public:
     void onDestroy() override;
 
 private:
+    std::function<void()> noInternetRetry_;
     platform::Routine rootStartRoutine();
 };
 

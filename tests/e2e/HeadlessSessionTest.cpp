@@ -52,7 +52,8 @@ TEST(HeadlessSession, ScriptRunsTheAppAndWritesDumpAndSnapshot) {
     EXPECT_EQ(dump["frame"], 50);
     for (const char* key : {"views", "popups", "busy", "prefs", "log"})
         EXPECT_TRUE(dump.contains(key)) << key;
-    EXPECT_EQ(dump["prefs"]["WDWS"], 1);
+    // Offline, the tutorial's pack cannot come: its first step stays to come on a later start.
+    EXPECT_EQ(dump["prefs"]["TutorialName"], "FirstTutorial");
     EXPECT_EQ(dump["busy"], 0);
     std::ifstream png(dir.str() + "/snaps/first.png", std::ios::binary);
     ASSERT_TRUE(png.good());

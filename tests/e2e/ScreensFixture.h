@@ -104,6 +104,7 @@ protected:
             return httplib::Server::HandlerResponse::Unhandled;
         });
         ASSERT_TRUE(server.start());
+        beforeLaunch();
         AppContentCatalogue::reset();
         app = std::make_unique<test::AppHarness>((tmp->path / "data").string(), server.url("remote/"), packs);
         ASSERT_TRUE(app->launched);
@@ -128,6 +129,8 @@ protected:
     virtual bool passesFirstStart() const { return true; }
     // A test may change the catalogue's packbox.json before the app starts.
     virtual void editCatalogue(const fs::path& packbox) {}
+    // Last step before the app starts, the server up (a test may stop it: no connection).
+    virtual void beforeLaunch() {}
     void passFirstStart() {
         ASSERT_TRUE(app->until(
             [] {

@@ -239,5 +239,64 @@ TEST_F(MissingTutorialPackTest, AFailedTutorialPackGivesTheCatalogueBack) {
     EXPECT_TRUE(openPack(0));
 }
 
+// A first start with no connection: the tutorial pack cannot come.
+class OfflineFirstStartTest : public TutorialTest {
+protected:
+    void beforeLaunch() override { server.stop(); }
+    // The first start gave up on the tutorial pack and said so, with a Retry.
+    void expectNoConnectionOffered() {
+        ASSERT_TRUE(app->until([] { return !App::I->tutorial->isOpeningFirstPack(); }, 3000));
+        ASSERT_TRUE(app->until([] { return PopupManager::get("NoInternetDialog")->isVisible(); }, 600));
+        app->frames(20);
+        EXPECT_FALSE(dialog().isVisible());
+        EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_FIRST_DIALOG_VALUE);
+        Node* retry = Node::findByPath("NoInternetDialog/RetryButton");
+        ASSERT_NE(retry, nullptr);
+        EXPECT_TRUE(retry->activeInHierarchy());
+        EXPECT_NE(Node::findByPath("NoInternetDialog/OkButton"), nullptr);
+    }
+};
+
+// The connection comes back and Retry opens the tutorial pack: its dialog shows then.
+TEST_F(OfflineFirstStartTest, RetryOpensTheTutorialPackAndItsDialog) {
+    Log::setEcho(false);
+    expectNoConnectionOffered();
+    Log::setEcho(true);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(
+        app->until([] { return editor().isChoosingPack() && !editor().packSelectorViewIsBusy(); }, 600));
+    tap("NoInternetDialog/RetryButton");
+    ASSERT_TRUE(app->until(
+        [] { return dialog().isVisible() && !dialog().isAnimating() && !BusyLocker::isBusy(); }, 3000))
+        << "the tutorial's dialog did not come with the pack";
+    EXPECT_TRUE(editor().currentPackInfo()->hasTutorial);
+    EXPECT_FALSE(PopupManager::get("NoInternetDialog")->isVisible());
+    app->frames(2);
+    tap("FirstTutorialDialog/Step2Button");
+    ASSERT_TRUE(app->until([] { return !dialog().isVisible() && !dialog().isAnimating(); }, 120));
+    EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_SECOND_DIALOG_VALUE);
+}
+
+// OK, and the app closed; the next start, online, is the first that can open the tutorial pack:
+// the tutorial shows there, as on a first start.
+TEST_F(OfflineFirstStartTest, TheNextStartThatCanOpenThePackShowsTheTutorial) {
+    Log::setEcho(false);
+    expectNoConnectionOffered();
+    Log::setEcho(true);
+    tap("NoInternetDialog/OkButton");
+    app->frames(20);
+    app.reset();
+    AppContentCatalogue::reset();
+    ASSERT_TRUE(server.start());
+    app = std::make_unique<test::AppHarness>((tmp->path / "data").string(), server.url("remote/"),
+                                             (tmp->path / "catalogue").string());
+    ASSERT_TRUE(app->launched);
+    ASSERT_TRUE(
+        app->until([] { return PopupManager::get(FirstTutorialDialog::kClassName) != nullptr; }, 600));
+    throughTheFirstDialog();
+    EXPECT_TRUE(editor().currentPackInfo()->hasTutorial);
+    EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_SECOND_DIALOG_VALUE);
+}
+
 }  // namespace
 }  // namespace vz::test
