@@ -13,8 +13,11 @@ struct HttpOptions {
     // averages the speed over its last few seconds.
     int64_t minBytesPerSec = 2048;
     double rateWindowSec = 30.0;
-    // Whole transfer, 0 for one scaled to the size the caller expects (see HttpSession::get).
+    // Whole transfer, 0 for one scaled to the size the caller expects (see TransferDeadline).
     double totalTimeoutSec = 0.0;
+    // Whole transfer of a size nobody announced (a manifest, a catalogue): a server that sends
+    // just fast enough never to be dropped for its rate still ends here. 0: no limit.
+    double unknownSizeTimeoutSec = 60.0;
     // A text response is kept in memory, so it is capped.
     int64_t maxTextBytes = 16 * 1024 * 1024;
     // Redirects are followed only to the same scheme, host and port as the address asked for.

@@ -32,7 +32,7 @@ public:
     HttpResponse get(const std::string& url, const DataFn& onData, const ProgressFn& onProgress = {},
                      const std::atomic<bool>* cancel = nullptr, int64_t expectedBytes = -1);
     // The time limit of a whole transfer of `expectedBytes` (-1: unknown) under `options`, in
-    // seconds; 0 for none.
+    // seconds (TransferDeadline).
     static double totalTimeoutFor(const HttpOptions& options, int64_t expectedBytes);
     // "scheme://host:port" of `url`, lower case with the default port filled in; empty when
     // `url` does not parse.

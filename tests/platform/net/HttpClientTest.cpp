@@ -87,6 +87,14 @@ protected:
         });
         s.Get("/to-self-forever",
               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/to-self-forever"); });
+        // 3 KB/s without a length, for as long as the client listens.
+        s.Get("/steady.json", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json", [this](size_t, httplib::DataSink& sink) {
+                if (release_) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return sink.write(big_.data(), 300);
+            });
+        });
         // Two bytes a second, for as long as the client listens.
         s.Get("/drip.bin", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(big_.size(), "application/octet-stream",
@@ -254,10 +262,28 @@ TEST_F(HttpClientTest, ATransferBelowTheMinimumRateEndsWithinTheWindow) {
     const HttpOptions defaults;
     EXPECT_EQ(defaults.minBytesPerSec, 2048);
     EXPECT_EQ(defaults.rateWindowSec, 30.0);
-    EXPECT_EQ(HttpSession::totalTimeoutFor(defaults, -1), 0.0);
+    EXPECT_EQ(HttpSession::totalTimeoutFor(defaults, -1), defaults.unknownSizeTimeoutSec);
+    EXPECT_GT(defaults.unknownSizeTimeoutSec, 0.0);
     EXPECT_LT(HttpSession::totalTimeoutFor(defaults, 1000), 120.0);
     EXPECT_GT(HttpSession::totalTimeoutFor(defaults, 100 << 20),
               HttpSession::totalTimeoutFor(defaults, 1 << 20) * 50);
+}
+
+// A response of no announced length that comes just fast enough never to be dropped for its rate
+// (a 2 MB manifest at 3 KB/s) still ends, at the cap for transfers of unknown size.
+TEST_F(HttpClientTest, ATransferOfUnknownSizeEndsAtItsCapHoweverSteadilyItComes) {
+    HttpOptions o;
+    o.rateWindowSec = 1.0;
+    o.minBytesPerSec = 1000;
+    o.unknownSizeTimeoutSec = 2.0;
+    HttpClient capped(o);
+    const auto t0 = std::chrono::steady_clock::now();
+    auto r = capped.getText(server_.url("steady.json"));
+    wait(*r);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_TRUE(r->isNetworkError()) << r->error();
+    EXPECT_LT(took, 15.0) << "the trickle was read on past the cap";
+    EXPECT_GE(took, 1.5);
 }
 
 TEST(HttpOrigin, SchemeHostAndPortWithTheDefaultFilledIn) {
