@@ -12,6 +12,8 @@ bool BusyLocker::showWaitingInfo = true;
 namespace {
 // The first touch that came while the screen was locked.
 uint64_t g_firstLockedTouch = 0;
+int g_networkWaits = 0;
+bool g_networkCancel = false;
 
 void unlockAndHandOver() {
     UI::unlockViews();
@@ -38,5 +40,24 @@ void BusyLocker::unlockScreenBusy() {
 }
 
 bool BusyLocker::isBusy() { return lockOperations > 0; }
+
+BusyLocker::NetworkWait::NetworkWait() {
+    if (g_networkWaits++ == 0) g_networkCancel = false;
+}
+
+BusyLocker::NetworkWait::~NetworkWait() {
+    if (--g_networkWaits <= 0) {
+        g_networkWaits = 0;
+        g_networkCancel = false;
+    }
+}
+
+bool BusyLocker::networkWaiting() { return g_networkWaits > 0; }
+
+void BusyLocker::requestNetworkCancel() {
+    if (g_networkWaits > 0) g_networkCancel = true;
+}
+
+bool BusyLocker::networkCancelRequested() { return g_networkCancel; }
 
 }  // namespace vz

@@ -2,6 +2,7 @@
 
 #include "appcore/AppRoot.h"
 #include "appcore/AppSignals.h"
+#include "appcore/BusyLocker.h"
 #include "appcore/Constants.h"
 #include "appcore/UI.h"
 #include "packs/AppContentCatalogue.h"
@@ -27,6 +28,12 @@ namespace {
 template <typename H>
 WaitUntil untilDone(const H& handle) {
     return WaitUntil{[&handle] { return handle.isDone(); }};
+}
+
+// A wait on the network that the busy view's Cancel ends early.
+template <typename H>
+WaitUntil untilDoneOrCancelled(const H& handle) {
+    return WaitUntil{[&handle] { return handle.isDone() || BusyLocker::networkCancelRequested(); }};
 }
 
 }  // namespace
@@ -97,9 +104,18 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
     Failure ignored = Failure::None;
     Failure& failure = why ? *why : ignored;
     failure = Failure::None;
+    // Every step may wait on the server: one that takes long can be given up from the busy view.
+    BusyLocker::NetworkWait networkWait;
+    auto givenUp = [&](auto& handle) {
+        if (!BusyLocker::networkCancelRequested()) return false;
+        failure = Failure::Cancelled;
+        handle.release();  // stops its transfer
+        return true;
+    };
     if (!info.myLocations || info.myLocations->empty()) {
         auto lookup = AppContentCatalogue::lookUpLocations(packNameToLoad);
-        co_await untilDone(lookup);
+        co_await untilDoneOrCancelled(lookup);
+        if (givenUp(lookup)) co_return;
         info.myLocations = lookup.result();
         // A catalogue without the key reads as no connection, like a lookup that got no answer;
         // a catalogue that came back broken is the server's fault.
@@ -113,7 +129,8 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
     }
 
     auto size = AppContentCatalogue::getDownloadSize(packNameToLoad);
-    co_await untilDone(size);
+    co_await untilDoneOrCancelled(size);
+    if (givenUp(size)) co_return;
     // A download that failed shows up as a failed load below; its reason is the one to tell.
     failure = fromContent(size.failure());
     if (size.result() > 0) {
@@ -158,7 +175,8 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
     size.release();
 
     info.ppHandle = AppContentCatalogue::loadContent(info.myLocations->front());
-    co_await untilDone(info.ppHandle);
+    co_await untilDoneOrCancelled(info.ppHandle);
+    if (givenUp(info.ppHandle)) co_return;
     if (!info.ppHandle.succeeded() || !info.ppHandle.result()) {
         Log::error("pack " + packNameToLoad + ": its content could not be loaded: " + info.ppHandle.error());
         // "Not downloaded" after a failed download: the download's reason stands.

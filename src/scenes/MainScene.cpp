@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "appcore/AnalyticsManager.h"
+#include "appcore/BusyLocker.h"
 #include "appcore/Util.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "export/mytracks/MyTracksView.h"
@@ -109,6 +110,9 @@ void buildOverlays() {
     bvl->loadingIndicator->rect = RectTransform::at({0.5f, 0.5f}, {0, 0}, {140, 140});
     bvl->waitingInfoLabel = Widgets::label(busy, "WaitingInfo", "Just a moment…", 40, Theme::textDim);
     bvl->waitingInfoLabel->rect = RectTransform::at({0.5f, 0.5f}, {0, -140}, {900, 80});
+    bvl->cancelButton = Widgets::button(busy, "CancelButton", "Cancel", Theme::panelLight);
+    bvl->cancelButton->rect = RectTransform::at({0.5f, 0.5f}, {0, -420}, {360, 120});
+    bvl->cancelButton->getComponent<Button>()->onClick.add([] { BusyLocker::requestNetworkCancel(); });
     bvl->progressLabel = Widgets::panel(busy, "Progress", Theme::panelLight, 16);
     bvl->progressLabel->rect = RectTransform::at({0.5f, 0.5f}, {0, -260}, {600, 32});
     bvl->progressor = Widgets::panel(bvl->progressLabel, "Fill", Theme::accent, 16);

@@ -24,6 +24,7 @@ void BusyViewLocker::awake() {
 
 void BusyViewLocker::onEnable() {
     shownFor_ = 0;
+    networkFor_ = 0;
     revealed_ = false;
     progressSet_ = false;
     handler_ = platform::Signals::get<BusyProgress>().add([this](float p) { setProgress(p); });
@@ -45,6 +46,7 @@ void BusyViewLocker::setProgress(float p) {
 
 void BusyViewLocker::update() {
     shownFor_ += platform::Time::unscaledDeltaTime();
+    networkFor_ = BusyLocker::networkWaiting() ? networkFor_ + platform::Time::unscaledDeltaTime() : 0;
     if (loadingIndicator) loadingIndicator->rotationZ -= 4.0f;
 }
 
@@ -65,6 +67,16 @@ void BusyViewLocker::applyLook() {
     if (loadingIndicator) loadingIndicator->setActive(content);
     if (waitingInfoLabel) waitingInfoLabel->setActive(content && BusyLocker::showWaitingInfo);
     if (progressLabel) progressLabel->setActive(content && progressSet_);
+    if (cancelButton) {
+        cancelButton->alpha = look;
+        cancelButton->setActive(content && BusyLocker::networkWaiting() &&
+                                networkFor_ >= BusyLocker::kOfferCancelAfterSec &&
+                                !BusyLocker::networkCancelRequested());
+    }
+}
+
+bool BusyViewLocker::cancelOffered() const {
+    return node().activeInHierarchy() && cancelButton && cancelButton->activeInHierarchy();
 }
 
 bool BusyViewLocker::spinnerDrawn() const {

@@ -4,6 +4,7 @@
 // lookup before a dialog, a quick switch), so that a brief wait does not flash a spinner over
 // the screen just before what follows it, then fades in; a wait the app explains (the waiting
 // message) shows at once. Its spinner, message and progress are never drawn while a popup is up.
+// A wait on the network that has lasted BusyLocker::kOfferCancelAfterSec shows a Cancel button.
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/signals/Signal.h"
@@ -24,6 +25,8 @@ public:
     platform::UIText* progressorText = nullptr;
     platform::Node* progressLabel = nullptr;
     platform::Node* waitingInfoLabel = nullptr;
+    // Shown during a long wait on the network; its click asks the waiter to give up.
+    platform::Node* cancelButton = nullptr;
     float progress = 0;
     // Seconds shown before anything is drawn (unscaled time).
     float revealDelay = 0.4f;
@@ -38,6 +41,7 @@ public:
     // Whether the view draws anything now (its scrim, and the spinner unless a popup is up).
     bool revealed() const { return revealed_; }
     bool spinnerDrawn() const;
+    bool cancelOffered() const;
 
 private:
     void applyLook();
@@ -45,7 +49,7 @@ private:
     platform::HandlerId handler_ = 0;
     platform::UIImage* scrim_ = nullptr;
     platform::Color scrimColor_{};
-    float shownFor_ = 0, revealedAt_ = 0;
+    float shownFor_ = 0, revealedAt_ = 0, networkFor_ = 0;
     bool revealed_ = false;
     bool progressSet_ = false;
 };

@@ -23,7 +23,10 @@
 #include "persistence/Pattern.h"
 #include "platform/content/PackFixture.h"
 #include "platform/core/Log.h"
+#include "platform/loop/Time.h"
 #include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/PopupManager.h"
 #include "shell/App.h"
 #include "support/AppHarness.h"
@@ -331,6 +334,39 @@ TEST_F(PackOpening, ServerDownShowsTheNoConnectionDialogAndARetryWithTheServerBa
     EXPECT_FALSE(noInternetShown());
     ASSERT_TRUE(alpha.pack);
     EXPECT_FALSE(alpha.pack->notLoaded);
+}
+
+// A server that holds the manifest: after five seconds of waiting the busy view offers Cancel,
+// and Cancel ends the opening at once with nothing else said; the next opening works.
+TEST_F(PackOpening, ALongWaitOnTheServerOffersCancelWhichGivesTheOpeningUp) {
+    so::PackInfo& alpha = describe("alpha");
+    const std::string manifest = fixture->manifestLocation("alpha");
+    server->hold(manifest);
+    double offeredAfter = -1;
+    const double start = platform::Time::unscaledTime();
+    Outcome o = open(alpha, [&](const Outcome&) {
+        platform::Node* cancel = platform::Node::findByPath("BusyViewLocker/CancelButton");
+        if (offeredAfter >= 0 || !cancel || !cancel->activeInHierarchy()) return;
+        offeredAfter = platform::Time::unscaledTime() - start;
+        cancel->getComponent<platform::Button>()->click();
+    });
+    server->release(manifest);
+    EXPECT_TRUE(o.finished);
+    EXPECT_GE(offeredAfter, BusyLocker::kOfferCancelAfterSec);
+    EXPECT_LT(offeredAfter, BusyLocker::kOfferCancelAfterSec + 1);
+    EXPECT_TRUE(o.failed);
+    EXPECT_FALSE(o.ready);
+    EXPECT_EQ(alpha.pack, nullptr);
+    EXPECT_FALSE(noInternetShown());
+    EXPECT_TRUE(PopupManager::visiblePopups().empty());
+    EXPECT_GE(server->requests(manifest), 1);
+    EXPECT_FALSE(BusyLocker::networkWaiting());
+
+    EXPECT_FALSE(BusyLocker::networkCancelRequested());
+
+    Outcome again = open(alpha);
+    EXPECT_TRUE(again.ready);
+    ASSERT_TRUE(alpha.pack);
 }
 
 TEST_F(PackOpening, ContentThatDoesNotMatchItsDescriptorIsRefusedWithAClearLogLine) {
