@@ -395,6 +395,41 @@ TEST_F(StaticFileServing, NothingOutsideTheFolderIsServed) {
     EXPECT_EQ(status("/remote/escape.txt"), 403);
 }
 
+// A page under the isolated folder gets the headers WebAssembly threads need; the content beside
+// it is served as before.
+TEST_F(StaticFileServing, IsolatedFolderCarriesCrossOriginIsolation) {
+    server_->stop();
+    thread_.join();
+    fs::create_directories(root_ / "web");
+    write(root_ / "web" / "index.html", "<!doctype html>");
+    write(root_ / "web" / "vesmira.wasm", "\0asm");
+    server_ = std::make_unique<StaticFileServer>(root_, limits());
+    server_->setIsolatedFolder("/web/");
+    port_ = server_->bind("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_->run(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    for (int i = 0; i < 200 && !client_->Get("/remote/android.ver"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto page = client_->Get("/web/index.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Cross-Origin-Opener-Policy"), "same-origin");
+    EXPECT_EQ(page->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    auto wasm = client_->Get("/web/vesmira.wasm");
+    ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_EQ(wasm->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
+    auto content = client_->Get("/remote/catalog.json");
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->status, 200);
+    EXPECT_FALSE(content->has_header("Cross-Origin-Embedder-Policy"));
+    auto missing = client_->Get("/web/none.js");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+}
+
 TEST(StaticFileServer, ResolvesOnlyRegularFilesInsideTheRoot) {
     const fs::path root = fs::canonical(fs::temp_directory_path());
     fs::path out;

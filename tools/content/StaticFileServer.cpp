@@ -96,6 +96,9 @@ std::string StaticFileServer::contentType(const fs::path& file) {
     if (ext == ".wav") return "audio/wav";
     if (ext == ".json") return "application/json";
     if (ext == ".png") return "image/png";
+    if (ext == ".html") return "text/html; charset=utf-8";
+    if (ext == ".js") return "text/javascript; charset=utf-8";
+    if (ext == ".wasm") return "application/wasm";
     if (ext == ".update" || ext == ".ver" || ext == ".txt" || ext == ".md")
         return "text/plain; charset=utf-8";
     return "application/octet-stream";
@@ -134,6 +137,11 @@ int StaticFileServer::bind(const std::string& host, int port) {
         }
         res.set_header("Accept-Ranges", "bytes");
         res.set_header("Cache-Control", "no-cache");
+        if (!isolated_.empty() && req.path.rfind(isolated_, 0) == 0) {
+            res.set_header("Cross-Origin-Opener-Policy", "same-origin");
+            res.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+            res.set_header("Cross-Origin-Resource-Policy", "same-origin");
+        }
         if (size == 0) {
             // httplib sends a provider of no bytes without any length.
             res.set_content(std::string(), contentType(file));

@@ -31,6 +31,9 @@ public:
     std::string url() const;
     // Request lines to stdout ("GET /remote/catalog.json 200").
     void setAccessLog(bool on) { accessLog_ = on; }
+    // Responses for paths under `prefix` ("/web/") carry the cross-origin isolation headers a page
+    // needs for WebAssembly threads (SharedArrayBuffer). Call before bind().
+    void setIsolatedFolder(std::string prefix) { isolated_ = std::move(prefix); }
 
     // Maps a decoded request path ("/remote/x.ogg") to a regular file under `canonicalRoot`.
     static Resolution resolve(const std::filesystem::path& canonicalRoot, const std::string& requestPath,
@@ -43,6 +46,7 @@ private:
     std::string host_;
     int port_ = -1;
     bool accessLog_ = false;
+    std::string isolated_;
 };
 
 }  // namespace vz::tools

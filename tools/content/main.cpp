@@ -28,8 +28,9 @@ const char* USAGE =
     "  vesmira-content build RECIPES --out DIR [--small] [--jobs N] [--verbose]\n"
     "      renders the packs of RECIPES/*.recipe into DIR/remote (the content server's folder)\n"
     "      and DIR/app (the app's catalogue); --small builds only the packs flagged 'small'\n"
-    "  vesmira-content serve DIR [--port P] [--host H] [--log]\n"
-    "      serves DIR over HTTP (default 127.0.0.1:8080; --port 0 picks a free port)\n"
+    "  vesmira-content serve DIR [--port P] [--host H] [--log] [--isolate PREFIX]\n"
+    "      serves DIR over HTTP (default 127.0.0.1:8080; --port 0 picks a free port); paths under\n"
+    "      PREFIX (\"/web/\") come with the cross-origin isolation headers WebAssembly threads need\n"
     "  vesmira-content inspect PACKDIR [--mix FILE.wav] [--picture FILE.png]\n"
     "      checks a built pack (DIR/remote/packs/NAME) and prints level, seam and spectrum per\n"
     "      loop; --mix writes every group's first loop mixed together, --picture their\n"
@@ -89,6 +90,7 @@ int serve(const std::vector<std::string>& args) {
     std::string host = "127.0.0.1";
     long port = 8080;
     bool log = false;
+    std::string isolate;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--port" && i + 1 < args.size()) {
@@ -97,6 +99,8 @@ int serve(const std::vector<std::string>& args) {
             host = args[++i];
         else if (a == "--log")
             log = true;
+        else if (a == "--isolate" && i + 1 < args.size())
+            isolate = args[++i];
         else if (a.rfind("--", 0) != 0 && dir.empty())
             dir = a;
         else
@@ -112,6 +116,7 @@ int serve(const std::vector<std::string>& args) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     StaticFileServer server(dir);
     server.setAccessLog(log);
+    server.setIsolatedFolder(isolate);
     if (server.bind(host, static_cast<int>(port)) < 0) return 1;
     std::thread watcher([&] {
         int sig = 0;
