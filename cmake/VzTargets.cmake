@@ -2,6 +2,14 @@
 # in subfolders included).
 function(vz_add_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  # Browser backends live in web/ folders; the browser build leaves out their native twins.
+  if(EMSCRIPTEN)
+    foreach(native ${VZ_NATIVE_ONLY_SOURCES})
+      list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/src/${native})
+    endforeach()
+  else()
+    list(FILTER srcs EXCLUDE REGEX "/web/[^/]*$")
+  endif()
   if(NOT srcs)
     # A folder with no sources yet still gets a (empty) library so the wiring stays fixed.
     set(stub ${CMAKE_BINARY_DIR}/stubs/${name}.cpp)

@@ -17,6 +17,7 @@
 #include "platform/ui/TextInputFocus.h"
 #include "scenes/DesktopKeys.h"
 #include "scenes/LoaderScene.h"
+#include "scenes/PageProbe.h"
 #include "scenes/Theme.h"
 
 namespace vz::scenes {
@@ -88,6 +89,7 @@ bool AppLauncher::launch(const LaunchOptions& opt) {
     engine.setInputUpdate([] { Input::update(); });
     Log::info("Vesmira " + std::string(VZ_VERSION_NAME) + " starting; data in " + Paths::dataDir() +
               "; content from " + config().remoteUrlPrefix);
+    PageProbe::install();
     LoaderScene::build();
     return true;
 }

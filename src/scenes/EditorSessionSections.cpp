@@ -61,6 +61,7 @@ void EditorSessionSections::install() {
         const platform::Director* d = g ? g->myDirector : nullptr;
         return json{{"playing", g && g->isPlaying()},
                     {"time", d ? d->time() : 0.0},
+                    {"duration", d ? d->duration() : 0.0},
                     {"loop", d && d->wrapMode() == platform::Director::WrapMode::Loop},
                     {"indicatorTimePos", g ? g->indicatorTimePos : 0.f}};
     });

@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256 over OpenSSL's libcrypto, fed piece by piece (a download is hashed as it arrives).
+// SHA-256 (FIPS 180-4), fed piece by piece (a download is hashed as it arrives). Our own code, so
+// the browser build needs no libcrypto; checked against OpenSSL's in the tests.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,7 +30,12 @@ public:
     static bool isHexDigest(std::string_view text);
 
 private:
-    void* ctx_;  // EVP_MD_CTX*
+    void compress(const uint8_t* block);
+
+    uint32_t state_[8];
+    uint8_t block_[64];
+    size_t blockUsed_ = 0;
+    uint64_t totalBytes_ = 0;
 };
 
 }  // namespace vz::platform

@@ -11,17 +11,18 @@
 //
 // Starting a routine runs it synchronously up to its first suspension. A nested routine that
 // finishes lets its caller go on in the same frame. Main thread only.
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "platform/loop/Coroutine.h"
 
 namespace vz::platform {
 
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     enum class WaitKind { None, Frames, Seconds, Until, Child };
 
@@ -34,8 +35,8 @@ public:
         Handle child;  // not owned: the awaiter in this coroutine's frame owns it
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };

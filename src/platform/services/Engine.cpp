@@ -1,5 +1,9 @@
 #include "platform/services/Engine.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/headless/HeadlessAudioDevice.h"
 #include "platform/audio/sdl/SdlAudioDevice.h"
@@ -146,6 +150,24 @@ void Engine::frame() {
 }
 
 void Engine::run(const std::function<bool()>& keepGoing) {
+#ifdef __EMSCRIPTEN__
+    // In a browser the page owns the loop: one frame per animation frame, and this call never
+    // returns (the main thread must go back to the browser between frames).
+    if (!keepGoing) {
+        emscripten_set_main_loop_arg(
+            [](void* engine) {
+                static bool first = true;
+                static_cast<Engine*>(engine)->frame();
+                if (first)
+                    EM_ASM({
+                        if (Module['vzOnFirstFrame']) Module['vzOnFirstFrame']();
+                    });
+                first = false;
+            },
+            this, 0, 1);
+        return;
+    }
+#endif
     while (!quit_ && (!keepGoing || keepGoing())) frame();
 }
 

@@ -31,6 +31,11 @@ public:
     int64_t sampleAtSeconds(double seconds) const override;
     // The block SDL holds before handing it over.
     int inputLatencyFrames() const override { return blockFrames_; }
+#ifdef __EMSCRIPTEN__
+    // A browser asks the user (getUserMedia) and remembers the answer (web/SdlMicPermission.cpp).
+    bool hasRecordPermission() const override;
+    void requestRecordPermission() override;
+#endif
 
 private:
     static void callback(void* user, Uint8* stream, int len);

@@ -175,12 +175,14 @@ void SdlBackend::present() {
         pendingSnapshot_.clear();
     }
     SDL_RenderPresent(sdl_);
+#ifndef __EMSCRIPTEN__
     // Without vsync (software GL, Xvfb) present returns at once: hold the frame to ~60 fps
-    // instead of spinning a core.
+    // instead of spinning a core. (In a browser the page paces the frames.)
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t target = lastCounter_ + freq / 60;
     const uint64_t now = SDL_GetPerformanceCounter();
     if (now < target) SDL_Delay(static_cast<Uint32>((target - now) * 1000 / freq));
+#endif
 }
 
 bool SdlBackend::savePng(const std::string& path) {

@@ -1,0 +1,15 @@
+#pragma once
+// The app's answers to Probe questions (a browser page's tests): "dump" gives the session dump
+// (docs/headless-sessions.md), "where TARGET" the screen pixels of a session target (a "name
+// path", "cell C R" or X,Y) and whether a finger put there now would press it.
+#include <string>
+
+namespace vz::scenes {
+
+class PageProbe {
+public:
+    static void install();
+    static std::string answer(const std::string& question);
+};
+
+}  // namespace vz::scenes
