@@ -104,13 +104,14 @@ test('first start, a loop placed by touch, play, reload, export', { timeout: 600
     await app.tap('"TrackNameInputDialog/ConfirmButton"');
     d = await app.waitDump((x) => x.popups.includes('ShareNowProposalDialog'), 'the finished export', 120000);
     await app.screenshot('exported');
+    await sleep(500);  // the dialog slides in and takes no touch meanwhile
     await app.tap('"ShareNowProposalDialog/ShareButton"');
     let mp3 = '';
     for (let i = 0; i < 200 && !mp3; i++) {
       mp3 = fs.readdirSync(downloads).find((f) => f.endsWith('.mp3')) || '';
       if (!mp3) await sleep(100);
     }
-    assert.ok(mp3, 'an MP3 was downloaded');
+    assert.ok(mp3, 'an MP3 was downloaded; the page said: ' + app.log.slice(-6).join(' | '));
     await sleep(300);
     const seconds = mp3Seconds(path.join(downloads, mp3));
     assert.ok(seconds >= song - 0.05 && seconds < song + 0.25, `MP3 of ${seconds} s for a song of ${song} s`);

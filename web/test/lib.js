@@ -123,9 +123,12 @@ class AppPage {
     }, a);
   }
 
+  // As a finger does it: down, held over a few frames, up.
   async tap(target) {
     const p = await this.where(target);
-    await this.page.touchscreen.tap(p.x, p.y);
+    await this.page.touchscreen.touchStart(p.x, p.y);
+    await sleep(80);
+    await this.page.touchscreen.touchEnd();
     await sleep(150);
   }
 
