@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(PackChecks, DistinctGroovesAtSensibleLevelsBuild) {
-    const Build b = build("fine", packText("fine", "level -24", groove));
+    const Build b = build("fine", packText("fine", "level -28", groove));
     EXPECT_TRUE(b.ok) << b.error;
 }
 
@@ -104,7 +104,7 @@ TEST_F(PackChecks, LevelsTooHotForTheDenseArrangementFailNamingTheLoops) {
 
 TEST_F(PackChecks, NearCopiesInAGroupFailNamingBothLoops) {
     // Group c's second loop repeats its first.
-    const Build b = build("copies", packText("copies", "level -24", [](int g, int l) {
+    const Build b = build("copies", packText("copies", "level -28", [](int g, int l) {
                               return groove(g, g == 2 && l == 1 ? 0 : l);
                           }));
     ASSERT_FALSE(b.ok);
@@ -114,7 +114,7 @@ TEST_F(PackChecks, NearCopiesInAGroupFailNamingBothLoops) {
 
 TEST_F(PackChecks, APreviewThatCannotReachTheCommonLoudnessFails) {
     // One kick a bar in every loop and nothing else: no gain under the ceiling makes that as loud as a song.
-    const Build b = build("clicks", packText("clicks", "level -24", [](int g, int l) {
+    const Build b = build("clicks", packText("clicks", "level -28", [](int g, int l) {
                               return "    kick " + bar(g * 4 + l) + "\n";
                           }));
     ASSERT_FALSE(b.ok);
@@ -123,7 +123,7 @@ TEST_F(PackChecks, APreviewThatCannotReachTheCommonLoudnessFails) {
 
 TEST_F(PackChecks, ASilentLoopFailsTheBuildNamingIt) {
     // d/3 plays one rim shot at velocity 1, 40 dB down: no level to bring up, a tile that plays nothing.
-    const Build b = build("quiet", packText("quiet", "level -24", [](int g, int l) {
+    const Build b = build("quiet", packText("quiet", "level -28", [](int g, int l) {
                               if (g == 3 && l == 2)
                                   return std::string("    rim x... .... .... .... vel=1\n    gain -40\n");
                               return groove(g, l);
@@ -278,11 +278,14 @@ TEST_F(PackChecks, FinishedDrumLoopsEndAtSilenceAndNoLoopKeepsDc) {
         } else {
             EXPECT_GT(LoopAnalyzer::toDb(st.endPeak), -40.0f) << "a pad rings on over its seam";
         }
-        // The finisher's dynamics: the hits' crest comes down (a crash and a kick: by several dB).
+        // The finisher's dynamics: the hits' crest comes down a little, never by more than the
+        // hits' limit (their attacks stay).
         if (group.isRhythm()) {
             StereoBuffer clean = loop.audio;
             ASSERT_TRUE(LoopFinisher::finish(clean, group, group.loops[0], bar, error)) << error;
-            EXPECT_LT(LoopFinisher::crestDb(clean), crestBefore - 3.0f) << crestBefore;
+            EXPECT_LT(LoopFinisher::crestDb(clean), crestBefore - 0.5f) << crestBefore;
+            EXPECT_GT(LoopFinisher::crestDb(clean), crestBefore - LoopFinisher::HIT_MAX_LIMIT_DB - 0.5f)
+                << crestBefore;
         }
     }
 }

@@ -1,6 +1,6 @@
 // The measurements the builder's rules rest on, against known signals: true peak against
-// libebur128's own meter, the random fills' bounds, the stereo image and its repair, and the
-// soundfont presets coming out of the synth mono-safe.
+// libebur128's own meter, the random fills' bounds, the stereo image and its repair, the punch of
+// attacks and vinyl clicks, and the soundfont presets coming out of the synth mono-safe.
 #include <ebur128.h>
 #include <gtest/gtest.h>
 
@@ -9,11 +9,15 @@
 #include <numbers>
 #include <vector>
 
+#include "content/EffectChain.h"
 #include "content/FillChecker.h"
 #include "content/LoopAnalyzer.h"
+#include "content/LoopFinisher.h"
+#include "content/NoiseSource.h"
 #include "content/Random.h"
 #include "content/SoundFontSynth.h"
 #include "content/StereoImage.h"
+#include "content/TransientMeter.h"
 #include "content/TruePeak.h"
 
 namespace vz::tools {
@@ -151,6 +155,66 @@ TEST(StereoImage, OpposedAndWideLoopsAreMadeMonoSafe) {
     }
     StereoBuffer mono = tone(440, 0, 0.5f, 4410);
     EXPECT_FALSE(StereoImage::makeMonoSafe(mono, 2.0f));
+}
+
+// Hits every 250 ms: a sharp strike (a few ms of noise) and a body that rings on for 80 ms.
+StereoBuffer hits() {
+    StereoBuffer b(44100 * 2);
+    Random rng(11);
+    for (size_t at = 2205; at + 11025 <= b.frames(); at += 11025) {
+        for (size_t i = 0; i < 3528; ++i) {
+            const double t = static_cast<double>(i) / 44100.0;
+            const float strike = i < 220 ? static_cast<float>(rng.bipolar()) * 0.9f : 0.0f;
+            const float body = static_cast<float>(0.15 * std::sin(2 * PI * 180.0 * t) * std::exp(-t / 0.04));
+            b.left(at + i) = b.right(at + i) = strike + body;
+        }
+    }
+    return b;
+}
+
+TEST(TransientMeter, AShortReleaseLimiterFlattensAttacksAndTheFinisherDoesNot) {
+    const StereoBuffer dry = hits();
+    ASSERT_EQ(TransientMeter::attacks(dry).size(), 7u);
+    EXPECT_NEAR(TransientMeter::attackLossDb(dry, dry), 0.0f, 1e-4f);
+    StereoBuffer flattened = dry;
+    std::string error;
+    ASSERT_TRUE(EffectChain::apply(flattened, {{"limit", {"12", "15"}, 1}}, 44100, error)) << error;
+    EXPECT_GT(TransientMeter::attackLossDb(dry, flattened), 8.0f);
+    // The finisher's own limiting of a drum group's loop takes at most 3 dB off any attack.
+    GroupRecipe group;
+    group.kit = "standard";
+    group.loops.resize(1);
+    StereoBuffer finished = dry;
+    LoopFinisher::Figures figures;
+    ASSERT_TRUE(LoopFinisher::finish(finished, group, group.loops[0], 44100, error, &figures)) << error;
+    EXPECT_GT(figures.attackLossDb, 0.5f);  // it did limit them, a little
+    EXPECT_LE(figures.attackLossDb, 3.0f);
+    EXPECT_LE(TransientMeter::attackLossDb(dry, finished), 3.0f);
+}
+
+TEST(TransientMeter, VinylClicksStandOutOfTheHissUntilALimiterTakesThem) {
+    const StereoBuffer crackle = NoiseSource::render("crackle", 44100 * 4, 1.0f, 5);
+    const float raw = TransientMeter::clickProminenceDb(crackle);
+    EXPECT_GE(raw, 18.0f);
+    // Limited the way drums used to be, round after round down to a crest of 8 dB with a short
+    // release: the clicks sink into the hiss.
+    StereoBuffer limited = crackle;
+    std::string error;
+    for (int round = 0; round < 4; ++round) {
+        const float over = LoopFinisher::crestDb(limited) - 8.0f;
+        if (over <= 0.25f) break;
+        const std::string db = std::to_string(std::min(over, 20.0f));
+        ASSERT_TRUE(EffectChain::apply(limited, {{"limit", {db, "15"}, 1}}, 44100, error)) << error;
+        limited.scale(0.5f / limited.peak());
+    }
+    EXPECT_LT(TransientMeter::clickProminenceDb(limited), 15.0f);
+    EXPECT_LT(TransientMeter::clickProminenceDb(limited), raw - 5.0f);
+    // Hiss alone has no clicks.
+    StereoBuffer hiss(44100);
+    Random rng(1);
+    for (size_t i = 0; i < hiss.frames(); ++i)
+        hiss.left(i) = hiss.right(i) = static_cast<float>(rng.bipolar()) * 0.01f;
+    EXPECT_LT(TransientMeter::clickProminenceDb(hiss), 15.0f);
 }
 
 TEST(SoundFontSynth, PresetsInOppositePhaseComeOutMonoSafe) {

@@ -56,6 +56,10 @@ constexpr float MIN_CORRELATION = -0.2f;
 constexpr float MAX_MONO_LOSS_DB = 3.0f;
 // The loops of a group sit at one integrated loudness, give or take this.
 constexpr double MAX_GROUP_SPREAD_LU = 3.0;
+// Percussion keeps its punch: the limiter takes at most this off an attack, and vinyl clicks
+// stand this far over the hiss after them.
+constexpr float MAX_ATTACK_LOSS_DB = 3.0f;
+constexpr float MIN_CLICK_PROMINENCE_DB = 15.0f;
 // A pack whose dense arrangement needs more trim than this has group levels set too hot: its loops
 // would end up quieter than the other packs'.
 constexpr float MAX_PACK_TRIM_DB = 12.0f;
@@ -99,15 +103,31 @@ struct PackWork {
     Leveller::Report level;
     StereoBuffer preview;
     PreviewMixer::Levelled previewLevel;
-    double closestPair = 0;                      // highest correlation of two loops of one group
-    PackFigures::Figures rendered;               // before encoding
-    PackFigures::Figures shipped;                // the files as shipped, decoded
-    std::vector<std::vector<float>> finalPeaks;  // true peaks of the loops as encoded
-    int retrims = 0;                             // rounds of trim the decoded peaks asked for
+    double closestPair = 0;                        // highest correlation of two loops of one group
+    PackFigures::Figures rendered;                 // before encoding
+    PackFigures::Figures shipped;                  // the files as shipped, decoded
+    std::vector<std::vector<float>> finalPeaks;    // true peaks of the loops as encoded
+    std::vector<std::vector<float>> attackLossDb;  // what the limiter took off the attacks
+    int retrims = 0;                               // rounds of trim the decoded peaks asked for
     float retrimDb = 0;
 };
 
 uint64_t fillSeed(const PackRecipe& pack) { return Random::hash(pack.packName + "/fills"); }
+
+// Loops of vinyl crackle alone (no notes, no drums): their clicks must stand out of the hiss.
+std::vector<std::vector<bool>> crackleLoops(const PackRecipe& pack) {
+    std::vector<std::vector<bool>> out;
+    for (const GroupRecipe& g : pack.groups) {
+        out.emplace_back();
+        for (const LoopRecipe& l : g.loops) {
+            bool crackle = l.notes.empty() && l.drums.empty() && !l.sources.empty();
+            bool any = false;
+            for (const SourceSpec& src : l.sources) any = any || src.kind == "crackle";
+            out.back().push_back(crackle && any);
+        }
+    }
+    return out;
+}
 
 float medianLoopRms(const std::vector<std::vector<StereoBuffer>>& groups) {
     std::vector<float> levels;
@@ -214,6 +234,18 @@ std::vector<std::string> checkLines(const PackWork& pw) {
         static_cast<double>(d.lowestCorrelation), static_cast<double>(d.largestMonoLossDb), d.clicks,
         pw.retrims, static_cast<double>(pw.retrimDb));
     out.push_back(line);
+    float attack = 0;
+    for (const auto& g : pw.attackLossDb) {
+        for (float loss : g) attack = std::max(attack, loss);
+    }
+    char clicks[120] = "no crackle loops";
+    if (a.lowestClickProminenceDb != 0)
+        std::snprintf(
+            clicks, sizeof clicks, "vinyl clicks over the hiss after them %.1f dB (decoded %.1f dB)",
+            static_cast<double>(a.lowestClickProminenceDb), static_cast<double>(d.lowestClickProminenceDb));
+    std::snprintf(line, sizeof line, "  transients: largest attack loss to the limiter %.2f dB; %s",
+                  static_cast<double>(attack), clicks);
+    out.push_back(line);
     return out;
 }
 
@@ -228,20 +260,43 @@ std::string shippedFailure(const PackWork& pw) {
                 std::snprintf(why, sizeof why, " (L/R correlation %.2f, mono sum %.1f dB down);",
                               static_cast<double>(m.image.correlation),
                               static_cast<double>(m.image.monoLossDb));
-                e += " " + loopName(r, g, l) + " is not mono-safe" + why;
+                e += " " + loopName(r, g, l) + " is not mono-safe once decoded" + why;
             }
             if (m.stats.click) e += " " + loopName(r, g, l) + " clicks at its seam once decoded;";
         }
+        for (size_t l = 0; l < pw.shipped.loops[g].size(); ++l) {
+            char why[160];
+            if (pw.attackLossDb[g][l] > MAX_ATTACK_LOSS_DB) {
+                std::snprintf(why, sizeof why, " %s loses %.1f dB of its attacks to the limiter;",
+                              loopName(r, g, l).c_str(), static_cast<double>(pw.attackLossDb[g][l]));
+                e += why;
+            }
+            for (const PackFigures::Figures* f : {&pw.rendered, &pw.shipped}) {
+                const float p = f->loops[g][l].clickProminenceDb;
+                if (p != 0 && p < MIN_CLICK_PROMINENCE_DB) {
+                    std::snprintf(why, sizeof why, " %s: its clicks stand %.1f dB over the hiss%s;",
+                                  loopName(r, g, l).c_str(), static_cast<double>(p),
+                                  f == &pw.shipped ? " once decoded" : "");
+                    e += why;
+                }
+            }
+        }
         if (pw.shipped.spreadLu[g] > MAX_GROUP_SPREAD_LU) {
             char why[120];
-            std::snprintf(why, sizeof why, " group %s spreads over %.1f LU;", r.groups[g].key.c_str(),
-                          pw.shipped.spreadLu[g]);
+            std::snprintf(why, sizeof why, " group %s spreads over %.1f LU once decoded (",
+                          r.groups[g].key.c_str(), pw.shipped.spreadLu[g]);
             e += why;
+            for (size_t l = 0; l < pw.shipped.loops[g].size(); ++l) {
+                std::snprintf(why, sizeof why, "%s%.1f/%.1f", l == 0 ? "" : ", ",
+                              pw.rendered.loops[g][l].lufs, pw.shipped.loops[g][l].lufs);
+                e += why;
+            }
+            e += " LUFS);";
         }
     }
     if (e.empty()) return e;
     e.pop_back();
-    return r.sourceFile + ": decoded," + e;
+    return r.sourceFile + ":" + e;
 }
 
 unsigned long long folderBytes(const fs::path& dir) {
@@ -391,9 +446,11 @@ bool ContentBuilder::run() {
         const PackRecipe& r = packs[p].recipe;
         packs[p].loops.resize(r.groups.size());
         packs[p].stats.resize(r.groups.size());
+        packs[p].attackLossDb.resize(r.groups.size());
         for (size_t g = 0; g < r.groups.size(); ++g) {
             packs[p].loops[g].resize(r.groups[g].loops.size());
             packs[p].stats[g].resize(r.groups[g].loops.size());
+            packs[p].attackLossDb[g].resize(r.groups[g].loops.size());
             for (size_t l = 0; l < r.groups[g].loops.size(); ++l) jobs.push_back({p, g, l});
         }
     }
@@ -432,13 +489,15 @@ bool ContentBuilder::run() {
         }
         std::string e;
         const GroupRecipe& group = pw.recipe.groups[j.group];
+        LoopFinisher::Figures finished;
         if (!LoopFinisher::finish(r.audio, group, group.loops[j.loop],
-                                  static_cast<size_t>(pw.recipe.barFrames()), e)) {
+                                  static_cast<size_t>(pw.recipe.barFrames()), e, &finished)) {
             failure.set(pw.recipe.sourceFile + ": group " + pw.recipe.groups[j.group].key + " loop " +
                         std::to_string(j.loop + 1) + ": " + e);
             return;
         }
         pw.loops[j.group][j.loop] = std::move(r.audio);
+        pw.attackLossDb[j.group][j.loop] = finished.attackLossDb;
     });
     workers.clear();
     summary_.renderSeconds = since(tRender);
@@ -500,7 +559,7 @@ bool ContentBuilder::run() {
     for (PackWork& pw : packs) {
         pw.rendered =
             PackFigures::measure(pw.loops, pw.level.dense, static_cast<size_t>(pw.recipe.barFrames()),
-                                 fillSeed(pw.recipe), threads, 0);
+                                 fillSeed(pw.recipe), threads, crackleLoops(pw.recipe), 0);
         pw.rendered.fills = pw.level.fills;
     }
     summary_.checkSeconds = since(tCheck);
@@ -587,15 +646,28 @@ bool ContentBuilder::run() {
             }
             pw.shipped =
                 PackFigures::measure(decoded, pw.level.dense, static_cast<size_t>(pw.recipe.barFrames()),
-                                     fillSeed(pw.recipe), threads);
+                                     fillSeed(pw.recipe), threads, crackleLoops(pw.recipe));
             // Over by: the dense mix, the fills' 95th percentile, and each loop on its own.
             const float denseOver = LoopAnalyzer::toDb(pw.shipped.densePeak) - MIX_CEILING_DB;
             const float fillsOver = LoopAnalyzer::toDb(pw.shipped.fills.p95) - FILL_CEILING_DB;
             const float packOver = std::max(denseOver, fillsOver);
+            // And the loops of a group that decoding left too far over its quietest (the codec
+            // takes most off quiet hiss) come down towards it.
+            std::vector<double> quietest(pw.loops.size(), INFINITY);
+            for (size_t g = 0; g < pw.loops.size(); ++g) {
+                for (const PackFigures::Loop& m : pw.shipped.loops[g]) {
+                    if (std::isfinite(m.lufs)) quietest[g] = std::min(quietest[g], m.lufs);
+                }
+            }
             std::vector<LoopJob> again;
             for (const LoopJob& j : own) {
-                const float over =
-                    LoopAnalyzer::toDb(pw.shipped.loops[j.group][j.loop].truePeak) - LOOP_CEILING_DB;
+                const double lufs = pw.shipped.loops[j.group][j.loop].lufs;
+                const float loud =
+                    std::isfinite(lufs) && std::isfinite(quietest[j.group])
+                        ? static_cast<float>(lufs - quietest[j.group] - (MAX_GROUP_SPREAD_LU - 0.5))
+                        : 0.0f;
+                const float over = std::max(
+                    loud, LoopAnalyzer::toDb(pw.shipped.loops[j.group][j.loop].truePeak) - LOOP_CEILING_DB);
                 if (packOver > 0 || over > 0) {
                     const float down = std::max(std::max(packOver, 0.0f), over) + RETRIM_STEP_DB;
                     pw.loops[j.group][j.loop].scale(std::pow(10.0f, -down / 20.0f));

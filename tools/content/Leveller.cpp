@@ -81,6 +81,13 @@ Leveller::Report Leveller::level(std::vector<std::vector<StereoBuffer>>& groups,
             const size_t n = atTarget.size();
             groupLufs = n % 2 ? atTarget[n / 2] : 0.5 * (atTarget[n / 2 - 1] + atTarget[n / 2]);
         }
+        // A loop its ceiling stops short (a crackle's clicks, a spiky hit) pulls the group down,
+        // so that no loop of it sits more than GROUP_SPREAD_LU under the others.
+        for (const Measured& x : m[g]) {
+            if (!std::isfinite(x.lufs) || !std::isfinite(groupLufs)) continue;
+            const double reach = x.lufs + toDb(loopCeiling / x.peak);
+            groupLufs = std::min(groupLufs, reach + GROUP_SPREAD_LU);
+        }
         report.groupLufs.push_back(groupLufs);
         for (size_t l = 0; l < groups[g].size(); ++l) {
             const Measured& x = m[g][l];

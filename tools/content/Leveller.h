@@ -14,6 +14,9 @@ namespace vz::tools {
 
 class Leveller {
 public:
+    // The most a loop of a group may sit under the others, when its peak stops it short.
+    static constexpr double GROUP_SPREAD_LU = 2.0;
+
     struct Report {
         float packTrimDb = 0;           // applied to every loop of the pack
         float densePeakBefore = 0;      // linear, dense arrangement at the group targets

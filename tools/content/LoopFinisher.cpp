@@ -8,6 +8,7 @@
 #include "content/EffectChain.h"
 #include "content/LoopAnalyzer.h"
 #include "content/StereoImage.h"
+#include "content/TransientMeter.h"
 
 namespace vz::tools {
 
@@ -24,27 +25,25 @@ float LoopFinisher::crestDb(const StereoBuffer& loop) {
 }
 
 bool LoopFinisher::finish(StereoBuffer& loop, const GroupRecipe& group, const LoopRecipe& recipe,
-                          size_t barFrames, std::string& error) {
+                          size_t barFrames, std::string& error, Figures* figures) {
     if (loop.empty()) return true;
     // The presets come mono-safe from the synth; what the effects widened (delays, rooms, width)
     // is narrowed here where its mono sum would lose too much.
     StereoImage::makeMonoSafe(loop, MONO_LOSS_DB);
-    // Loops without notes (drums, crackle, noise) are hits: limiting a hit lowers its level with its
-    // peak, so the crest is measured again and the rest taken off, a few rounds, with a short
-    // release that takes the attack and leaves the body. Notes get one pass with a long release,
-    // which keeps a pad's swell a swell.
+    // Loops without notes (drums, crackle, noise) are hits: a limiter with a short release takes
+    // their attacks and leaves the bodies, which flattens them, so they get a little of it at
+    // most and their level is set by gain. Notes get one pass with a long release, which keeps a
+    // pad's swell a swell.
     const bool hits = recipe.notes.empty();
     const char* release = hits ? HIT_RELEASE_MS : NOTE_RELEASE_MS;
-    const int rounds = hits ? 4 : 1;
-    for (int round = 0; round < rounds; ++round) {
-        const float over = crestDb(loop) - crestTargetDb(group);
-        if (over <= 0.25f) break;
+    const float over = crestDb(loop) - crestTargetDb(group);
+    const float take = hits ? std::min(over, HIT_MAX_LIMIT_DB) : std::min(over, 20.0f);
+    if (take > 0.25f) {
+        const StereoBuffer before = hits && figures != nullptr ? loop : StereoBuffer();
         char db[32];
-        std::snprintf(db, sizeof db, "%.2f", static_cast<double>(std::min(over, 20.0f)));
+        std::snprintf(db, sizeof db, "%.2f", static_cast<double>(take));
         if (!EffectChain::apply(loop, {{"limit", {db, release}, group.line}}, barFrames, error)) return false;
-        // Back to a working peak: the levels are set later, and a loop limited round after round
-        // must not sink under the gate its level is measured with.
-        if (loop.peak() > 0) loop.scale(0.5f / loop.peak());
+        if (!before.empty()) figures->attackLossDb = TransientMeter::attackLossDb(before, loop);
     }
     // The high-pass after the limiter, whose moving gain on a lopsided wave leaves a little DC.
     if (!EffectChain::apply(loop,

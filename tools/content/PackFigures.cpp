@@ -5,13 +5,15 @@
 
 #include "content/Leveller.h"
 #include "content/ParallelRunner.h"
+#include "content/TransientMeter.h"
 #include "content/TruePeak.h"
 
 namespace vz::tools {
 
 PackFigures::Figures PackFigures::measure(const PackChecker::Groups& groups,
                                           const PackChecker::Arrangement& dense, size_t barFrames,
-                                          uint64_t fillSeed, unsigned threads, int fills) {
+                                          uint64_t fillSeed, unsigned threads,
+                                          const std::vector<std::vector<bool>>& crackle, int fills) {
     Figures f;
     std::vector<std::pair<size_t, size_t>> index;
     f.loops.resize(groups.size());
@@ -27,6 +29,8 @@ PackFigures::Figures PackFigures::measure(const PackChecker::Groups& groups,
         m.lufs = Leveller::loopLufs(a);
         m.image = StereoImage::measure(a);
         m.stats = LoopAnalyzer::analyze(a, false);
+        if (g < crackle.size() && l < crackle[g].size() && crackle[g][l])
+            m.clickProminenceDb = TransientMeter::clickProminenceDb(a);
     });
     f.densePeak = TruePeak::of(PackChecker::mix(groups, dense), true);
     if (fills > 0) f.fills = FillChecker::run(groups, barFrames, fillSeed, threads, fills);
@@ -37,6 +41,10 @@ PackFigures::Figures PackFigures::measure(const PackChecker::Groups& groups,
             f.lowestCorrelation = std::min(f.lowestCorrelation, m.image.correlation);
             f.largestMonoLossDb = std::max(f.largestMonoLossDb, m.image.monoLossDb);
             f.clicks += m.stats.click ? 1 : 0;
+            if (m.clickProminenceDb != 0)
+                f.lowestClickProminenceDb = f.lowestClickProminenceDb == 0
+                                                ? m.clickProminenceDb
+                                                : std::min(f.lowestClickProminenceDb, m.clickProminenceDb);
             if (!std::isfinite(m.lufs)) continue;
             lo = std::min(lo, m.lufs);
             hi = std::max(hi, m.lufs);

@@ -20,6 +20,7 @@ public:
         double lufs = 0;     // integrated loudness as it repeats
         StereoImage::Figures image;
         LoopAnalyzer::Stats stats;
+        float clickProminenceDb = 0;  // crackle loops: their clicks over the hiss after them
     };
     struct Figures {
         std::vector<std::vector<Loop>> loops;
@@ -32,13 +33,15 @@ public:
         double widestSpreadLu = 0;
         float lowestCorrelation = 1;
         float largestMonoLossDb = 0;
-        int clicks = 0;  // seams that jump
+        int clicks = 0;                     // seams that jump
+        float lowestClickProminenceDb = 0;  // of the crackle loops (0: none)
     };
 
-    // `fills` random fills (0: none) seeded with `fillSeed`.
+    // `fills` random fills (0: none) seeded with `fillSeed`; `crackle[g][l]` marks the loops
+    // of vinyl crackle, whose clicks are measured.
     static Figures measure(const PackChecker::Groups& groups, const PackChecker::Arrangement& dense,
                            size_t barFrames, uint64_t fillSeed, unsigned threads,
-                           int fills = FillChecker::FILLS);
+                           const std::vector<std::vector<bool>>& crackle, int fills = FillChecker::FILLS);
 };
 
 }  // namespace vz::tools
