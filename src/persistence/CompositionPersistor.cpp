@@ -78,6 +78,9 @@ Routine CompositionPersistor::prepareTracksProcess() {
     tracks.clear();
     restorePatterns_.clear();
     restoring_ = true;
+    shown_ = false;
+    endStepGroup();
+    refreshJournal();
     const auto current = getCurrentComposition();
     if (!current || current->ID == 0) {
         Log::error("CompositionPersistor: the composition of the pack cannot be opened");
@@ -107,11 +110,14 @@ Routine CompositionPersistor::prepareTracksProcess() {
     tracks = std::move(restored);
     restoring_ = false;
     restorePatterns_.clear();
+    shown_ = true;
+    refreshJournal();
     co_await NextFrame{};
 }
 
 void CompositionPersistor::restoreFailed() {
     restoring_ = false;
+    shown_ = false;
     restorePatterns_.clear();
     composition = {};
     tracks.clear();
@@ -220,24 +226,27 @@ bool CompositionPersistor::setPresenterAtGridPos(PatternTile* presenter, Vec3i g
     }
     if (changeDB && presenter) {
         if (getPresenterAtGridPos(gridPos) == presenter) return true;  // stored there already
-        // A tile whose pick-up was refused is still stored where it came from: that cell goes first.
-        for (int x = 0; x < COLS; ++x)
-            for (int y = 0; y < ROWS; ++y)
-                if (getPresenterAtGridXY(x, y) == presenter && !pullPresenterAtGridPos({x, y, 0})) {
-                    if (grid) grid->dropPatternLogic(presenter, {x, y, 0}, false);  // shown where stored
-                    return false;
-                }
+        const std::optional<Vec3i> from = takePickedUp(presenter);
         if (!hasComposition()) {
             editWithoutComposition("storing a cell at " + at(gridPos));
             presenter->node().destroy();
             return false;
         }
-        const int trackID = tracks[static_cast<size_t>(gridPos.y)].ID;
-        if (orm::Cell::insertCell(trackID, presenter->patternID(), gridPos.x) != 1) {
-            // Never a tile that is not stored.
-            presenter->node().destroy();
-            writeRefused("the cell at " + at(gridPos));
-            return false;
+        // A picked-up tile dropped where it came from is still stored there.
+        if (!from || *from != gridPos) {
+            const int pid = presenter->patternID();
+            const bool stored = storeEdit(
+                (from ? "Moved " : "Added ") + tileText(*presenter), [&](std::vector<orm::CellChange>& c) {
+                    if (from) c.push_back({orm::CellChange::REMOVED, from->y, from->x, pid});
+                    c.push_back({orm::CellChange::ADDED, gridPos.y, gridPos.x, pid});
+                    return writeChanges(c);
+                });
+            if (!stored) {
+                // Never a tile that is not stored.
+                presenter->node().destroy();
+                writeRefused("the cell at " + at(gridPos));
+                return false;
+            }
         }
     }
     Slot& s = presenters[static_cast<size_t>(gridPos.x)][static_cast<size_t>(gridPos.y)];
@@ -257,11 +266,175 @@ bool CompositionPersistor::pullPresenterAtGridPos(Vec3i gridPos) {
         editWithoutComposition("moving the tile at " + at(gridPos));
         return false;
     }
-    if (orm::Cell::deleteCell(tracks[static_cast<size_t>(gridPos.y)].ID, gridPos.x) < 0) {
-        writeRefused("taking up the cell at " + at(gridPos));
+    Slot& s = presenters[static_cast<size_t>(gridPos.x)][static_cast<size_t>(gridPos.y)];
+    if (s.node) {
+        takePickedUp(s.tile);
+        pickedUp_.push_back({s.tile, s.node, gridPos});
+    }
+    s = Slot{};
+    return true;
+}
+
+std::optional<Vec3i> CompositionPersistor::takePickedUp(const PatternTile* tile) {
+    std::optional<Vec3i> home;
+    std::erase_if(pickedUp_, [&](const PickedUp& p) {
+        if (!p.node) return true;
+        if (p.tile != tile) return false;
+        home = p.home;
+        return true;
+    });
+    return home;
+}
+
+std::vector<std::pair<PatternTile*, Vec3i>> CompositionPersistor::pickedUpTiles() const {
+    std::vector<std::pair<PatternTile*, Vec3i>> out;
+    for (const PickedUp& p : pickedUp_)
+        if (p.node) out.emplace_back(p.tile, p.home);
+    return out;
+}
+
+std::string CompositionPersistor::tileText(const PatternTile& tile) {
+    if (tile.isVoice()) return "voice take " + tile.numberInGroupText();
+    return tile.patternMark() + " " + tile.numberInGroupText();
+}
+
+bool CompositionPersistor::writeChanges(const std::vector<orm::CellChange>& changes) {
+    for (const orm::CellChange& c : changes) {
+        if (!inGrid(c.colNumber, c.rowNumber) || static_cast<size_t>(c.rowNumber) >= tracks.size())
+            return false;
+        const int trackID = tracks[static_cast<size_t>(c.rowNumber)].ID;
+        const bool ok = c.kind == orm::CellChange::ADDED
+                            ? orm::Cell::insertCell(trackID, c.patternID, c.colNumber) == 1
+                            : orm::Cell::deleteCell(trackID, c.colNumber) >= 0;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool CompositionPersistor::storeEdit(const std::string& label,
+                                     const std::function<bool(std::vector<orm::CellChange>&)>& write) {
+    auto& db = DBSingleton::db();
+    const bool own = !db.inTransaction();
+    if (own && !db.beginTransaction()) return false;
+    std::vector<orm::CellChange> changes;
+    bool ok = write(changes);
+    std::optional<int> step = groupOpen_ ? groupStep_ : std::nullopt;
+    if (ok && !changes.empty()) {
+        if (!step) step = EditJournal::addStep(composition.ID, groupOpen_ ? groupLabel_ : label);
+        ok = step && EditJournal::addChanges(*step, changes);
+    }
+    std::optional<std::vector<std::string>> unreferenced;
+    if (ok) unreferenced = EditJournal::dropUnreferencedTakes();
+    ok = ok && unreferenced;
+    if (ok && own) ok = db.commit();
+    if (!ok) {
+        if (own && db.inTransaction()) db.rollback();
         return false;
     }
-    presenters[static_cast<size_t>(gridPos.x)][static_cast<size_t>(gridPos.y)] = Slot{};
+    if (groupOpen_) groupStep_ = step;
+    for (const std::string& f : *unreferenced) deleteRecordingFile(f);
+    refreshJournal();
+    return true;
+}
+
+void CompositionPersistor::refreshJournal() {
+    if (shown_ && hasComposition()) {
+        depths_ = EditJournal::depths(composition.ID);
+        lastStepText_ = EditJournal::lastLabel(composition.ID);
+    } else {
+        depths_ = {};
+        lastStepText_.clear();
+    }
+    onJournalChanged.dispatch();
+}
+
+void CompositionPersistor::applyToGrid(const std::vector<orm::CellChange>& changes) {
+    for (const orm::CellChange& c : changes) {
+        if (!inGrid(c.colNumber, c.rowNumber)) continue;
+        Slot& s = presenters[static_cast<size_t>(c.colNumber)][static_cast<size_t>(c.rowNumber)];
+        if (s.node) s.node->destroy();
+        s = Slot{};
+        if (c.kind != orm::CellChange::ADDED || !grid) continue;
+        bool voice = false;
+        const orm::Cell cell{tracks[static_cast<size_t>(c.rowNumber)].ID, c.patternID, c.colNumber};
+        PatternTile* tile = tileForStoredCell(cell, c.rowNumber, voice);
+        if (!tile) continue;
+        tile->node().setName(tileName(c.rowNumber, c.colNumber, *tile));
+        grid->dropPatternLogic(tile, {c.colNumber, c.rowNumber, 0}, false);
+        if (voice && voiceFilePath(tile->groupName())) tile->startRoutine(tile->reloadAudioClip());
+    }
+}
+
+std::optional<std::string> CompositionPersistor::undo() { return walk(true); }
+std::optional<std::string> CompositionPersistor::redo() { return walk(false); }
+
+std::optional<std::string> CompositionPersistor::walk(bool undoing) {
+    if (!shown_ || !hasComposition() || isRestoring() || groupOpen_) return std::nullopt;
+    // A held tile is still stored where it came from: back there before the grid changes.
+    if (grid) grid->putBackDraggedTiles();
+    const auto step =
+        undoing ? EditJournal::lastDone(composition.ID) : EditJournal::firstUndone(composition.ID);
+    if (!step) return std::nullopt;
+    std::vector<orm::CellChange> changes;
+    if (undoing)
+        for (auto it = step->changes.rbegin(); it != step->changes.rend(); ++it)
+            changes.push_back(it->inverse());
+    else
+        changes = step->changes;
+    auto& db = DBSingleton::db();
+    const bool own = !db.inTransaction();
+    bool ok = !own || db.beginTransaction();
+    ok = ok && writeChanges(changes) && EditJournal::setUndone(step->ID, undoing);
+    if (ok && own) ok = db.commit();
+    if (!ok) {
+        if (own && db.inTransaction()) db.rollback();
+        writeRefused(std::string(undoing ? "undoing " : "redoing ") + step->label);
+        refreshJournal();
+        return std::nullopt;
+    }
+    applyToGrid(changes);
+    trackListWasChanged(true);
+    refreshJournal();
+    return step->label;
+}
+
+void CompositionPersistor::beginStepGroup(const std::string& label) {
+    groupOpen_ = true;
+    groupLabel_ = label;
+    groupStep_.reset();
+}
+
+void CompositionPersistor::endStepGroup() {
+    groupOpen_ = false;
+    groupStep_.reset();
+}
+
+bool CompositionPersistor::discardStepGroup() {
+    const std::optional<int> stepID = groupStep_;
+    endStepGroup();
+    if (!stepID || !hasComposition()) return true;
+    const auto step = EditJournal::lastDone(composition.ID);
+    if (!step || step->ID != *stepID) return false;
+    std::vector<orm::CellChange> changes;
+    for (auto it = step->changes.rbegin(); it != step->changes.rend(); ++it) changes.push_back(it->inverse());
+    auto& db = DBSingleton::db();
+    const bool own = !db.inTransaction();
+    bool ok = !own || db.beginTransaction();
+    ok = ok && writeChanges(changes) && EditJournal::deleteStep(step->ID);
+    std::optional<std::vector<std::string>> unreferenced;
+    if (ok) unreferenced = EditJournal::dropUnreferencedTakes();
+    ok = ok && unreferenced;
+    if (ok && own) ok = db.commit();
+    if (!ok) {
+        if (own && db.inTransaction()) db.rollback();
+        writeRefused("giving up " + step->label);
+        refreshJournal();
+        return false;
+    }
+    for (const std::string& f : *unreferenced) deleteRecordingFile(f);
+    applyToGrid(changes);
+    trackListWasChanged(true);
+    refreshJournal();
     return true;
 }
 
@@ -290,16 +463,17 @@ bool CompositionPersistor::isRecordingFileName(const std::string& fileName) {
     return true;
 }
 
-void CompositionPersistor::deleteRecordingFile(const std::string& fileName) {
+bool CompositionPersistor::deleteRecordingFile(const std::string& fileName) {
     if (!isRecordingFileName(fileName)) {
         Log::warning("Not deleting \"" + fileName + "\": it is not named as a recording of this app");
-        return;
+        return false;
     }
     const auto path = voiceFilePath(fileName);
-    if (!path) return;
+    if (!path) return false;
     std::error_code ec;
-    std::filesystem::remove(*path, ec);
+    const bool removed = std::filesystem::remove(*path, ec);
     if (ec) Log::warning("Cannot delete " + *path + ": " + ec.message());
+    return removed;
 }
 
 bool CompositionPersistor::destroyPresenterAtGridPos(Vec3i gridPos, bool deleteFromDB) {
@@ -314,29 +488,18 @@ bool CompositionPersistor::destroyPresenterAtGridPos(Vec3i gridPos, bool deleteF
             return false;
         }
         const int trackID = tracks[static_cast<size_t>(gridPos.y)].ID;
-        bool stored = true;
-        std::string recording;  // deleted once its row has gone
-        if (tile->isVoice()) {
+        const bool stored = storeEdit("Removed " + tileText(*tile), [&](std::vector<orm::CellChange>& c) {
+            // The pattern the database holds there, which the undo brings back.
             const auto cell = orm::Cell::getCell(trackID, gridPos.x);
-            const auto pattern = cell ? orm::Pattern::getPattern(cell->patternID) : std::nullopt;
-            if (!pattern) {
-                Log::error("CompositionPersistor: no stored voice cell at " + at(gridPos));
-                stored = orm::Cell::deleteCell(trackID, gridPos.x) >= 0;
-            } else if (orm::Cell::getCellsByPatternID(pattern->ID).size() == 1) {
-                // The recording's last use: its pattern goes, the cascade takes the cell, then the file.
-                stored = DBSingleton::db().deleteRecord(*pattern) >= 0;
-                recording = pattern->groupName;
-            } else {
-                stored = orm::Cell::deleteCell(trackID, gridPos.x) >= 0;
-            }
-        } else {
-            stored = orm::Cell::deleteCell(trackID, gridPos.x) >= 0;
-        }
+            if (DBSingleton::db().lastFailed()) return false;
+            if (!cell) return true;  // nothing stored: nothing to undo
+            c.push_back({orm::CellChange::REMOVED, gridPos.y, gridPos.x, cell->patternID});
+            return writeChanges(c);
+        });
         if (!stored) {
             writeRefused("removing the tile at " + at(gridPos));
             return false;
         }
-        if (!recording.empty()) deleteRecordingFile(recording);
     }
     presenters[static_cast<size_t>(gridPos.x)][static_cast<size_t>(gridPos.y)] = Slot{};
     tile->node().destroy();
@@ -344,16 +507,14 @@ bool CompositionPersistor::destroyPresenterAtGridPos(Vec3i gridPos, bool deleteF
 }
 
 void CompositionPersistor::forgetPickedUpTile(const PatternTile& tile) {
-    if (!tile.isVoice() || !hasComposition()) return;  // a pack tile's cell went at the pick-up
-    const auto pattern = orm::Pattern::getPattern(tile.patternID());
-    if (!pattern) return;
-    const auto uses = orm::Cell::getCellsByPatternID(pattern->ID);
-    if (DBSingleton::db().lastFailed() || !uses.empty()) return;  // still placed elsewhere
-    if (DBSingleton::db().deleteRecord(*pattern) < 0) {
-        writeRefused("removing the recording " + pattern->groupName);
-        return;
-    }
-    deleteRecordingFile(pattern->groupName);
+    const std::optional<Vec3i> home = takePickedUp(&tile);
+    if (!home || !hasComposition()) return;
+    const int pid = tile.patternID();
+    if (!storeEdit("Removed " + tileText(tile), [&](std::vector<orm::CellChange>& c) {
+            c.push_back({orm::CellChange::REMOVED, home->y, home->x, pid});
+            return writeChanges(c);
+        }))
+        writeRefused("removing the tile at " + at(*home));
 }
 
 void CompositionPersistor::removeAllTiles() {
@@ -363,11 +524,12 @@ void CompositionPersistor::removeAllTiles() {
             if (s.node) s.node->destroy();
             s = Slot{};
         }
+    pickedUp_.clear();
     if (grid) grid->clearNotInGridPresenters();
 }
 
 bool CompositionPersistor::clearTrackList(bool deleteFromDB) {
-    // A tile in a finger's drag has no cell: stored back first, it is not lost with the pack.
+    // A tile in a finger's drag is still stored where it came from: back there first.
     if (grid) grid->putBackDraggedTiles();
     // A restore still running would place tiles of cells that are going.
     stopRestore();
@@ -376,40 +538,24 @@ bool CompositionPersistor::clearTrackList(bool deleteFromDB) {
             editWithoutComposition("clearing the grid");
             return false;
         }
-        // Every row first, in one transaction; the recording files only once it is committed.
-        auto& db = DBSingleton::db();
-        const bool own = !db.inTransaction();
-        if (own && !db.beginTransaction()) {
-            writeRefused("clearing the grid");
-            return false;
-        }
-        std::vector<std::string> recordings;
-        bool ok = false;
-        if (const auto voiceIDs = composition.getVoicePatternIDs();
-            voiceIDs && composition.clearComposition() >= 0) {
-            ok = true;
-            for (int id : *voiceIDs) {
-                const auto pattern = orm::Pattern::getPattern(id);
-                const auto uses = orm::Cell::getCellsByPatternID(id);
-                if (!pattern || db.lastFailed()) {
-                    ok = false;
-                    break;
-                }
-                if (!uses.empty()) continue;  // still placed elsewhere
-                if (db.deleteRecord(*pattern) < 0) {
-                    ok = false;
-                    break;
-                }
-                recordings.push_back(pattern->groupName);
+        // Every row's cells in one statement and one step; the takes stay for the undo.
+        const bool stored = storeEdit("Cleared all", [&](std::vector<orm::CellChange>& c) {
+            for (int r = 0; r < ROWS; ++r) {
+                for (const orm::Cell& cell : orm::Cell::getCells(tracks[static_cast<size_t>(r)]))
+                    c.push_back({orm::CellChange::REMOVED, r, cell.colNumber, cell.patternID});
+                if (DBSingleton::db().lastFailed()) return false;
             }
-        }
-        if (ok && own) ok = db.commit();
-        if (!ok) {
-            if (own && db.inTransaction()) db.rollback();
+            return composition.clearComposition() >= 0;
+        });
+        if (!stored) {
             writeRefused("clearing the grid");
             return false;
         }
-        for (const std::string& r : recordings) deleteRecordingFile(r);
+    } else {
+        // Another pack comes: nothing of this one may be undone until it is on screen again.
+        shown_ = false;
+        endStepGroup();
+        refreshJournal();
     }
     removeAllTiles();
     trackListWasChanged(true);
@@ -427,14 +573,22 @@ PatternTile* CompositionPersistor::createNewVoicePresenterAtPos(Vec3i gridPos, c
         return nullptr;
     }
     const int trackID = tracks[static_cast<size_t>(gridPos.y)].ID;
-    if (!orm::Pattern::insertCellWithNewVoicePattern(composition.ID, trackID, gridPos.x, fileName)) {
+    std::optional<orm::Pattern> pattern;
+    const bool stored = storeEdit("Voice take", [&](std::vector<orm::CellChange>& c) {
+        if (!orm::Pattern::insertVoicePatternAndCell(composition.ID, trackID, gridPos.x, fileName))
+            return false;
+        const auto cell = orm::Cell::getCell(trackID, gridPos.x);
+        pattern = cell ? cell->getPattern() : std::nullopt;
+        if (!pattern) {
+            Log::error("CompositionPersistor: the new voice pattern for " + fileName +
+                       " cannot be read back");
+            return false;
+        }
+        c.push_back({orm::CellChange::ADDED, gridPos.y, gridPos.x, pattern->ID});
+        return true;
+    });
+    if (!stored) {
         writeRefused("the recording " + fileName + " at " + at(gridPos));
-        return nullptr;
-    }
-    const auto cell = orm::Cell::getCell(trackID, gridPos.x);
-    const auto pattern = cell ? cell->getPattern() : std::nullopt;
-    if (!pattern) {
-        Log::error("CompositionPersistor: the new voice pattern for " + fileName + " cannot be read back");
         return nullptr;
     }
     PatternTile* tile = grid->createVoicePatternTile(fileName, pattern->numberInGroup, pattern->ID);

@@ -15,7 +15,9 @@
 
 #include "appcore/Constants.h"
 #include "persistence/Cell.h"
+#include "persistence/CellChange.h"
 #include "persistence/Composition.h"
+#include "persistence/EditJournal.h"
 #include "persistence/Group.h"
 #include "persistence/Pattern.h"
 #include "persistence/Track.h"
@@ -24,6 +26,7 @@
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Node.h"
+#include "platform/signals/Signal.h"
 
 namespace vz::so {
 struct PackPatternRows;
@@ -75,30 +78,55 @@ public:
         return getPresenterAtGridXY(gridPos.x, gridPos.y);
     }
 
-    // Registers `presenter` at the cell; with `changeDB` also stores its Cell row. Then sets the
-    // change flag. Called by the grid's drop logic. False when the database refused the cell (or
-    // no composition is open): the tile is then destroyed, the user told, and the grid put back
-    // as the database has it.
+    // Every edit below that writes is one journal step, stored in the transaction of the edit
+    // itself (see storeEdit); undo and redo walk the steps.
+
+    // Registers `presenter` at the cell; with `changeDB` also stores it: a new tile's Cell row, or
+    // for a tile picked up from the grid its move (the old cell goes, the new one comes, one
+    // step; dropped where it came from, nothing is written). Then sets the change flag. Called by
+    // the grid's drop logic. False when the database refused (or no composition is open): the
+    // tile is then destroyed, the user told, and the grid put back as the database has it.
     bool setPresenterAtGridPos(PatternTile* presenter, platform::Vec3i gridPos, bool changeDB);
-    // Empties the cell and deletes its stored Cell rows (a placed tile starts being dragged).
-    // The change flag is untouched. False when the delete was refused: the tile stays registered
-    // where the database has it, and the user is told.
+    // Empties the cell of a placed tile that starts being dragged. Its stored cell stays until the
+    // drop stores the move, so a crash or a refused drop leaves it where it was. The change flag
+    // is untouched. False when no composition is open.
     bool pullPresenterAtGridPos(platform::Vec3i gridPos);
-    // Removes and destroys the tile at the cell. With `deleteFromDB` its stored cell goes; for a
-    // voice tile whose recording has no other cell, its Pattern row goes and then its recording
-    // file. The change flag is untouched: callers set it. False when the database refused: the
-    // tile stays and the user is told.
+    // Removes and destroys the tile at the cell. With `deleteFromDB` its stored cell goes (a
+    // voice take's row and file stay while the journal can bring it back). The change flag is
+    // untouched: callers set it. False when the database refused: the tile stays and the user is
+    // told.
     bool destroyPresenterAtGridPos(platform::Vec3i gridPos, bool deleteFromDB);
-    // A picked-up tile that cannot be placed again is gone for good: a voice recording used by no
-    // other cell loses its Pattern row, then its file. A pack tile has nothing left stored.
+    // A picked-up tile that cannot be placed again is removed: its stored cell goes, one step.
     void forgetPickedUpTile(const PatternTile& tile);
-    // Removes every tile. With `deleteFromDB` (clear-all) the composition's cells and its voice
-    // recordings go, in one transaction; without (switching packs) the database is untouched.
-    // Sets the change flag. False when the database refused: nothing is removed.
+    // The tiles picked up and not yet dropped, each with the cell it is still stored at.
+    std::vector<std::pair<PatternTile*, platform::Vec3i>> pickedUpTiles() const;
+    // Removes every tile. With `deleteFromDB` (clear-all) the composition's cells go, in one
+    // transaction and one step; without (switching packs) the database is untouched and undo waits
+    // for the next restore. Sets the change flag. False when the database refused: nothing is
+    // removed.
     bool clearTrackList(bool deleteFromDB);
-    // Stores a new voice recording `fileName` at the cell (pattern and cell in one transaction)
-    // and places its tile. Null, logged, when it cannot be stored.
+    // Stores a new voice recording `fileName` at the cell (pattern, cell and step in one
+    // transaction) and places its tile. Null, logged, when it cannot be stored.
     PatternTile* createNewVoicePresenterAtPos(platform::Vec3i gridPos, const std::string& fileName);
+
+    // Undoes the newest done step of the open composition, in the database and on the grid; the
+    // step's text, or absent when there is nothing to undo, a restore or a step group runs, or
+    // the database refused (the user is then told). Tiles being dragged are put back first.
+    std::optional<std::string> undo();
+    // Does again the oldest undone step, as undo does.
+    std::optional<std::string> redo();
+    // Steps available on each side, and the newest done step's text, of the composition on screen.
+    EditJournal::Depths journalDepths() const { return depths_; }
+    const std::string& lastStepText() const { return lastStepText_; }
+    // Until endStepGroup, every edit adds its changes to one step named `label` (a voice take
+    // and the tiles it replaces as it runs). discardStepGroup undoes that step and forgets it
+    // (a take given up before it began); the step never reaches the redo side.
+    void beginStepGroup(const std::string& label);
+    void endStepGroup();
+    bool discardStepGroup();
+    bool inStepGroup() const { return groupOpen_; }
+    // Fired after every stored edit, undo and redo (buttons, dumps).
+    platform::Signal<> onJournalChanged;
     // Makes the tiles match the stored cells of every row: tiles the database does not hold go,
     // stored cells without a tile get one. Tiles being dragged are left alone. No write. False
     // when there is no composition or its cells cannot be read.
@@ -115,6 +143,9 @@ public:
     // Absolute path of a voice recording inside the data directory; absent (logged) when
     // `fileName` is not a plain file name, which is then treated as a missing file.
     static std::optional<std::string> voiceFilePath(const std::string& fileName);
+    // Deletes a recording file after its row has gone; only files of the recording's form. True
+    // when a file was deleted.
+    static bool deleteRecordingFile(const std::string& fileName);
     // Whether `fileName` has the form of this app's recordings: the start time's digits
     // (and, for a further take in the same second, "-" and its number) followed by
     // "_microphone.wav". Only such files are ever deleted.
@@ -144,8 +175,22 @@ private:
     void writeRefused(const std::string& what);
     // An edit came while no composition is open: tell the user.
     void editWithoutComposition(const std::string& what);
-    // Deletes a recording file after its row has gone; only files of the recording's form.
-    static void deleteRecordingFile(const std::string& fileName);
+    // The one way an edit is stored: in one transaction (joined when one is open), `write` runs
+    // the edit's statements and lists its cell changes, which become a journal step (or join the
+    // open group's step); takes nothing refers to any more lose their rows, and their files go
+    // once committed. False, rolled back, when anything was refused; the caller tells the user.
+    bool storeEdit(const std::string& label,
+                   const std::function<bool(std::vector<orm::CellChange>& changes)>& write);
+    // The changes' statements, in order.
+    bool writeChanges(const std::vector<orm::CellChange>& changes);
+    // The changes made on the grid (no write): tiles go, tiles for stored cells come.
+    void applyToGrid(const std::vector<orm::CellChange>& changes);
+    // Undo (`undoing`) or redo of one step in the database and on the grid.
+    std::optional<std::string> walk(bool undoing);
+    void refreshJournal();
+    std::optional<platform::Vec3i> takePickedUp(const PatternTile* tile);
+    // How a step names a tile: its mark and number ("D 3"), or "voice take 2".
+    static std::string tileText(const PatternTile& tile);
 
     std::array<std::array<Slot, ROWS>, COLS> presenters{};
     bool _trackListWasChanged = true;
@@ -156,6 +201,19 @@ private:
     // starts, ends or stops; rows never change while it runs (the screen is busy).
     std::map<int, std::optional<orm::Pattern>> restorePatterns_;
     bool restoring_ = false;
+    // The composition's tiles are on screen (restored, not switched away from): undo may act.
+    bool shown_ = false;
+    struct PickedUp {
+        PatternTile* tile = nullptr;
+        platform::NodeRef node;
+        platform::Vec3i home{};
+    };
+    std::vector<PickedUp> pickedUp_;
+    EditJournal::Depths depths_{};
+    std::string lastStepText_;
+    bool groupOpen_ = false;
+    std::string groupLabel_;
+    std::optional<int> groupStep_;
 };
 
 }  // namespace vz::comp

@@ -12,6 +12,7 @@
 #include "persistence/Composition.h"
 #include "persistence/ContentUpdate.h"
 #include "persistence/DbSalvage.h"
+#include "persistence/EditJournal.h"
 #include "persistence/Exportition.h"
 #include "persistence/PackPatternRows.h"
 #include "persistence/Pattern.h"
@@ -114,6 +115,8 @@ Routine DBSingleton::initDBRoutine() {
         co_return;
     }
     initialized = true;
+    // Takes that no undo can bring back any more (a run that ended before their step dropped off).
+    comp::EditJournal::removeUnreferencedTakes();
 }
 
 Routine DBSingleton::openAndCreateSchemaRoutine(bool& ok) {
@@ -141,11 +144,25 @@ Routine DBSingleton::openAndCreateSchemaRoutine(bool& ok) {
     // One transaction for the whole schema: a file refused half way is left as it was found.
     if (!dbManager.beginTransaction()) co_return;
     static const char* const schema[] = {
-        orm::Composition::CREATE_SQL,   orm::Composition::CREATE_IDX_SQL, orm::Exportition::CREATE_SQL,
-        orm::Track::CREATE_SQL,         orm::Track::CREATE_IDX_SQL,       orm::Cell::CREATE_SQL,
-        orm::Cell::CREATE_IDX1_SQL,     orm::Cell::CREATE_IDX2_SQL,       orm::Pattern::CREATE_SQL,
-        orm::Pattern::CREATE_IDX1_SQL,  orm::Pattern::CREATE_IDX2_SQL,    orm::Pattern::CREATE_IDX3_SQL,
+        orm::Composition::CREATE_SQL,
+        orm::Composition::CREATE_IDX_SQL,
+        orm::Exportition::CREATE_SQL,
+        orm::Track::CREATE_SQL,
+        orm::Track::CREATE_IDX_SQL,
+        orm::Cell::CREATE_SQL,
+        orm::Cell::CREATE_IDX1_SQL,
+        orm::Cell::CREATE_IDX2_SQL,
+        orm::Pattern::CREATE_SQL,
+        orm::Pattern::CREATE_IDX1_SQL,
+        orm::Pattern::CREATE_IDX2_SQL,
+        orm::Pattern::CREATE_IDX3_SQL,
         orm::ContentUpdate::CREATE_SQL,
+        // The edit journal, added beside the tables above without changing them.
+        comp::EditJournal::CREATE_STEP_SQL,
+        comp::EditJournal::CREATE_STEP_IDX_SQL,
+        comp::EditJournal::CREATE_CHANGE_SQL,
+        comp::EditJournal::CREATE_CHANGE_IDX1_SQL,
+        comp::EditJournal::CREATE_CHANGE_IDX2_SQL,
     };
     for (const char* statement : schema) {
         if (dbManager.execute(statement) < 0) {

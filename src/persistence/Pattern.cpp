@@ -33,18 +33,24 @@ bool Pattern::insertCellWithNewVoicePattern(int compositionID, int trackID, int 
         Log::error("Can't create pattern for " + filename);
         return false;
     }
+    if (insertVoicePatternAndCell(compositionID, trackID, colNumber, filename) && db.commit()) return true;
+    if (db.inTransaction()) db.rollback();
+    return false;
+}
+
+bool Pattern::insertVoicePatternAndCell(int compositionID, int trackID, int colNumber,
+                                        const std::string& filename) {
+    auto& db = DBSingleton::db();
     const auto maxRows = db.queryRows(GET_MAX_VOICE_PATTERN_NUMBER_IN_COMPOSITION_SQL, {compositionID});
     const bool counted = !maxRows.empty() && !maxRows[0].empty();
     const int n = counted ? maxRows[0][0].asInt() : -1;
     if (!counted || db.execute(INSERT_NEW_VOICE_PATTERN_SQL, {filename, n + 1}) != 1) {
         Log::error("Can't create pattern for " + filename);
-        db.rollback();
         return false;
     }
     const auto created = db.queryFirstRecord<Pattern>(SELECT_PATTERN_BY_FILE_NAME_SQL, {filename});
-    if (created && Cell::insertCell(trackID, created->ID, colNumber) == 1 && db.commit()) return true;
+    if (created && Cell::insertCell(trackID, created->ID, colNumber) == 1) return true;
     Log::error("Can't place pattern for " + filename + " in track");
-    if (db.inTransaction()) db.rollback();
     return false;
 }
 

@@ -56,6 +56,10 @@ struct Pattern {
     // rolled back) when either step fails. Must not be called inside another transaction.
     static bool insertCellWithNewVoicePattern(int compositionID, int trackID, int colNumber,
                                               const std::string& filename);
+    // The same two steps inside the caller's transaction (an edit with its journal step); the
+    // caller commits or rolls back. False, logged, when either step fails.
+    static bool insertVoicePatternAndCell(int compositionID, int trackID, int colNumber,
+                                          const std::string& filename);
 
     bool isVoice() const { return packName == VOICE_PACK_NAME; }
 };

@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kKeys[] = {"Space", "L", "Home", "Escape"};
+constexpr const char* kKeys[] = {"Space", "L", "Home", "Escape", "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y"};
 
 // The visible popup drawn last, i.e. the one on top.
 UIPopup* topmostPopup() {
@@ -79,6 +79,9 @@ bool DesktopKeys::handle(const std::string& key) {
     if (!handles(key) || topmostPopup()) return false;
     if (key == "Space") return clickEditorButton("PlayPauseButton");
     if (key == "L") return clickEditorButton("LoopButton");
+    // Undo and redo as their buttons: not while they are dimmed.
+    if (key == "Ctrl+Z") return clickEditorButton("UndoButton");
+    if (key == "Ctrl+Shift+Z" || key == "Ctrl+Y") return clickEditorButton("RedoButton");
     // Home: where the play/pause button could be pressed, the marker may be moved too.
     auto* grid = orlenti::Vesmira::comp::TrackList::TrackList::I;
     if (!grid || !Node::findByPath("PlayPauseButton")) return false;

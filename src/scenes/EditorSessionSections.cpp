@@ -56,6 +56,15 @@ void EditorSessionSections::install() {
             }
         return tiles;
     });
+    SessionDump::addSection("journal", [] {
+        auto* e = comp::TrackListEditorMB::I;
+        if (!e || !e->cp) return json{{"undo", 0}, {"redo", 0}, {"last", nullptr}};
+        const auto depths = e->cp->journalDepths();
+        const std::string& last = e->cp->lastStepText();
+        return json{{"undo", depths.undo},
+                    {"redo", depths.redo},
+                    {"last", last.empty() ? json(nullptr) : json(last)}};
+    });
     SessionDump::addSection("transport", [] {
         TrackList* g = TrackList::I;
         const platform::Director* d = g ? g->myDirector : nullptr;

@@ -6,6 +6,7 @@
 #include "editor/camera/ScrollUpButton.h"
 #include "editor/grid/GridSceneBuilder.h"
 #include "editor/grid/TrackList.h"
+#include "editor/screen/EditHistoryMB.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/screen/TrackListEditorView.h"
 #include "editor/screen/TwoStateButtonMB.h"
@@ -151,11 +152,13 @@ void edgeFades(TableView* list) {
     fade->endFade = side("EndFade", 1, 150, clear, panel);
 }
 
-// The top bar: the way back to the catalogue, the pack's title, the play position's time, export
-// and clear-all.
+// The top bar: the way back to the catalogue, undo and redo, the pack's title, the play position's
+// time, export and clear-all.
 struct TopBar {
     Node* node = nullptr;
     Button* back = nullptr;
+    Button* undo = nullptr;
+    Button* redo = nullptr;
     Button* exportButton = nullptr;
     Button* clear = nullptr;
     Label* title = nullptr;
@@ -172,9 +175,17 @@ TopBar buildTopBar(Node* ev) {
     icon(back, "Icon", Layout::topLeft(18, 28, 56, 56), "back", Theme::text);
     Widgets::text(back, "Label", Layout::topLeft(74, 26, 146, 60), "Packs",
                   {.size = 38, .color = Theme::text, .bold = true});
-    bar.title = Widgets::text(bar.node, "PackTitle", Layout::topLeft(280, 40, 430, 64), "",
-                              {.size = 42, .color = Theme::text, .bold = true, .align = TextAlign::Center});
-    Label* time = Widgets::text(bar.node, "Time", Layout::topLeft(280, 108, 430, 52), "00:00",
+    bar.undo = roundButton(bar.node, "UndoButton", Layout::topLeft(284, 44, 112, 112), "undo",
+                           Theme::panelLight, Theme::text, 56);
+    bar.redo = roundButton(bar.node, "RedoButton", Layout::topLeft(428, 44, 112, 112), "redo",
+                           Theme::panelLight, Theme::text, 56);
+    bar.title = Widgets::text(bar.node, "PackTitle", Layout::topLeft(556, 40, 236, 64), "",
+                              {.size = 42,
+                               .color = Theme::text,
+                               .bold = true,
+                               .align = TextAlign::Center,
+                               .minSize = Theme::minTextSize});
+    Label* time = Widgets::text(bar.node, "Time", Layout::topLeft(556, 108, 236, 52), "00:00",
                                 {.size = 36, .color = Theme::textDim, .align = TextAlign::Center});
     time->node().addComponent<tl::IndicatorPositionTime>()->label = time;
     bar.exportButton = roundButton(bar.node, "ExportButton", Layout::topRight(164, 44, 112, 112), "export",
@@ -337,6 +348,15 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     editor->curtainView = refs.curtainView;
     editor->scrollUpButton = scrollUp;
     wireTopBar(top, editor);
+    // What undo and redo did, said for a moment over the grid, above the palette.
+    Node* toast = Widgets::panel(ev, "UndoToast", Theme::panelLight, 36);
+    toast->rect = Layout::bottomBand(kBottomPanel + 36, 96, 120, 120);
+    toast->getComponent<UIImage>()->raycastTarget = false;
+    Label* toastText = Widgets::text(
+        toast, "Text", RectTransform::stretch(24, 8, 24, 8), "",
+        {.size = 38, .color = Theme::text, .align = TextAlign::Center, .minSize = Theme::minTextSize});
+    refs.history = camera->addComponent<comp::EditHistoryMB>(
+        *editor->cp, *grid, comp::EditHistoryMB::Controls{top.undo, top.redo, toast, toastText});
     refs.exportButton = top.exportButton;
     refs.micButton = bottom.mic;
     return refs;

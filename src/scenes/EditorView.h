@@ -8,8 +8,9 @@ class Node;
 class UIPopup;
 }  // namespace vz::platform
 namespace vz::comp {
+class EditHistoryMB;
 class TrackListEditorMB;
-}
+}  // namespace vz::comp
 namespace vz {
 class GroupsTVController;
 class PatternsTVController;
@@ -25,6 +26,7 @@ struct EditorRefs {
     PatternsTVController* patterns = nullptr;
     platform::Button* exportButton = nullptr;  // wired by the export's view
     platform::Button* micButton = nullptr;     // wired by the voice recording's view
+    comp::EditHistoryMB* history = nullptr;    // undo, redo and their toast
 };
 
 class EditorView {

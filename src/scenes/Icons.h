@@ -9,7 +9,7 @@ namespace vz::scenes {
 class Icons {
 public:
     // "play", "pause", "stop", "loop", "mic", "export", "trash", "back", "up", "packs", "tracks",
-    // "more", "star", "lock". A missing file is logged once and gives null (a plain shape).
+    // "more", "star", "lock", "undo", "redo". A missing file is logged once and gives null (a plain shape).
     static platform::ImagePtr get(const std::string& name);
 };
 

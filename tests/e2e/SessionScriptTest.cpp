@@ -19,8 +19,7 @@ const std::string kWaitUsage =
     "hour)";
 const std::string kKeyUsage =
     "line 1: expected: key NAME (Backspace, Delete, Left, Right, Home, End, Return, Keypad Enter, Escape; "
-    "Space, "
-    "L, Home, Escape)";
+    "Space, L, Home, Escape, Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y)";
 
 const std::string kWheelUsage = "line 1: expected: wheel TARGET up|down|left|right [NOTCHES] (1 to 100)";
 

@@ -92,9 +92,9 @@ TEST_F(DropRule, PlacedTilePickedUpAndDroppedOnItsOwnCells) {
     int drops = 0;
     const auto id = Signals::get<vz::DropPattern>().add([&] { ++drops; });
     hold(0, p);
-    // Picked up: its stored cell is gone while it is dragged, the view no longer follows.
+    // Picked up: its stored cell stays until the drop, the view no longer follows.
     EXPECT_EQ(grid->presenterAt({3, 11, 0}), nullptr);
-    EXPECT_EQ(cellsAt(3, 11), 0);
+    EXPECT_EQ(cellsAt(3, 11), 1);
     EXPECT_EQ(grid->draggingFromPaletteCount(), 1);
     EXPECT_FALSE(s.cameraSelectable->isSelected());
     EXPECT_EQ(t->tileImage->node().layer, "Patterns");

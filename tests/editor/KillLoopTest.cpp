@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -153,8 +154,38 @@ Model stored(const std::string& file, std::string& integrity) {
     return m;
 }
 
+// Whether the newest done journal step agrees with the stored cells: what it added is there and
+// what it removed is not (a step written apart from its edit would break this at some kill).
+bool newestStepAgrees(const std::string& file, std::string& why) {
+    vz::orm::SQLiteConnection db;
+    if (!db.open(file)) return false;
+    const auto changes = db.queryRows(
+        "SELECT e.kind, e.rowNumber, e.colNumber, e.patternID FROM EditChange e WHERE e.stepID = (SELECT "
+        "MAX(s.ID) FROM EditStep s JOIN Composition k ON k.ID = s.compositionID WHERE k.packName = 'pk' AND "
+        "s.undone = 0) ORDER BY e.seq");
+    std::map<std::pair<int, int>, int> last;  // (col, row) -> kind of the last change there
+    std::map<std::pair<int, int>, int> pattern;
+    for (const auto& c : changes) {
+        last[{c[2].asInt(), c[1].asInt()}] = c[0].asInt();
+        pattern[{c[2].asInt(), c[1].asInt()}] = c[3].asInt();
+    }
+    for (const auto& [at, kind] : last) {
+        const auto n = db.queryRows(
+            "SELECT COUNT(1) FROM Cell c JOIN Track t ON t.ID = c.trackID JOIN Composition k ON k.ID = "
+            "t.compositionID WHERE k.packName = 'pk' AND t.rowNumber = ? AND c.colNumber = ? AND c.patternID "
+            "= ?",
+            {at.second, at.first, pattern[at]});
+        const bool there = !n.empty() && n[0][0].asInt() > 0;
+        if (there != (kind == vz::orm::CellChange::ADDED)) {
+            why = "cell " + std::to_string(at.first) + "," + std::to_string(at.second);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether `after` is what an edit in flight at the kill may have left of `before`: nothing, or
-// the edit done, or for a move its pick-up done (the tile's cell goes when it is picked up).
+// the edit done. A move is one transaction: a tile held at the kill is still stored where it was.
 bool inFlightOutcome(const Model& before, const Model& after, const std::string& edit) {
     if (after == before) return true;
     std::stringstream in(edit);
@@ -173,8 +204,7 @@ bool inFlightOutcome(const Model& before, const Model& after, const std::string&
     if (kind == "drop") return gone.empty() && isAt(added);
     if (kind == "remove") return added.empty() && isAt(gone);
     if (kind == "move")
-        return isAt(gone) && (added.empty() || (added.size() == 1 &&
-                                                std::get<2>(*added.begin()) == std::get<2>(*gone.begin())));
+        return isAt(gone) && added.size() == 1 && std::get<2>(*added.begin()) == std::get<2>(*gone.begin());
     return false;
 }
 
@@ -252,6 +282,8 @@ TEST(KillLoop, FiftyKillsAtRandomMomentsKeepTheFileSoundAndEveryCompletedEdit) {
         std::string integrity;
         const Model now = stored(file, integrity);
         EXPECT_EQ(integrity, "ok");
+        std::string why;
+        EXPECT_TRUE(newestStepAgrees(file, why)) << "the journal's newest step disagrees at " << why;
         if (sawRestore) {
             // The start shows exactly what the file held.
             EXPECT_EQ(parse(restored), previous) << "restored " << restored;

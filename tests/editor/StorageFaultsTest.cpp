@@ -268,9 +268,18 @@ TEST_F(StorageFaults, AVoiceTileLosesItsRowBeforeItsFileAndOnlyARecordingIsEverD
     EXPECT_EQ(grid->presenterAt({4, 14, 0}), v);
     expectGridAsStored("refused removal");
     removeThroughPopup(4, 14);
+    // Removed, the take may still come back with an undo: its row and file stay.
+    EXPECT_TRUE(fs::exists(wav));
+    EXPECT_EQ(count("SELECT COUNT(1) FROM Pattern WHERE groupName = '200_microphone.wav'"), 1);
+    expectGridAsStored("removed");
+    // Nothing can bring it back once its steps are undone and a new edit clears them: the row goes,
+    // then the file.
+    ASSERT_TRUE(cp->undo());
+    ASSERT_TRUE(cp->undo());
+    place("pk_one", 30, 2);
     EXPECT_FALSE(fs::exists(wav));
     EXPECT_EQ(count("SELECT COUNT(1) FROM Pattern WHERE groupName = '200_microphone.wav'"), 0);
-    expectGridAsStored("removed");
+    expectGridAsStored("forgotten");
     // A stored name that is another file of the data folder (here the database's own) is never deleted.
     const std::string dbName = fs::path(dbs->databasePath()).filename().string();
     ASSERT_NE(cp->createNewVoicePresenterAtPos({8, 14, 0}, dbName), nullptr);
@@ -307,7 +316,7 @@ TEST_F(StorageFaults, ADragCutShortByThePackTheViewOrThePauseGoesBackAndIsStored
         Tile* a = place("pk_two", 2, 6);
         look(4, 6);
         pickUp(0, 2, 6, screenOfCell(6, 6));
-        ASSERT_EQ(cellsAt(2, 6), 0) << "picked up";
+        ASSERT_EQ(cellsAt(2, 6), 1) << "picked up: still stored";
         c.run(*this);
         frame(2);
         up(0, screenOfCell(6, 6));
@@ -327,44 +336,45 @@ TEST_F(StorageFaults, ADragCutShortByThePackTheViewOrThePauseGoesBackAndIsStored
     }
 }
 
-TEST_F(StorageFaults, ATileThatCannotGoBackTakesTheNearestFreeCellOfItsRowOrIsRemoved) {
+TEST_F(StorageFaults, ATileHeldByOneFingerKeepsItsCellsFromAnotherAndGoesBackThere) {
     look(4, 6);
     Tile* a = place("pk_one", 4, 6);
     place("pk_one", 9, 6);
-    // Finger 0 picks A up; finger 1 drops B from the palette onto A's old cell.
+    // Finger 0 picks A up; finger 1 drops B from the palette onto A's old cell, which is still
+    // stored as A's: refused, B is thrown away.
     pickUp(0, 4, 6, screenOfCell(9, 6));
     const Vec2 start = screenOfCell(4, 3);
-    Tile* b = dragFromPalette(1, "pk_one", start);
+    dragFromPalette(1, "pk_one", start);
     const Vec2 to = fingerForPaletteTile("pk_one", 4, 6);
     glide(1, start, to, 6);
     up(1, to);
     frame(2);
-    ASSERT_EQ(grid->presenterAt({4, 6, 0}), b);
-    // A released over the taken cell 9: its own cell is taken too, so it goes next door.
+    EXPECT_EQ(grid->presenterAt({4, 6, 0}), nullptr);
+    EXPECT_EQ(cellsAt(4, 6), 1);
+    // A released over the taken cell 9 goes back to its own.
     up(0, screenOfCell(9, 6));
     frame(2);
     EXPECT_EQ(
         count("SELECT COUNT(1) FROM (SELECT trackID, colNumber FROM Cell GROUP BY 1, 2 HAVING COUNT(1) > 1)"),
         0);
-    const bool nextDoor = grid->presenterAt({3, 6, 0}) == a || grid->presenterAt({5, 6, 0}) == a;
-    EXPECT_TRUE(nextDoor);
-    EXPECT_EQ(grid->presenterAt({4, 6, 0}), b);
+    EXPECT_EQ(grid->presenterAt({4, 6, 0}), a);
+    EXPECT_EQ(cellsOfComposition(), 2);
     expectGridAsStored("after the two fingers");
 
-    // A full row: nothing left, the tile goes with its record.
+    // A full row: the held tile's cell stays its own, so it always finds its way back.
     cp->clearTrackList(true);
     frame();
     for (int x = 0; x < 149; ++x) place("pk_one", x, 2);
     look(4, 2);
     pickUp(0, 4, 2, screenOfCell(9, 2));
-    Tile* c = dragFromPalette(1, "pk_one", screenOfCell(4, 5));
+    dragFromPalette(1, "pk_one", screenOfCell(4, 5));
     const Vec2 over = fingerForPaletteTile("pk_one", 4, 2);
     glide(1, screenOfCell(4, 5), over, 6);
     up(1, over);
     frame(2);
-    ASSERT_EQ(grid->presenterAt({4, 2, 0}), c);
     up(0, screenOfCell(9, 2));
     frame(2);
+    EXPECT_NE(grid->presenterAt({4, 2, 0}), nullptr);
     EXPECT_EQ(cellsOfComposition(), 149);
     expectGridAsStored("full row");
 }

@@ -46,9 +46,9 @@ TEST_F(VoiceRowTest, RecordingAtTwentyOverwritesTheVoiceRowAsItPasses) {
     EXPECT_NE(rec, old);
     EXPECT_EQ(grid->presenterAt({19, 14, 0}), nullptr);
     EXPECT_EQ(cellsAt(19, 14), 0);
-    EXPECT_FALSE(
-        std::filesystem::exists(Paths::dataDir() + "/20240101000001_microphone.wav"));  // its last use
-    EXPECT_EQ(voicePatterns(), 1);
+    // Its last use, but the undo may bring it back: row and file stay.
+    EXPECT_TRUE(std::filesystem::exists(Paths::dataDir() + "/20240101000001_microphone.wav"));
+    EXPECT_EQ(voicePatterns(), 2);
     EXPECT_EQ(grid->presenterAt({20, 14, 0}), rec);
     EXPECT_EQ(cellsAt(20, 14), 1);
 
@@ -87,11 +87,14 @@ TEST_F(VoiceRowTest, CancelAndReinit) {
     runUntilDone(id);
     EXPECT_TRUE(cp->trackListWasChanged());
     EXPECT_TRUE(rec->voiceFileAlreadyWasLoaded);
+    // Saved, the take is an edit like any: cancelling it now is a removal the undo reverts.
     grid->cancelVoiceRecording();
     frame();
     EXPECT_EQ(grid->presenterAt({4, 14, 0}), nullptr);
-    EXPECT_EQ(voicePatterns(), 0);
+    EXPECT_EQ(voicePatterns(), 1);
     EXPECT_EQ(liveTiles(), 0u);
+    EXPECT_EQ(cp->undo(), "Removed voice take 1");
+    EXPECT_NE(grid->presenterAt({4, 14, 0}), nullptr);
 }
 
 TEST_F(VoiceRowTest, AnyTileMayGoToTheVoiceRowAndAVoiceTileToAnyRow) {

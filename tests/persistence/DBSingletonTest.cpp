@@ -49,7 +49,12 @@ TEST_F(DbStart, SchemaComesOneStatementPerFrameUnderTheBusyLockInFixedOrder) {
                                             "idx__Pattern_packName",
                                             "idx__Pattern_groupName",
                                             "idx__Pattern_numberInGroup",
-                                            "ContentUpdate"};
+                                            "ContentUpdate",
+                                            "EditStep",
+                                            "idx__EditStep_compositionID",
+                                            "EditChange",
+                                            "idx__EditChange_stepID",
+                                            "idx__EditChange_patternID"};
     createDb();
     EXPECT_EQ(DBSingleton::I, dbs);
     EXPECT_FALSE(dbs->dbManager.isOpen());  // inactive until start-up

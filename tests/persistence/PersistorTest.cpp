@@ -119,12 +119,13 @@ TEST_F(Persistor, EveryEditWritesThroughAtOnceAndOnlyDropsSetTheChangeFlag) {
     EXPECT_TRUE(cp->trackListWasChanged());
     EXPECT_EQ(changes, 1);
 
-    // Dragging it to another cell: deleted when the drag starts, stored again on the drop.
+    // Dragging it to another cell: its stored cell stays while it is held, and the drop moves it.
     cp->pullPresenterAtGridPos({3, 2, 0});
     EXPECT_EQ(cp->getPresenterAtGridXY(3, 2), nullptr);
-    EXPECT_EQ(cellsAt(3, 2), 0);
+    EXPECT_EQ(cellsAt(3, 2), 1);
     EXPECT_EQ(changes, 1);
     grid->dropPatternLogic(t, {7, 2, 0}, true);
+    EXPECT_EQ(cellsAt(3, 2), 0);
     EXPECT_EQ(cellsAt(7, 2), 1);
     EXPECT_EQ(cellsOfComposition(), 1);
     EXPECT_EQ(orm::Cell::getCell(cp->tracks[2].ID, 7)->patternID, pid("pk_bass", 2));
@@ -188,7 +189,7 @@ TEST_F(Persistor, ReopeningAPackRestoresEveryTileWhereItWasVoiceTilesAfterTheirR
     EXPECT_EQ(cp->getPresenterAtGridXY(10, 3)->node().name(), "rT3C10_p2");
 }
 
-TEST_F(Persistor, AVoiceRecordingUsedTwiceLosesItsFileAndPatternOnlyWithItsLastCell) {
+TEST_F(Persistor, AVoiceRecordingUsedTwiceLosesItsFileAndPatternOnlyWhenNoCellOrStepNeedsIt) {
     open(pk);
     const std::string file = voiceFile("20240131174502_microphone.wav");
     auto* first = static_cast<TestTile*>(
@@ -208,10 +209,19 @@ TEST_F(Persistor, AVoiceRecordingUsedTwiceLosesItsFileAndPatternOnlyWithItsLastC
     EXPECT_TRUE(orm::Pattern::getPattern(patternID).has_value());
     EXPECT_EQ(orm::Cell::getCellsByPatternID(patternID).size(), 1u);
 
+    // The last cell gone, the undo can still bring the take back: row and file stay.
     cp->destroyPresenterAtGridPos({40, 14, 0}, true);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(orm::Pattern::getPattern(patternID).has_value());
+    EXPECT_EQ(cellsOfComposition(), 0);
+
+    // Every step that named it undone, then cleared by a new edit: row first, then the file.
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(cp->undo());
+    EXPECT_EQ(cellsOfComposition(), 0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    drop("pk_bass", 0, 3, 2);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(orm::Pattern::getPattern(patternID).has_value());
-    EXPECT_EQ(cellsOfComposition(), 0);
 }
 
 TEST_F(Persistor, ClearAllRemovesEveryTileTheCellsAndTheVoiceRecordings) {
@@ -229,11 +239,13 @@ TEST_F(Persistor, ClearAllRemovesEveryTileTheCellsAndTheVoiceRecordings) {
     cp->trackListWasChanged(false);
     changes = 0;
 
+    const auto before = grid->snapshot();
     cp->clearTrackList(true);
     EXPECT_TRUE(grid->snapshot().empty());
     EXPECT_EQ(grid->liveTiles(), 0u);
-    EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_FALSE(orm::Pattern::getPattern(voice->id).has_value());
+    // The recording waits for the undo.
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(orm::Pattern::getPattern(voice->id).has_value());
     EXPECT_EQ(cellsOfComposition(), 0);
     EXPECT_EQ(count("SELECT COUNT(1) FROM Pattern WHERE packName = 'pk'"), packPatterns);
     EXPECT_EQ(count("SELECT COUNT(1) FROM Track WHERE compositionID = ?", {cp->composition.ID}), 15);
@@ -243,12 +255,15 @@ TEST_F(Persistor, ClearAllRemovesEveryTileTheCellsAndTheVoiceRecordings) {
     leave();
     open(pk);
     EXPECT_TRUE(grid->snapshot().empty());
+    EXPECT_EQ(cp->undo(), "Cleared all");
+    EXPECT_EQ(grid->snapshot(), before);
+    EXPECT_EQ(cellsOfComposition(), 4);
 }
 
 TEST_F(Persistor, AFailedVoicePlacementCreatesNoTile) {
     open(pk);
     ASSERT_TRUE(cp->createNewVoicePresenterAtPos({5, 14, 0}, "dup.wav"));
-    cp->pullPresenterAtGridPos({5, 14, 0});  // its cell goes, its pattern (VOICE, dup.wav, 0) stays
+    cp->destroyPresenterAtGridPos({5, 14, 0}, true);  // its cell goes, its pattern (VOICE, dup.wav, 0) stays
     const size_t mark = Log::lineCount();
     const size_t tiles = grid->liveTiles();
     EXPECT_EQ(cp->createNewVoicePresenterAtPos({7, 14, 0}, "dup.wav"), nullptr);
@@ -294,7 +309,8 @@ TEST_F(Persistor, VoiceNamesThatAreNotPlainFileNamesNeverBecomePaths) {
     }
     EXPECT_TRUE(std::filesystem::exists(victim));
     EXPECT_TRUE(std::filesystem::exists(data));
-    EXPECT_EQ(count("SELECT COUNT(1) FROM Pattern WHERE packName = 'VOICE'"), 0);
+    // Their rows stay for the undo; no file is ever looked for under those names.
+    EXPECT_EQ(count("SELECT COUNT(1) FROM Pattern WHERE packName = 'VOICE'"), static_cast<int>(bad.size()));
 }
 
 TEST_F(Persistor, OpeningAgainOrClearingStopsARestoreStillRunning) {

@@ -12,6 +12,7 @@
 #include "editor/tiles/PatternPopupMarks.h"
 #include "editor/transport/PlayPositionMarker.h"
 #include "palette/PackInfo.h"
+#include "persistence/CompositionPersistor.h"
 #include "platform/input/Selectable.h"
 #include "platform/render/Camera.h"
 #include "platform/render/UIImage.h"
@@ -101,7 +102,10 @@ void buildClearPopup(GridScene& s, Node* parent) {
     Node* card = panel(root, "Card", RectTransform::at({0.5f, 0.5f}, {0, 0}, {860, 460}), kCard, 36);
     Node* title = label(card, "Clear the whole composition?", 48);
     title->rect = RectTransform::at({0.5f, 1}, {0, -110}, {800, 120});
-    auto* mb = root->addComponent<ClearTrackListConfirmationPopupMB>();
+    Node* undoNote = label(card, ClearTrackListConfirmationPopupMB::UNDO_TEXT, 36);
+    undoNote->setName("UndoNote");
+    undoNote->rect = RectTransform::at({0.5f, 1}, {0, -215}, {800, 70});
+    auto* mb = root->addComponent<ClearTrackListConfirmationPopupMB>(*s.editor->cp);
     // Centred on the quarter points: at() puts the pivot on the anchor, which would push the
     // two buttons into each other.
     RectTransform cancelRect = RectTransform::at({0.25f, 0}, {0, 110}, {340, 120});
@@ -168,15 +172,17 @@ GridScene GridSceneBuilder::build(const GridSceneOptions& o) {
 
     s.dragCamera = s.cameraNode->addComponent<TLDragCamera>();
     s.dragCamera->indicatorTransform = s.indicator;
-    if (o.makeEditorHub) {
-        s.editor = s.cameraNode->addComponent<vz::comp::TrackListEditorMB>();
-        s.editor->choosePackWhenStarted = false;  // a stand-alone grid has no catalogue to open
-    }
+    s.editor = s.cameraNode->addComponent<vz::comp::TrackListEditorMB>();
+    s.editor->choosePackWhenStarted = false;  // a stand-alone grid has no catalogue to open
+    // Made with the screen, not when it wakes (a scene loaded in the background wakes later): the
+    // grid and the undo controls are given it now.
+    if (!s.editor->cp) s.editor->cp = s.cameraNode->addComponent<vz::comp::CompositionPersistor>();
 
-    // The grid component, wired before it wakes.
+    // The grid component, given the editor screen it works for, wired before it wakes.
     s.gridNode = Node::create("TrackList", world);
     s.gridNode->setActive(false);
-    s.trackList = s.gridNode->addComponent<TrackList>();
+    s.trackList = s.gridNode->addComponent<TrackList>(*s.editor);
+    s.editor->trackList = s.trackList;
     TrackList* tl = s.trackList;
     tl->mainCamera = s.camera;
     tl->mcTransform = s.cameraNode;

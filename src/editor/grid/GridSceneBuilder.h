@@ -1,6 +1,6 @@
 #pragma once
 // Builds the grid world in code: the world camera's editor parts (drag selection, view drag,
-// editor hub and persistor), the grid with its start-up, the play position marker, the column
+// editor hub and persistor, undo and redo), the grid with its start-up, the play position marker, the column
 // header container, and the popups "PatternPopup" and "ClearTrackListConfirmationPopup".
 // The scene code calls it with its own camera and canvas; tests and benchmarks let it make
 // stand-ins (a camera, a canvas, a top bar and a bottom panel).
@@ -37,7 +37,6 @@ struct GridSceneOptions {
     float topBarHeight = 220;
     float bottomBarHeight = 620;
     float orthographicSize = 8;
-    bool makeEditorHub = true;  // adds the editor screen hub (and its persistor) to the camera
 };
 
 struct GridScene {

@@ -46,7 +46,16 @@ bool TileDragging::canDrop(AudioPatternTilePresenter05f* presenter, Vec3i pos) {
     if (own) own->setEnabled(false);
     BoxCollider2D* hit = CollisionWorld2D::main().overlapArea(a.xy(), e.xy());
     if (own) own->setEnabled(wasOn);
-    return hit == nullptr;
+    if (hit) return false;
+    // A tile held by another finger is still stored at its cells: they are not free.
+    if (auto* cp = grid_.persistor())
+        for (const auto& [tile, home] : cp->pickedUpTiles()) {
+            if (tile == presenter || home.y != pos.y) continue;
+            const auto* held = dynamic_cast<const AudioPatternTilePresenter05f*>(tile);
+            const int len = held ? tileLengthInCells(*held) : 1;
+            if (pos.x <= home.x + len - 1 && home.x <= pos.x + n - 1) return false;
+        }
+    return true;
 }
 
 bool TileDragging::dropPatternLogic(AudioPatternTilePresenter05f* presenter, Vec3i gridPos, bool changeDB) {
@@ -118,7 +127,7 @@ bool TileDragging::gridVisibleAt(Vec2 screenPosition) const {
 void TileDragging::tryDropPatternLogic(Finger& finger, AudioPatternTilePresenter05f* presenter) {
     removeFromDragging();
     vz::AnalyticsManager::LogFirstTryMovePattern();
-    if (auto* editor = TrackListEditorMB::I) editor->lastUsedAPSO = presenter->audioPattern();
+    grid_.editor().lastUsedAPSO = presenter->audioPattern();
     CellGrid* cells = grid_.dashGrid;
     const Vec3i cell = cells ? cells->worldToCell(presenter->node().worldPosition()) : Vec3i{};
     // Over the palette or a bar the cell under the tile is hidden: that is no drop.
@@ -134,9 +143,10 @@ void TileDragging::tryDropPatternLogic(Finger& finger, AudioPatternTilePresenter
 
 void TileDragging::beginDragLogic(Finger& finger, AudioPatternTilePresenter05f* presenter) {
     if (grid_.tlDragCameraSelectable) grid_.tlDragCameraSelectable->deselect();
+    // The stored cell stays until the drop stores the move.
     if (presenter->wasAlreadySuccesfullyDropped())
         if (auto* cp = grid_.persistor(); cp && !cp->pullPresenterAtGridPos(presenter->gridPos()))
-            return;  // its cell could not be freed: the tile stays where it is stored
+            return;  // no composition is open: the tile stays
     presenter->StartDragFromCode(finger);
 }
 

@@ -30,6 +30,10 @@ using vz::comp::TrackListEditorMB;
 
 TrackList* TrackList::I = nullptr;
 
+TrackList::TrackList(TrackListEditorMB& editor) : editor_(editor) {
+    if (editor_.cp) editor_.cp->grid = this;
+}
+
 // ---------------------------------------------------------------------------------- lifecycle
 
 void TrackList::awake() {
@@ -62,19 +66,13 @@ void TrackList::onDestroy() {
     if (I == this) I = nullptr;
 }
 
-void TrackList::start() {
-    if (auto* cp = persistor()) cp->grid = this;
-    startRoutine(gridStartRoutine());
-}
+void TrackList::start() { startRoutine(gridStartRoutine()); }
 
 Routine TrackList::gridStartRoutine() {
     dashGrid = node().addComponent<CellGrid>();
     co_await NextFrame{};
 
-    if (auto* cp = persistor()) {
-        cp->grid = this;
-        cp->onTrackListChangeHandle = [this] { startClearAllButtonRenderCheck(); };
-    }
+    if (auto* cp = persistor()) cp->onTrackListChangeHandle = [this] { startClearAllButtonRenderCheck(); };
     dashGridRenderer = node().addComponent<DashGridRenderer>();
     dashGridRenderer->grid = dashGrid;
     dashGridRenderer->tiles = {nullptr, &dashTile, &voiceDashTile};
@@ -182,8 +180,7 @@ void TrackList::showPatternPopup(Finger& finger, AudioPatternTilePresenter05f* p
 
 void TrackList::playPattern() {
     AudioPatternTilePresenter05f* tile = patternPopup ? patternPopup->presenter() : nullptr;
-    auto* editor = TrackListEditorMB::I;
-    if (tile && editor && editor->oneShotPlayingIndicator) editor->oneShotPlayingIndicator->Play(tile);
+    if (tile && editor_.oneShotPlayingIndicator) editor_.oneShotPlayingIndicator->Play(tile);
     if (_uiPatternPopup) _uiPatternPopup->hide();
 }
 
@@ -239,13 +236,9 @@ void TrackList::FingerDownHandle(Finger& finger) {
 
 // ---------------------------------------------------------------------------------- persistor side
 
-vz::comp::CompositionPersistor* TrackList::persistor() const {
-    return TrackListEditorMB::I ? TrackListEditorMB::I->cp : nullptr;
-}
+vz::comp::CompositionPersistor* TrackList::persistor() const { return editor_.cp; }
 
-vz::so::PackPatternRows* TrackList::currentPackInfo() {
-    return TrackListEditorMB::I ? TrackListEditorMB::I->currentPackInfo() : nullptr;
-}
+vz::so::PackPatternRows* TrackList::currentPackInfo() { return editor_.currentPackInfo(); }
 
 vz::comp::PatternTile* TrackList::createPackPatternTile(const std::string& groupName, int numberInGroup,
                                                         int patternID) {
@@ -264,7 +257,7 @@ vz::comp::PatternTile* TrackList::createPackPatternTile(const std::string& group
 vz::comp::PatternTile* TrackList::createVoicePatternTile(const std::string& fileName, int numberInGroup,
                                                          int patternID) {
     auto pattern = std::make_shared<Packs::AudioPatternSO>();
-    if (auto* editor = TrackListEditorMB::I) pattern->sprite = editor->voicePatternSprite;
+    pattern->sprite = editor_.voicePatternSprite;
     pattern->patternMark = Constants::TAG_VOICE;
     pattern->packName = Constants::TAG_VOICE;
     pattern->groupName = fileName;

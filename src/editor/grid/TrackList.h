@@ -59,6 +59,7 @@ class UIPopup;
 namespace vz::comp {
 class CompositionPersistor;
 class PatternTile;
+class TrackListEditorMB;
 class PlayPauseButtonMB;
 class TwoStateButtonMB;
 }  // namespace vz::comp
@@ -83,6 +84,11 @@ class TrackList : public vz::platform::Component, public vz::comp::CompositionGr
 
 public:
     static TrackList* I;
+
+    // The editor screen the grid works for: its persistor, open pack, one-shot preview and voice
+    // tile image. The grid registers itself as the persistor's grid.
+    explicit TrackList(vz::comp::TrackListEditorMB& editor);
+    vz::comp::TrackListEditorMB& editor() const { return editor_; }
 
     GridCamera& camera() { return camera_; }
     const GridCamera& camera() const { return camera_; }
@@ -338,7 +344,7 @@ public:
         dragging_.dropPatternLogic(tile, gridPos, changeDB);
     }
 
-    // The editor screen's persistor, or null.
+    // The editor screen's persistor.
     vz::comp::CompositionPersistor* persistor() const;
     // The tile registered at a cell, or null.
     AudioPatternTilePresenter05f* presenterAt(vz::platform::Vec3i pos) const;
@@ -354,6 +360,7 @@ public:
     vz::platform::Signal<AudioPatternTilePresenter05f*> onPatternDuplicated;
 
 private:
+    vz::comp::TrackListEditorMB& editor_;
     vz::platform::UIPopup* _uiPatternPopup = nullptr;
     vz::platform::HandlerId fingerDownId_ = 0, backgroundId_ = 0;
     bool startupDone_ = false;

@@ -58,11 +58,15 @@ void VoiceRow::removeVoicePresenterAtColIfAny(int col) {
 }
 
 bool VoiceRow::createCurrentVoiceRecordPresenterAtCol(int col, const std::string& fileName) {
-    removeVoicePresenterAtColIfAny(col);
     auto* cp = grid_.persistor();
+    // The take, the tile it replaces at its start and those it runs over: one step.
+    if (cp) cp->beginStepGroup(TAKE_STEP_TEXT);
+    removeVoicePresenterAtColIfAny(col);
     vz::comp::PatternTile* tile =
         cp ? cp->createNewVoicePresenterAtPos({col, kVoiceRow, 0}, fileName) : nullptr;
     currentVoiceRecordPresenterNode = tile ? &tile->node() : nullptr;
+    // Not stored: the tile it replaced comes back.
+    if (!tile && cp) cp->discardStepGroup();
     return tile != nullptr;
 }
 
@@ -72,6 +76,8 @@ AudioPatternTilePresenter05f* VoiceRow::currentVoiceRecordPresenter() const {
 }
 
 Routine VoiceRow::reinitCurrentVoiceRecordPresenterRoutine() {
+    // The take is saved: its step is complete.
+    if (auto* cp = grid_.persistor()) cp->endStepGroup();
     if (AudioPatternTilePresenter05f* tile = currentVoiceRecordPresenter()) {
         // The load runs on the tile, so that it ends with the tile when a new take replaces it
         // before the file has been read.
@@ -85,7 +91,14 @@ Routine VoiceRow::reinitCurrentVoiceRecordPresenterRoutine() {
 void VoiceRow::cancelVoiceRecording() {
     AudioPatternTilePresenter05f* tile = currentVoiceRecordPresenter();
     auto* cp = grid_.persistor();
-    if (tile && cp) cp->destroyPresenterAtGridPos(tile->gridPos(), true);
+    if (!cp) return;
+    // A take given up before it was saved is undone as a whole: what it replaced comes back, and
+    // nothing is left to redo.
+    if (cp->inStepGroup()) {
+        cp->discardStepGroup();
+        return;
+    }
+    if (tile) cp->destroyPresenterAtGridPos(tile->gridPos(), true);
 }
 
 void VoiceRow::refreshCurrentVoicePatternSizeToIndicatorPos() {

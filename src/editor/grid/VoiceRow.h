@@ -20,6 +20,9 @@ class VoiceRow {
 public:
     explicit VoiceRow(TrackList& grid) : grid_(grid) {}
 
+    // How the journal names a take with what it replaced.
+    static constexpr const char* TAKE_STEP_TEXT = "Voice take";
+
     vz::platform::NodeRef currentVoiceRecordPresenterNode;
     int prevIndicatorCol = INT_MAX;
     int curIndicatorCol = 0;

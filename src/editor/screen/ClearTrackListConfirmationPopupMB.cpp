@@ -1,6 +1,5 @@
 #include "editor/screen/ClearTrackListConfirmationPopupMB.h"
 
-#include "editor/screen/TrackListEditorMB.h"
 #include "persistence/CompositionPersistor.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
@@ -22,7 +21,7 @@ void ClearTrackListConfirmationPopupMB::onDisable() {
 }
 
 void ClearTrackListConfirmationPopupMB::confirmClearAll() {
-    if (auto* editor = vz::comp::TrackListEditorMB::I; editor && editor->cp) editor->cp->clearTrackList(true);
+    cp_.clearTrackList(true);
     closePopup();
 }
 

@@ -29,7 +29,7 @@ void TrackListEditorMB::awake() {
     I = this;
     EditorPaletteHost::install();  // the palette's lists reach the editor through it
     mainCamera = node().getComponent<Camera>();
-    cp = node().addComponent<CompositionPersistor>();
+    if (!cp) cp = node().addComponent<CompositionPersistor>();
 }
 
 void TrackListEditorMB::start() {

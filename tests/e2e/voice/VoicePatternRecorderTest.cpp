@@ -209,6 +209,38 @@ TEST_F(RecorderTest, CancelWithMoreThanASecondLeftRemovesTheTileAndLaterIsIgnore
     }
 }
 
+TEST_F(RecorderTest, CancellingTheCountdownOverAnEarlierTakeKeepsThatTakeAndItsFile) {
+    startRecording();
+    tick(20);
+    rec->stopVoiceRecording();
+    tick(3);
+    tickUntilReloaded(0);
+    const std::string first = rec->uniqMicAbsFilename();
+    ASSERT_TRUE(fs::exists(first));
+    Tile* old = grid->presenterAt({0, 14, 0});
+    ASSERT_NE(old, nullptr);
+    const auto depths = s.editor->cp->journalDepths();
+
+    // A new take at the same column replaces the old one during the countdown; cancelled, the old
+    // one is back with its file, and the journal is as it was (nothing to redo either).
+    rec->clock = [] { return kNoon + 60; };
+    putPlayAt(0);
+    micButton->click();
+    ASSERT_TRUE(tickUntil(State::Countdown));
+    EXPECT_NE(grid->presenterAt({0, 14, 0}), old);
+    counter().cancelButton->click();
+    ASSERT_TRUE(tickUntil(State::Idle));
+    tick(3);
+    Tile* back = grid->presenterAt({0, 14, 0});
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->audioPattern()->fileName(), fs::path(first).filename().string());
+    EXPECT_EQ(voiceCells(), 1);
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_EQ(s.editor->cp->journalDepths().undo, depths.undo);
+    EXPECT_EQ(s.editor->cp->journalDepths().redo, 0);
+    EXPECT_EQ(count("SELECT COUNT(1) FROM Pattern WHERE packName = 'VOICE'"), 1);
+}
+
 TEST_F(RecorderTest, StoppedAfter2Point05SecondsIsTwentyChunksAndAWavOf20x4410Frames) {
     startRecording();
     const int64_t started = theMic().readPosition();

@@ -153,9 +153,15 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
             case SDL_TEXTINPUT:
                 out.push_back({InputEvent::Type::Text, 0, {}, e.text.text});
                 break;
-            case SDL_KEYDOWN:
-                out.push_back({InputEvent::Type::Key, 0, {}, SDL_GetKeyName(e.key.keysym.sym)});
+            case SDL_KEYDOWN: {
+                // Ctrl (or the command key) names the combination: "Ctrl+Z", "Ctrl+Shift+Z".
+                std::string name = SDL_GetKeyName(e.key.keysym.sym);
+                const Uint16 mod = e.key.keysym.mod;
+                if (mod & (KMOD_CTRL | KMOD_GUI))
+                    name = std::string("Ctrl+") + (mod & KMOD_SHIFT ? "Shift+" : "") + name;
+                out.push_back({InputEvent::Type::Key, 0, {}, name});
                 break;
+            }
             default:
                 break;
         }
