@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/net/TransferDeadline.h"
 
 namespace vz::platform {
 namespace {
@@ -150,10 +151,7 @@ HttpResponse HttpSession::get(const std::string& url, const DataFn& onData, cons
 }
 
 double HttpSession::totalTimeoutFor(const HttpOptions& options, int64_t expectedBytes) {
-    if (options.totalTimeoutSec > 0) return options.totalTimeoutSec;
-    if (expectedBytes < 0 || options.minBytesPerSec <= 0) return 0.0;
-    return options.connectTimeoutSec + 2.0 * options.rateWindowSec +
-           2.0 * static_cast<double>(expectedBytes) / static_cast<double>(options.minBytesPerSec);
+    return TransferDeadline::secondsFor(options, expectedBytes);
 }
 
 std::string HttpSession::originOf(const std::string& url) {
