@@ -35,17 +35,23 @@ public:
         if (!dir || !*dir || !fs::exists(fs::path(dir) / "remote" / "catalog.json")) return {};
         return dir;
     }
-    // Serves `content` and launches the app on `dataDir` (fresh: a first start).
-    bool launch(const fs::path& content, const fs::path& dataDir) {
-        platform::Log::setEcho(false);
+    // Serves `content`'s remote folder; the URL the app is given.
+    std::string serve(const fs::path& content) {
         if (!serving_) {
             server_.server().set_mount_point("/remote", (content / "remote").string());
-            if (!server_.start()) return false;
+            if (!server_.start()) return {};
             serving_ = true;
         }
+        return server_.url("remote/");
+    }
+    // Launches the app on `dataDir` (fresh: a first start) with `content`'s catalogue, against
+    // `url`, or against this object's own server when it is empty.
+    bool launch(const fs::path& content, const fs::path& dataDir, std::string url = {}) {
+        platform::Log::setEcho(false);
+        if (url.empty()) url = serve(content);
+        if (url.empty()) return false;
         AppContentCatalogue::reset();
-        app = std::make_unique<test::AppHarness>(dataDir.string(), server_.url("remote/"),
-                                                 (content / "app").string());
+        app = std::make_unique<test::AppHarness>(dataDir.string(), url, (content / "app").string());
         return app->launched;
     }
     void close() {
@@ -91,6 +97,12 @@ public:
         return e && DBSingleton::I && DBSingleton::I->initialized && !BusyLocker::isBusy() &&
                e->isChoosingPack() && !e->packSelectorViewIsBusy() && App::I && App::I->packSelector &&
                App::I->packSelector->isReady();
+    }
+    // The catalogue's first card takes a tap: the catalogue is up and nothing covers the card.
+    static bool catalogueInteractive() {
+        std::string why;
+        return onCatalogue() && platform::Node::findByPath("GenreCell 0/PackInfoCell 0/Card") &&
+               scenes::SessionScript::takesTouch({"\"GenreCell 0/PackInfoCell 0/Card"}, why);
     }
     // The first start's tutorial dialog is up and settled.
     static bool tutorialShown() {

@@ -92,6 +92,7 @@ std::optional<DecodedAudio> AudioDecoder::decodeMemory(std::span<const uint8_t> 
 std::optional<DecodedAudio> AudioDecoder::decodeFileAs(const std::string& path, int rate, int channels) {
     auto decoded = decodeFile(path);
     if (!decoded) return std::nullopt;
+    if (decoded->sampleRate == rate && decoded->channels == channels) return decoded;
     return Resampler::convert(*decoded, rate, channels);
 }
 
@@ -116,6 +117,9 @@ std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t
             return std::nullopt;
     }
     if (!decoded || rate <= 0) return decoded;
+    // Already in the wanted format: handed on, not copied (a second copy of every loop would
+    // double a pack's memory while it decodes).
+    if (decoded->sampleRate == rate && decoded->channels == channels) return decoded;
     auto converted = Resampler::convert(*decoded, rate, channels);
     // The source limit is rounded up; the converted length must still hold.
     if (converted && limit && limit->maxFrames > 0 && converted->frames() > limit->maxFrames) {
