@@ -46,12 +46,13 @@ public:
     }
     // Launches the app on `dataDir` (fresh: a first start) with `content`'s catalogue, against
     // `url`, or against this object's own server when it is empty.
-    bool launch(const fs::path& content, const fs::path& dataDir, std::string url = {}) {
+    bool launch(const fs::path& content, const fs::path& dataDir, std::string url = {},
+                bool headless = true) {
         platform::Log::setEcho(false);
         if (url.empty()) url = serve(content);
         if (url.empty()) return false;
         AppContentCatalogue::reset();
-        app = std::make_unique<test::AppHarness>(dataDir.string(), url, (content / "app").string());
+        app = std::make_unique<test::AppHarness>(dataDir.string(), url, (content / "app").string(), headless);
         return app->launched;
     }
     void close() {

@@ -22,12 +22,13 @@ namespace vz::test {
 class AppHarness {
 public:
     // `packsDir`: the pack catalogue (a content build's app/ folder); empty: the default.
+    // `headless` false opens a real window (benchmarks under a virtual display).
     explicit AppHarness(const std::string& dataDir,
                         const std::string& contentUrl = "http://127.0.0.1:9/remote/",
-                        const std::string& packsDir = "") {
+                        const std::string& packsDir = "", bool headless = true) {
         scenes::LaunchOptions opt;
         opt.packsDir = packsDir;
-        opt.headless = true;
+        opt.headless = headless;
         opt.dataDir = dataDir;
         opt.contentUrl = contentUrl;
         opt.assetsDir = std::string(VZ_BINARY_DIR) + "/assets";

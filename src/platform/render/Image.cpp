@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -11,6 +12,8 @@
 
 namespace vz::platform {
 namespace {
+std::atomic<uint64_t> g_nextId{1};
+
 // Images holding a texture, so a renderer going away can take its textures back.
 std::mutex g_texMutex;
 std::unordered_set<Image*>& withTexture() {
@@ -34,7 +37,7 @@ std::shared_ptr<Image> fromSurface(SDL_Surface* s) {
 }  // namespace
 
 Image::Image(int width, int height, std::vector<uint8_t> rgba)
-    : w_(width), h_(height), rgba_(std::move(rgba)) {}
+    : w_(width), h_(height), id_(g_nextId.fetch_add(1, std::memory_order_relaxed)), rgba_(std::move(rgba)) {}
 
 Image::~Image() {
     std::lock_guard<std::mutex> lock(g_texMutex);

@@ -27,6 +27,8 @@ public:
 
     int width() const { return w_; }
     int height() const { return h_; }
+    // Unique for the whole run (an address may be reused by a later image).
+    uint64_t id() const { return id_; }
     const std::vector<uint8_t>& pixels() const { return rgba_; }
     // Texture for `renderer`, created on first use. Main thread only.
     SDL_Texture* texture(SDL_Renderer* renderer);
@@ -36,6 +38,7 @@ public:
 
 private:
     int w_, h_;
+    uint64_t id_;
     std::vector<uint8_t> rgba_;
     SDL_Texture* tex_ = nullptr;
     SDL_Renderer* owner_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/DrawList.h"
 
 namespace vz::platform {
 namespace {
@@ -69,6 +70,10 @@ void Renderer::setViewport(int x, int y, int w, int h) {
 }
 
 void Renderer::clear(Color c) {
+    if (recording_) {
+        recording_->add({.op = DrawList::Op::Clear, .color = c});
+        return;
+    }
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
     const bool bars = ow != w_ || oh != h_;
@@ -80,6 +85,10 @@ void Renderer::clear(Color c) {
 }
 
 void Renderer::fillRect(const Rect& px, Color c) {
+    if (recording_) {
+        recording_->add({.op = DrawList::Op::FillRect, .rect = px, .color = c});
+        return;
+    }
     const SDL_Color s = toSdl(c);
     SDL_SetRenderDrawColor(sdl_, s.r, s.g, s.b, s.a);
     SDL_FRect r = toF(px);
@@ -98,6 +107,10 @@ void Renderer::strokeRect(const Rect& px, float t, Color c) {
 }
 
 void Renderer::line(Vec2 a, Vec2 b, float t, Color c) {
+    if (recording_) {
+        recording_->add({.op = DrawList::Op::Line, .color = c, .f0 = t, .a = a, .b = b});
+        return;
+    }
     const Vec2 d = b - a;
     const float len = d.length();
     if (len <= 0) return;
@@ -138,6 +151,10 @@ int cornerSegments(float radius) {
 }  // namespace
 
 void Renderer::fillRoundedRect(const Rect& px, float radius, Color c) {
+    if (recording_) {
+        recording_->add({.op = DrawList::Op::FillRounded, .rect = px, .color = c, .f0 = radius});
+        return;
+    }
     radius = std::min({radius, px.w / 2, px.h / 2});
     if (radius < 1) {
         fillRect(px, c);
@@ -180,6 +197,15 @@ void Renderer::fillRounded(const Rect& px, float radius, SDL_Color s, SDL_Textur
 }
 
 void Renderer::drawRoundedImage(Image& img, const Rect& px, float radius, Color tint) {
+    if (recording_) {
+        recording_->add({.op = DrawList::Op::RoundedImage,
+                         .rect = px,
+                         .color = tint,
+                         .f0 = radius,
+                         .image = &img,
+                         .imageId = img.id()});
+        return;
+    }
     radius = std::min({radius, px.w / 2, px.h / 2});
     if (radius < 1) {
         drawImage(img, px, tint);
@@ -199,6 +225,17 @@ void Renderer::fillCircle(Vec2 c0, float radius, Color c) {
 
 void Renderer::drawImage(Image& img, const Rect& px, Color tint, float rotationDeg, SliceBorders b,
                          float bs) {
+    if (recording_) {
+        recording_->add({.op = DrawList::Op::Image,
+                         .rect = px,
+                         .color = tint,
+                         .f0 = rotationDeg,
+                         .f1 = bs,
+                         .image = &img,
+                         .imageId = img.id(),
+                         .borders = b});
+        return;
+    }
     SDL_Texture* tex = img.texture(sdl_);
     if (!tex) return;
     const SDL_Color s = toSdl(tint);
@@ -280,6 +317,17 @@ Vec2 Renderer::measureText(const std::string& text, float sizePx, bool bold) {
 
 void Renderer::drawText(const std::string& text, const Rect& px, float sizePx, Color c, TextAlign align,
                         bool bold) {
+    if (recording_) {
+        if (text.empty() || c.a <= 0) return;
+        recording_->add({.op = DrawList::Op::Text,
+                         .rect = px,
+                         .color = c,
+                         .f0 = sizePx,
+                         .text = text,
+                         .align = align,
+                         .bold = bold});
+        return;
+    }
     if (text.empty() || c.a <= 0) return;
     const int size = std::max(1, static_cast<int>(std::lround(sizePx)));
     TTF_Font* f = font(size, bold);
@@ -303,6 +351,10 @@ void Renderer::drawText(const std::string& text, const Rect& px, float sizePx, C
 }
 
 void Renderer::pushClip(const Rect& px) {
+    if (recording_) {
+        recording_->add({.op = DrawList::Op::PushClip, .rect = px});
+        return;
+    }
     Rect r = px;
     if (!clips_.empty()) {
         const Rect& o = clips_.back();
@@ -317,6 +369,10 @@ void Renderer::pushClip(const Rect& px) {
 }
 
 void Renderer::popClip() {
+    if (recording_) {
+        recording_->add({.op = DrawList::Op::PopClip});
+        return;
+    }
     if (!clips_.empty()) clips_.pop_back();
     if (clips_.empty()) {
         SDL_RenderSetClipRect(sdl_, nullptr);

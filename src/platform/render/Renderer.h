@@ -22,7 +22,10 @@ enum class TextAlign { Left, Center, Right };
 struct SliceBorders {
     float left = 0, bottom = 0, right = 0, top = 0;
     bool any() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+    bool operator==(const SliceBorders&) const = default;
 };
+
+class DrawList;
 
 class Renderer {
 public:
@@ -64,6 +67,12 @@ public:
     void pushClip(const Rect& px);
     void popClip();
 
+    // While a list is given, the drawing calls above are added to it instead of drawn (measuring
+    // still works); null draws again. The engine records each frame and draws it only when it
+    // differs from the last one drawn.
+    void record(DrawList* list) { recording_ = list; }
+    bool recording() const { return recording_ != nullptr; }
+
     // Regular and bold font files; set once by the app (assets/fonts).
     static void setFontFiles(const std::string& regular, const std::string& bold);
     // Number of cached text textures (for tests and the bench).
@@ -89,6 +98,7 @@ private:
     std::unordered_map<std::string, TextTex> textCache_;
     std::list<Rect> clips_;
     uint64_t frame_ = 0;
+    DrawList* recording_ = nullptr;
 };
 
 }  // namespace vz::platform

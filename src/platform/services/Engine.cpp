@@ -31,6 +31,7 @@ Engine& Engine::instance() {
 
 bool Engine::init(const EngineConfig& cfg) {
     drawing_ = true;
+    shown_ = false;
     if (cfg.headless)
         backend_ = std::make_unique<HeadlessBackend>();
     else
@@ -140,8 +141,21 @@ void Engine::frame() {
     Scene::lateUpdatePass();
     Scene::flushDestroyed();
     if (Renderer* r = drawing_ ? backend_->renderer() : nullptr) {
+        // Recorded first: a frame equal to the one shown is not drawn or presented again, so a
+        // screen where nothing moves costs the update passes only.
+        frameList_.clear();
+        r->record(&frameList_);
         RenderSystem::render(*r);
-        backend_->present();
+        r->record(nullptr);
+        if (!shown_ || backend_->mustRedraw() || !(frameList_ == shownList_)) {
+            frameList_.replay(*r);
+            backend_->present();
+            ++presented_;
+            frameList_.swap(shownList_);
+            shown_ = true;
+        } else {
+            backend_->holdFrame();
+        }
         r->endFrame();
     }
     // Headless: exactly one frame's worth of sound per frame, so sessions are deterministic.

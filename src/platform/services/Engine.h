@@ -9,6 +9,7 @@
 
 #include "platform/core/InputEvent.h"
 #include "platform/mic/headless/HeadlessMicBackend.h"
+#include "platform/render/DrawList.h"
 #include "platform/signals/Signal.h"
 
 namespace vz::platform {
@@ -35,6 +36,12 @@ public:
     virtual void pollEvents(std::vector<InputEvent>& out, bool& quit, int& backgroundChange) = 0;
     virtual Renderer* renderer() = 0;
     virtual void present() = 0;
+    // Instead of present() in a frame equal to the last one shown: keeps the frame's pace (a
+    // present that waits for vsync would have), shows nothing new.
+    virtual void holdFrame() {}
+    // The window lost what it showed (exposed, resized) or a snapshot waits for the next
+    // present: the next frame is drawn and presented even if it equals the last one.
+    virtual bool mustRedraw() { return false; }
     virtual bool savePng(const std::string& path) = 0;
     // Seconds since the previous frame (headless: always 1/60).
     virtual float frameSeconds() = 0;
@@ -59,6 +66,8 @@ public:
     // Whether frames draw (on by default). A run with nobody looking (a command-line render)
     // turns drawing off so the frames leave the cores to its worker threads.
     void setDrawing(bool on) { drawing_ = on; }
+    // Frames drawn and presented so far: one equal to the frame before it is not.
+    int64_t presentedFrames() const { return presented_; }
     bool drawing() const { return drawing_; }
 
     // Queues input as if the OS delivered it (headless scripts); handled in the next frame.
@@ -100,6 +109,10 @@ private:
     HeadlessMicBackend* headlessMic_ = nullptr;  // owned by Microphone
     bool audioHeadless_ = true;
     bool drawing_ = true;
+    // This frame's drawing, and the last one drawn and presented.
+    DrawList frameList_, shownList_;
+    bool shown_ = false;
+    int64_t presented_ = 0;
     std::vector<InputEvent> pending_;
     std::function<void(const InputEvent&)> inputSink_;
     std::function<void()> inputUpdate_;

@@ -83,6 +83,11 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out, bool& quit, int& bg) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) bg = 1;
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) bg = -1;
+                // What the window showed may be gone: the next frame is presented in any case.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    lost_ = true;
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 bg = 1;
@@ -181,9 +186,19 @@ void SdlBackend::present() {
         pendingSnapshot_.clear();
     }
     SDL_RenderPresent(sdl_);
+    lost_ = false;
+    pace();
+}
+
+void SdlBackend::holdFrame() { pace(); }
+
+bool SdlBackend::mustRedraw() { return lost_ || !pendingSnapshot_.empty(); }
+
+void SdlBackend::pace() {
 #ifndef __EMSCRIPTEN__
-    // Without vsync (software GL, Xvfb) present returns at once: hold the frame to ~60 fps
-    // instead of spinning a core. (In a browser the page paces the frames.)
+    // Without vsync (software GL, Xvfb) present returns at once, and a frame not presented
+    // returns at once anyway: hold the frame to ~60 fps instead of spinning a core. (In a
+    // browser the page paces the frames.)
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t target = lastCounter_ + freq / 60;
     const uint64_t now = SDL_GetPerformanceCounter();

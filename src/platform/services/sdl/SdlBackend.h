@@ -23,6 +23,8 @@ public:
     void pollEvents(std::vector<InputEvent>& out, bool& quit, int& backgroundChange) override;
     Renderer* renderer() override { return renderer_.get(); }
     void present() override;
+    void holdFrame() override;
+    bool mustRedraw() override;
     bool savePng(const std::string& path) override;
     float frameSeconds() override;
     bool headless() const override { return false; }
@@ -33,6 +35,7 @@ public:
 
 private:
     void applyLetterbox();
+    void pace();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
@@ -41,6 +44,7 @@ private:
     bool mouseDown_ = false;
     std::map<int64_t, int> touchFingers_;  // SDL finger id -> our finger index
     std::string pendingSnapshot_;
+    bool lost_ = true;  // what the window shows may not be the last frame presented
     Letterbox letterbox_;
 };
 
