@@ -208,16 +208,17 @@ TEST_F(RenderCommandTest, AHeadlessSessionExportsAndFindsTheFileAndItsRecord) {
     app.reset();
     const fs::path dir = tmp->path / "session";
     fs::create_directories(dir);
-    std::ofstream(dir / "script.txt") << "wait 1 seconds\n"
+    // What loads on threads is waited for, not a number of frames (which may run faster).
+    std::ofstream(dir / "script.txt") << "wait until \"GenreCell 0/PackInfoCell 0/Card\" 30\n"
                                          "tap \"GenreCell 0/PackInfoCell 0\"\n"
-                                         "wait 5 seconds\n"
+                                         "wait until \"PatternsTV/Cell 0\" 30\n"
                                          "drag \"PatternsTV/Cell 0\" cell 0 11 0.5\n"
                                          "wait 10 frames\n"
                                          "tap \"ExportButton\"\n"
                                          "wait 0.5 seconds\n"
                                          "snapshot name-dialog\n"
                                          "tap \"TrackNameInputDialog/ConfirmButton\"\n"
-                                         "wait 5 seconds\n"
+                                         "wait until \"ShareNowProposalDialog/LaterButton\" 60\n"
                                          "snapshot share-proposal\n"
                                          "dump\n";
     const CommandRun r =

@@ -265,7 +265,10 @@ TEST_F(VoiceRecordingTest, CommandLineMicrophoneOptionsReachTheRecorder) {
     const std::string packs = (tmp->path / "catalogue").string();
     const std::string url = server.url("remote/");
     // A first start: the tutorial opens its pack in the editor; its dialog is closed.
-    const std::string open = "wait 6 seconds\ntap \"FirstTutorialDialog/Step2Button\"\nwait 1 seconds\n";
+    // (The pack loads on threads: waited for, not for a number of frames, which may run faster.)
+    const std::string open =
+        "wait until \"FirstTutorialDialog/Step2Button\" 30\ntap \"FirstTutorialDialog/Step2Button\"\n"
+        "wait 1 seconds\n";
 
     SessionRun bad = runBinary(tmp->path, url, packs, "wait 1 frames\n", "--mic-loopback soon", "bad-data");
     EXPECT_EQ(bad.code, 2);
