@@ -274,17 +274,16 @@ TEST_F(ScreensTest, AnotherPackReleasesTheFirstOne) {
     EXPECT_EQ(PatternsTVController::I->currentPatternsGroup(), pack("sunny_pop")->pack->groups[0]);
 }
 
-TEST_F(ScreensTest, APickWhileTheCatalogueSlidesInIsIgnoredAndALaterOneIsTaken) {
+TEST_F(ScreensTest, APickWhileTheCatalogueSlidesInOpensOnceItStandsAndTheLastOneWins) {
     ASSERT_TRUE(openPack(0));
     tap("PackButton");
     ASSERT_TRUE(editor().packSelectorViewIsBusy());
+    tap("GenreCell 0/PackInfoCell 0");
     tap("GenreCell 0/PackInfoCell 1");
     EXPECT_TRUE(editor().packSelectorViewIsBusy());
-    app->frames(3);
-    EXPECT_EQ(editor().currentPackInfo(), nullptr);
+    EXPECT_EQ(editor().currentPackInfo(), nullptr);  // not while it moves
     EXPECT_FALSE(BusyLocker::isBusy());
-    ASSERT_TRUE(app->until([] { return !editor().packSelectorViewIsBusy(); }));
-    ASSERT_TRUE(openPack(1));
+    ASSERT_TRUE(app->until([] { return !editor().isChoosingPack() && !BusyLocker::isBusy(); }, 3000));
     EXPECT_EQ(editor().currentPackInfo(), pack("sunny_pop"));
 }
 
