@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/TruePeakLimiter.h"
 #include "platform/jobs/Pages.h"
 #include "platform/jobs/ParallelFor.h"
 
@@ -49,23 +50,24 @@ void OfflineMixer::reset(int barSamples, int64_t totalFrames) {
     mixInfo_.fill(0);
 }
 
-void OfflineMixer::addInto(int col, const AudioClip& clip, int64_t from, int64_t frames) const {
+void OfflineMixer::addInto(int col, const AudioClip& clip, int64_t from, int64_t frames, float gain) const {
     const size_t start = static_cast<size_t>(col) * 2 * static_cast<size_t>(barSamples_);
     if (start >= buffer_.size()) return;  // past the timeline: nothing of it is exported
     frames = std::min<int64_t>(frames, static_cast<int64_t>((buffer_.size() - start) / 2));
     // Frames past the clip's end add nothing.
     const int64_t have = std::clamp<int64_t>(clip.frames().count() - from, 0, frames);
-    constexpr float kScale = 1.0f / 32768.0f;
+    // As the engine's mixer scales: the gain times the sample scale, then each sample by that.
+    const float scale = gain * (1.0f / 32768.0f);
     float* __restrict dst = buffer_.data() + start;
     // Converted and summed in one pass over the bar: the mix is read and written once per cell.
     if (clip.channels() == 2) {
         const int16_t* __restrict p = clip.samples().data() + from * 2;
         const int64_t n = have * 2;
-        for (int64_t i = 0; i < n; ++i) dst[i] += static_cast<float>(p[i]) * kScale;
+        for (int64_t i = 0; i < n; ++i) dst[i] += static_cast<float>(p[i]) * scale;
     } else {
         const int16_t* __restrict p = clip.samples().data() + from;
         for (int64_t i = 0; i < have; ++i) {
-            const float v = static_cast<float>(p[i]) * kScale;
+            const float v = static_cast<float>(p[i]) * scale;
             dst[2 * i] += v;
             dst[2 * i + 1] += v;
         }
@@ -99,18 +101,19 @@ int OfflineMixer::placeCell(const AudioClip& clip, int col, bool isVoice, std::v
     return touched;
 }
 
-int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer) {
+int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer,
+                          float gain) {
     sumPending();  // earlier cells first, as everywhere
     return placeCell(clip, col, isVoice, cellBuffer,
-                     [&](int c, int64_t from, int64_t frames) { addInto(c, clip, from, frames); });
+                     [&](int c, int64_t from, int64_t frames) { addInto(c, clip, from, frames, gain); });
 }
 
 int OfflineMixer::addCell(std::shared_ptr<const AudioClip> clip, int col, bool isVoice,
-                          std::vector<float>& cellBuffer) {
+                          std::vector<float>& cellBuffer, float gain) {
     if (!clip) return 0;
     const AudioClip* raw = clip.get();
     const int touched = placeCell(*clip, col, isVoice, cellBuffer, [&](int c, int64_t from, int64_t frames) {
-        pending_[static_cast<size_t>(c)].push_back({raw, from, frames});
+        pending_[static_cast<size_t>(c)].push_back({raw, from, frames, gain});
         ++pendingCount_;
     });
     if (touched > 0 && (held_.empty() || held_.back() != clip)) held_.push_back(std::move(clip));
@@ -121,14 +124,22 @@ void OfflineMixer::sumPending() const {
     if (pendingCount_ > 0) sumAndClamp(false);
 }
 
-void OfflineMixer::clampTouched() { sumAndClamp(true); }
+void OfflineMixer::clampTouched() {
+    if (limiter_) {
+        sumAndClamp(false);
+        const int64_t frames = std::min<int64_t>(totalFrames_, static_cast<int64_t>(buffer_.size() / 2));
+        vz::platform::TruePeakLimiter limiter;
+        limiter.processAligned(buffer_.data(), frames);
+    }
+    sumAndClamp(true);
+}
 
 void OfflineMixer::sumAndClamp(bool clamp) const {
     const size_t barValues = 2 * static_cast<size_t>(barSamples_);
     // Columns are independent: each thread takes the next one not yet done, sums its held cells
     // in the order they were added, then clamps it if it received audio.
     auto column = [&](size_t c) {
-        for (const Piece& p : pending_[c]) addInto(static_cast<int>(c), *p.clip, p.from, p.frames);
+        for (const Piece& p : pending_[c]) addInto(static_cast<int>(c), *p.clip, p.from, p.frames, p.gain);
         const size_t start = c * barValues;
         if (!clamp || mixInfo_[c] <= 0 || start >= buffer_.size()) return;
         const size_t end = std::min(buffer_.size(), start + barValues);

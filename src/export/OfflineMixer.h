@@ -2,8 +2,10 @@
 // The default export's mix: one stereo float buffer laid out by grid column (column c owns the
 // 2 x barSamples values from c x 2 x barSamples on, left and right alternating), into which the
 // cells' pattern bars are summed, and the count of bars each column received. Only columns that
-// received audio are clamped to -1..1, so an untouched column keeps exact zeros. No gain, no
-// normalisation, nothing past column 148. Any one thread at a time.
+// received audio are clamped to -1..1, so an untouched column keeps exact zeros. Each cell is
+// scaled by its row's gain (1: the plain sum, to the bit); with the limiter on, the mix goes
+// through the true-peak limiter of the engine's final mix before the clamp. No normalisation,
+// nothing past column 148. Any one thread at a time.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -36,15 +38,20 @@ public:
     // Sums one cell: its whole bars from `col` on (stopping at column 148) and, for a voice
     // recording, the tail shorter than a bar. `cellBuffer` is the exporter's one-bar buffer, kept
     // at 2 x barSamples (the samples are summed straight from the clip, not staged through it).
-    // Returns the columns it touched.
-    int addCell(const vz::platform::AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer);
+    // Returns the columns it touched. `gain` scales the cell (its row's gain).
+    int addCell(const vz::platform::AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer,
+                float gain = 1.0f);
     // The same, holding on to the clip: the sums are made when the mix is next read (clamp,
     // buffer, export samples), column by column on several threads, each column's cells in the
     // order they were added, so the result is the same to the bit, in a fraction of the time (a
     // column stays in the cache while all of its cells are summed).
     int addCell(std::shared_ptr<const vz::platform::AudioClip> clip, int col, bool isVoice,
-                std::vector<float>& cellBuffer);
-    // Clamps every value of every column that received audio to -1..1.
+                std::vector<float>& cellBuffer, float gain = 1.0f);
+    // With `on`, clampTouched first passes the export samples through the true-peak limiter,
+    // aligned (the limiter's delay taken out), as the engine does with its final mix.
+    void setLimiter(bool on) { limiter_ = on; }
+    bool limiter() const { return limiter_; }
+    // Clamps every value of every column that received audio to -1..1 (after the limiter).
     void clampTouched();
 
     int barSamples() const { return barSamples_; }
@@ -68,6 +75,7 @@ private:
     struct Piece {
         const vz::platform::AudioClip* clip;
         int64_t from, frames;
+        float gain;
     };
     // Calls `add(column, from, frames)` for each part of `clip` placed at `col`, counting the
     // columns in mixInfo_; returns how many.
@@ -75,12 +83,14 @@ private:
     int placeCell(const vz::platform::AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer,
                   Add add);
     // Adds `frames` frames of `clip` from frame `from` (as stereo) into column `col` on.
-    void addInto(int col, const vz::platform::AudioClip& clip, int64_t from, int64_t frames) const;
+    void addInto(int col, const vz::platform::AudioClip& clip, int64_t from, int64_t frames,
+                 float gain) const;
     // Makes the sums of the cells added with their clips held.
     void sumPending() const;
     // The same, then (with `clamp`) clamps every column that received audio.
     void sumAndClamp(bool clamp) const;
 
+    bool limiter_ = false;
     int barSamples_ = 0;
     int64_t totalFrames_ = 0;
     // Mutable: the held cells are summed into it when it is first read.

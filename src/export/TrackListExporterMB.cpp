@@ -18,6 +18,7 @@
 #include "persistence/CompositionPersistor.h"
 #include "persistence/Pattern.h"
 #include "persistence/Track.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/audio/Director.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -157,6 +158,8 @@ Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath,
         const auto* editor = vz::comp::TrackListEditorMB::I;
         const Packs::PatternsPackSO* pack = editor ? editor->currentPack() : nullptr;
         mixer_.reset(pack ? pack->barSamples : 0, totalDirectorSamples_);
+        // The same final limiter as the playback's.
+        mixer_.setLimiter(director->engine().mixer().limiterEnabled());
         const auto t0 = std::chrono::steady_clock::now();
         co_await exportCompositionCells();
         mixSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -227,6 +230,7 @@ Routine TrackListExporterMB::exportCompositionCells() {
         co_return;
     }
     const std::vector<vz::orm::Track> tracks = vz::orm::Track::getTracks(composition->ID);
+    if (tl) tl->mix().sync();  // the rows' gains of this composition
     // The cells of one loop share its pattern row: each row is read once.
     std::map<int, std::optional<vz::orm::Pattern>> patterns;
     int counter = 0;
@@ -255,15 +259,18 @@ Routine TrackListExporterMB::exportCompositionCells() {
                 // Nothing on the grid plays for such a cell either: the mix leaves it out too.
                 Log::warning("Export: the cell at column " + std::to_string(cell.colNumber) + ", row " +
                              std::to_string(track.rowNumber) + " has no audio; left out");
-            } else {
+            } else if (const float gain = tl ? tl->mix().gain(track.rowNumber) : 1.0f; gain > 0.0f) {
+                // A silent row (muted, or another soloed) adds nothing, as in the playback.
                 if (cellBuffer.size() != 2 * static_cast<size_t>(pack->barSamples))
                     cellBuffer = createCellBuffer(*pack);
                 // Unpaced, the mixer holds the clips and makes all the sums at the clamp, column by
                 // column on several threads (the same bits); paced, each frame sums its own cell.
                 if (framePacing)
-                    mixer_.addCell(*descriptor->audioClip, cell.colNumber, pattern->isVoice(), cellBuffer);
+                    mixer_.addCell(*descriptor->audioClip, cell.colNumber, pattern->isVoice(), cellBuffer,
+                                   gain);
                 else
-                    mixer_.addCell(descriptor->audioClip, cell.colNumber, pattern->isVoice(), cellBuffer);
+                    mixer_.addCell(descriptor->audioClip, cell.colNumber, pattern->isVoice(), cellBuffer,
+                                   gain);
             }
             if (framePacing) co_await NextFrame{};
         }

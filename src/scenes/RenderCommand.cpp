@@ -16,6 +16,7 @@
 
 #include "appcore/BusyLocker.h"
 #include "appcore/Constants.h"
+#include "appcore/MasterLimiter.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "export/TrackListExporterMB.h"
@@ -47,6 +48,7 @@ struct Options {
     bool high = false;
     bool force = false;
     int jobs = 0;
+    int limiter = -1;  // -1: the stored setting
 };
 
 int usageError(const std::string& why) {
@@ -112,6 +114,9 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
         } else if (a == "--quality") {
             if (v != "default" && v != "high") return "--quality is default or high";
             o.high = v == "high";
+        } else if (a == "--limiter") {
+            if (v != "on" && v != "off") return "--limiter is on or off";
+            o.limiter = v == "on" ? 1 : 0;
         } else if (a == "--jobs") {
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
@@ -239,6 +244,7 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
     if (tilesOnGrid(*editor->cp) == 0)
         return failure("empty composition: pack " + o.pack + " has no stored cells");
 
+    if (o.limiter >= 0) MasterLimiter::applyForThisRun(o.limiter == 1);
     auto& exporter = *TrackListExporterMB::I;
     exporter.framePacing = false;
     exporter.mp3Jobs = o.jobs;
@@ -277,10 +283,12 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
 
 const char* RenderCommand::usageText() {
     return "Usage: vesmira render --data-dir DIR --pack NAME --out FILE.mp3 [--force] [--content-url URL]\n"
-           "                      [--packs DIR] [--quality default|high] [--jobs N]\n"
+           "                      [--packs DIR] [--quality default|high] [--limiter on|off] [--jobs N]\n"
            "  renders the stored composition of pack NAME to FILE.mp3 (no window)\n"
            "  --force     overwrites an existing FILE.mp3 (never a file of the data folder)\n"
            "  --quality   default: mixed offline (fast); high: played through the mixer and recorded\n"
+           "  --limiter   the true-peak limiter on the mix (default: the app's setting, on unless switched\n"
+           "              off in More)\n"
            "  --jobs N    MP3 segments encoded in parallel (default: one per core)\n"
            "  exit codes: 0 done, 1 failure, 2 usage\n";
 }

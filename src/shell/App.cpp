@@ -3,6 +3,7 @@
 #include "appcore/AnalyticsManager.h"
 #include "appcore/BusyLocker.h"
 #include "appcore/Constants.h"
+#include "appcore/MasterLimiter.h"
 #include "appcore/UI.h"
 #include "appcore/Util.h"
 #include "onboarding/AcceptPrivacyTOSDialog.h"
@@ -27,7 +28,8 @@ void App::awake() {
     I = this;
     AppRoot::I = this;
     PackLoader::install();  // the descriptors prepare their packs through the loader
-    hideMainView();         // the main view stays hidden until the first launch is handed off
+    MasterLimiter::apply();
+    hideMainView();  // the main view stays hidden until the first launch is handed off
 }
 
 void App::onDestroy() {

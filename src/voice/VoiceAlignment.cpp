@@ -15,8 +15,10 @@ using namespace platform;
 std::optional<int64_t> VoiceAlignment::micSampleOfOutputFrame(int64_t outputFrame, bool withCalibration) {
     AudioDevice& out = Engine::instance().audio().device();
     MicBackend& mic = Microphone::backend();
-    const double heardAt = out.secondsOfOutputFrame(outputFrame) +
-                           static_cast<double>(out.outputLatencyFrames()) / AudioFormat::kSampleRate;
+    // The final mix leaves the mixer late by the limiter's look-ahead, then the device's latency.
+    const int latency = out.outputLatencyFrames() + Engine::instance().audio().mixer().latencyFrames();
+    const double heardAt =
+        out.secondsOfOutputFrame(outputFrame) + static_cast<double>(latency) / AudioFormat::kSampleRate;
     int64_t sample = mic.sampleAtSeconds(heardAt) + mic.inputLatencyFrames();
     if (withCalibration) sample += calibratedDelaySamples();
     return sample;

@@ -101,6 +101,7 @@ float TrackList::cellWidth() const { return dashGrid ? dashGrid->worldCellSize()
 
 void TrackList::update() {
     transport_.bindTransportHandlers();
+    mix_.sync();
     if (isPlaying()) transport_.followPlayback();
 }
 

@@ -28,6 +28,7 @@
 #include "editor/camera/GridCamera.h"
 #include "editor/grid/ColumnHeaderTemplate.h"
 #include "editor/grid/ColumnHeaders.h"
+#include "editor/grid/GridMix.h"
 #include "editor/grid/PatternTile05f.h"
 #include "editor/grid/TileDragging.h"
 #include "editor/grid/VoiceRow.h"
@@ -81,6 +82,7 @@ class TrackList : public vz::platform::Component, public vz::comp::CompositionGr
     TileDragging dragging_{*this};
     VoiceRow voiceRow_{*this};
     GridTransport transport_{*this};
+    GridMix mix_{*this};
 
 public:
     static TrackList* I;
@@ -97,6 +99,9 @@ public:
     TileDragging& dragging() { return dragging_; }
     VoiceRow& voiceRow() { return voiceRow_; }
     GridTransport& transport() { return transport_; }
+    // The rows' volume, mute and solo; GridMix::set is the one way to change them.
+    GridMix& mix() { return mix_; }
+    const GridMix& mix() const { return mix_; }
 
     // --- Scene wiring -------------------------------------------------------------------
     vz::platform::Camera* mainCamera = nullptr;

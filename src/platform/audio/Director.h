@@ -93,6 +93,8 @@ public:
     HandlerId addHandler(Event event, Handler handler);
     void removeHandler(HandlerId id);
 
+    // The engine it plays through.
+    AudioEngine& engine() const { return engine_; }
     // AudioEngine::poll calls this: notices the mixer's end of playback, raises queued events.
     void poll();
 

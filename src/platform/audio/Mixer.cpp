@@ -29,6 +29,26 @@ inline void addFrames(const AudioClip& clip, int64_t from, int64_t n, float g, f
     }
 }
 
+// The gain of `s` at frame `i` of the block being rendered.
+inline float rampGain(const Mixer::SourceSlot& s, int64_t i) {
+    const int64_t k = s.rampDone + i;
+    if (k >= Mixer::kGainRampFrames) return s.rampTo;
+    return s.rampFrom +
+           (s.rampTo - s.rampFrom) * (static_cast<float>(k) / static_cast<float>(Mixer::kGainRampFrames));
+}
+
+// addFrames with the gain of `s` ramping: `at` is the block frame of dst[0].
+inline void addFramesRamped(const AudioClip& clip, int64_t from, int64_t n, const Mixer::SourceSlot& s,
+                            int64_t at, float* dst) {
+    const int16_t* src = clip.frameData(Frames(from));
+    const int ch = clip.channels();
+    for (int64_t i = 0; i < n; ++i) {
+        const float g = rampGain(s, at + i) * kScale;
+        dst[2 * i] += src[i * ch] * g;
+        dst[2 * i + 1] += src[i * ch + ch - 1] * g;
+    }
+}
+
 }  // namespace
 
 Mixer::Mixer() : queue_(kQueueCapacity) {}
@@ -179,13 +199,50 @@ void Mixer::apply(const MixerCommand& c) {
     }
 }
 
+void Mixer::startRamps(bool immediate) {
+    const int sources = sourceCount_.load(std::memory_order_acquire);
+    for (int i = 0; i < sources; ++i) {
+        SourceSlot& s = sources_[static_cast<size_t>(i)];
+        const float target = s.gain.load(std::memory_order_relaxed);
+        if (immediate) {
+            s.rampFrom = s.rampTo = target;
+            s.rampDone = kGainRampFrames;
+        } else if (target != s.rampTo) {
+            s.rampFrom = rampGain(s, 0);  // from where a ramp under way has got to
+            s.rampTo = target;
+            s.rampDone = 0;
+        }
+    }
+}
+
+void Mixer::advanceRamps(int frames) {
+    const int sources = sourceCount_.load(std::memory_order_acquire);
+    for (int i = 0; i < sources; ++i) {
+        SourceSlot& s = sources_[static_cast<size_t>(i)];
+        s.rampDone = std::min(kGainRampFrames, s.rampDone + frames);
+    }
+}
+
 void Mixer::render(float* out, int frames) {
+    int directors = directorCount_.load(std::memory_order_acquire);
+    // Nothing was heard through a track while no timeline played: a gain set meanwhile, even
+    // together with the play, applies without a ramp.
+    bool sounding = false;
+    for (int i = 0; i < directors; ++i) sounding |= directors_[i].playing && !directors_[i].manual;
     drain();
     std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
     int sources = sourceCount_.load(std::memory_order_acquire);
-    int directors = directorCount_.load(std::memory_order_acquire);
+    directors = directorCount_.load(std::memory_order_acquire);
+    startRamps(!sounding);
     for (int i = 0; i < sources; ++i) mixSource(sources_[i], out, frames);
     for (int i = 0; i < directors; ++i) mixDirector(directors_[i], out, frames);
+    advanceRamps(frames);
+    const bool limit = limiterWanted_.load(std::memory_order_acquire);
+    if (limit != limiterOn_) {
+        limiterOn_ = limit;
+        limiter_.reset();
+    }
+    if (limiterOn_) limiter_.process(out, out, frames);
     for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 
     tapBusy_.store(true, std::memory_order_seq_cst);
@@ -219,9 +276,9 @@ void Mixer::mixSource(SourceSlot& s, float* out, int frames) {
     }
 }
 
-float Mixer::trackGain(const TimelinePlan& plan, int track) const {
-    int slot = plan.trackSlot(track);
-    return slot < 0 ? 1.0f : sources_[static_cast<size_t>(slot)].gain.load(std::memory_order_relaxed);
+const Mixer::SourceSlot* Mixer::trackSlot(const TimelinePlan& plan, int track) const {
+    const int slot = plan.trackSlot(track);
+    return slot < 0 ? nullptr : &sources_[static_cast<size_t>(slot)];
 }
 
 void Mixer::mixDirector(DirectorSlot& d, float* out, int frames) {
@@ -246,13 +303,14 @@ void Mixer::mixDirector(DirectorSlot& d, float* out, int frames) {
         }
         int64_t n = frames - done;
         if (!d.speed.isZero()) n = std::min(n, d.pos.stepsToReach(duration, d.speed));
-        mixSpan(*d.plan, d.pos, d.speed, out + static_cast<size_t>(done) * 2, static_cast<int>(n));
+        mixSpan(*d.plan, d.pos, d.speed, out + static_cast<size_t>(done) * 2, static_cast<int>(n), done);
         d.pos = d.pos.advancedBy(n, d.speed);
         done += static_cast<int>(n);
     }
 }
 
-void Mixer::mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed, float* out, int frames) {
+void Mixer::mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed, float* out, int frames,
+                    int at) {
     const auto& entries = plan.entries();
     if (speed == FixedFrames::unit() && pos.isWhole()) {
         // Whole frames at speed 1: every clip sample lands on exactly one output frame.
@@ -262,7 +320,11 @@ void Mixer::mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed
             const auto& e = entries[i];
             int64_t a = std::max(p, e.start), b = std::min(p + frames, e.end);
             if (a >= b) continue;
-            addFrames(*e.clip, a - e.start, b - a, trackGain(plan, e.track) * kScale, out + (a - p) * 2);
+            const SourceSlot* s = trackSlot(plan, e.track);
+            if (s && s->rampDone + at + (a - p) < kGainRampFrames)
+                addFramesRamped(*e.clip, a - e.start, b - a, *s, at + (a - p), out + (a - p) * 2);
+            else
+                addFrames(*e.clip, a - e.start, b - a, (s ? s->rampTo : 1.0f) * kScale, out + (a - p) * 2);
         }
         return;
     }
@@ -282,7 +344,7 @@ void Mixer::mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed
             iFrom = std::min<int64_t>(pos.stepsToReach(e.start, speed), frames);
             iTo = std::min<int64_t>(pos.stepsToReach(e.end, speed), frames);
         }
-        const float g = trackGain(plan, e.track) * kScale;
+        const SourceSlot* slot = trackSlot(plan, e.track);
         const int16_t* src = e.clip->frameData(Frames(0));
         const int ch = e.clip->channels();
         const int64_t clipFrames = e.clip->frames().count();
@@ -291,6 +353,7 @@ void Mixer::mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed
             int64_t idx = t.wholeFrames() - e.start;
             float frac = t.fraction();
             bool hasNext = idx + 1 < clipFrames;
+            const float g = (slot ? rampGain(*slot, at + i) : 1.0f) * kScale;
             for (int c = 0; c < 2; ++c) {
                 int sc = ch == 2 ? c : 0;
                 float s0 = src[idx * ch + sc];

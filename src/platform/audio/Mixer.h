@@ -1,6 +1,7 @@
 #pragma once
 // The engine's audio-thread half. render() is the device callback's body: it applies the queued
-// commands, mixes every source and director into the block, limits it to -1..1, hands it to the
+// commands, mixes every source and director into the block (track gains ramping to new values),
+// passes it through the true-peak limiter when that is on, limits it to -1..1, hands it to the
 // final-mix tap and publishes positions. It never locks, allocates, frees, logs or does I/O.
 //
 // Threads: render() and everything under it run on the audio thread (one at a time). push(),
@@ -14,6 +15,7 @@
 #include "platform/audio/FixedFrames.h"
 #include "platform/audio/MixerCommand.h"
 #include "platform/audio/SpscQueue.h"
+#include "platform/audio/TruePeakLimiter.h"
 #include "platform/core/Assert.h"
 
 namespace vz::platform {
@@ -30,6 +32,9 @@ public:
     static constexpr size_t kQueueCapacity = 4096;
     // Listeners of the final mix at the same time (the mixer-output recorder, a loopback mic).
     static constexpr int kMaxTaps = 4;
+    // A new gain is reached over this many frames while a timeline plays (4 ms at 44100 Hz), so
+    // that a change of volume, mute or solo does not click; with nothing playing it applies at once.
+    static constexpr int kGainRampFrames = 176;
 
     struct SourceSlot {
         std::atomic<float> gain{1.0f};           // written by the main thread directly
@@ -38,6 +43,8 @@ public:
         std::atomic<int64_t> playedAtFrame{-1};  // output frame where the last applied play began
         std::atomic<uint64_t> playedSeq{0};      // seq of that play
         // Audio thread only.
+        float rampFrom = 1.0f, rampTo = 1.0f;  // the gain ramp of the block being rendered
+        int rampDone = kGainRampFrames;        // frames of the ramp done before this block
         const AudioClip* clip = nullptr;
         StreamingClip* stream = nullptr;
         int64_t pos = 0;
@@ -92,6 +99,13 @@ public:
     void setTap(FinalMixTap* tap);
     void clearTap() { setTap(nullptr); }
 
+    // Main thread: the true-peak limiter on the final mix, off until switched on. A switch takes
+    // effect at the next block and starts the limiter from rest.
+    void setLimiter(bool on) { limiterWanted_.store(on, std::memory_order_release); }
+    bool limiterEnabled() const { return limiterWanted_.load(std::memory_order_acquire); }
+    // Frames by which the final mix lags the timeline (the limiter's look-ahead while it is on).
+    int latencyFrames() const { return limiterEnabled() ? TruePeakLimiter::kLatencyFrames : 0; }
+
     // Output frames rendered since the mixer was made (any thread).
     int64_t renderedFrames() const { return rendered_.load(std::memory_order_acquire); }
 
@@ -111,8 +125,15 @@ private:
     void publish();
     void mixSource(SourceSlot& s, float* out, int frames);
     void mixDirector(DirectorSlot& d, float* out, int frames);
-    void mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed, float* out, int frames);
-    float trackGain(const TimelinePlan& plan, int track) const;
+    // `at`: the frame of the block where `out` starts (for the gain ramps).
+    void mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed, float* out, int frames,
+                 int at);
+    // The source slot a track plays through, or null (unity gain).
+    const SourceSlot* trackSlot(const TimelinePlan& plan, int track) const;
+    // Starts each source's ramp towards its gain for a block of `frames` (at once when
+    // `immediate`); advanceRamps moves them on after the block.
+    void startRamps(bool immediate);
+    void advanceRamps(int frames);
 
     SpscQueue<MixerCommand> queue_;
     std::array<SourceSlot, kMaxSources> sources_;
@@ -125,6 +146,9 @@ private:
     FinalMixTap* setTap_ = nullptr;  // main thread: the tap of setTap
     std::atomic<bool> tapBusy_{false};
     std::atomic<int64_t> rendered_{0};
+    std::atomic<bool> limiterWanted_{false};
+    bool limiterOn_ = false;  // audio thread
+    TruePeakLimiter limiter_;
     int64_t frame_ = 0;  // audio thread: first output frame of the block being rendered
     std::atomic<uint64_t> applied_{0};
     uint64_t lastSeq_ = 0;  // audio thread

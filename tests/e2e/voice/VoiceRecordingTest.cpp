@@ -165,7 +165,9 @@ TEST_F(VoiceRecordingTest, TakeOverThePlayingSongIsStoredSurvivesARestartAndPlay
             break;
         }
     ASSERT_GE(heard, 0) << "the take was not heard";
-    EXPECT_NEAR(static_cast<double>(heard - *playStart), static_cast<double>(22050 - shift), 44.1);
+    // The final mix comes out of the mixer late by the limiter's look-ahead.
+    const int64_t late = audio.mixer().latencyFrames();
+    EXPECT_NEAR(static_cast<double>(heard - late - *playStart), static_cast<double>(22050 - shift), 44.1);
 }
 
 TEST_F(VoiceRecordingTest, CalibratedTakeOfTheSongLinesUpWithTheSongWithin1ms) {
