@@ -102,6 +102,33 @@ TEST_F(CameraTest, VerticalMovesAndTouchesStartedOnTheUIDoNotPan) {
     frame();
 }
 
+TEST_F(CameraTest, ASwipeUpOrDownThatDriftsSidewaysNeitherPansNorMovesThePlayPosition) {
+    for (const Vec2 drift : {Vec2{40, 420}, Vec2{-60, -380}, Vec2{15, 200}}) {
+        SCOPED_TRACE(drift.x);
+        const Vec3 start = camPos();
+        const float marker = markerX(), time = grid->indicatorTimePos;
+        const Vec2 p = screenOfCell(3, 10);
+        down(0, p);
+        frame();
+        glide(0, p, p + drift, 10);
+        EXPECT_EQ(camPos().x, start.x);
+        EXPECT_EQ(markerX(), marker);
+        up(0, p + drift);
+        frame();
+        EXPECT_EQ(markerX(), marker);
+        EXPECT_FLOAT_EQ(grid->indicatorTimePos, time);
+    }
+    // A drag that goes sideways first still scrubs, even when it wanders up and down later.
+    const Vec2 p = screenOfCell(6, 10);
+    down(0, p);
+    frame();
+    glide(0, p, p + Vec2{-240, 30}, 10);
+    glide(0, p + Vec2{-240, 30}, p + Vec2{-250, 200}, 5);
+    EXPECT_GT(grid->indicatorTimePos, 0);
+    up(0, p + Vec2{-250, 200});
+    frame();
+}
+
 TEST_F(CameraTest, ReleaseClampsTheMarkerToTheRightmostCentreWhilePaused) {
     setCamX(grid->cameraTR.x);
     s.indicator->setWorldPosition({148.5f, 15, 0});

@@ -25,11 +25,33 @@ TEST_F(TransportFlowTest, EmptyGridPlaysAllBarsThenRestsAtTheRightEdge) {
     EXPECT_NEAR(markerX(), grid->gridTR_pos.x, 1e-3);
     EXPECT_NEAR(grid->indicatorTimePos, 14.9f, 1e-3);
     EXPECT_TRUE(showsPlay());
-    // Play at the end ends at once and rests there again.
+    // Play once the song has ended (looping off) starts it again from the beginning.
     grid->PlayOrPause(false);
+    EXPECT_NEAR(markerX(), x0(), 1e-4);
     tick(3);
-    EXPECT_FALSE(director->isPlaying());
-    EXPECT_NEAR(markerX(), grid->gridTR_pos.x, 1e-3);
+    EXPECT_TRUE(director->isPlaying());
+    EXPECT_LT(director->timeFrames(), Frames(735 * 4));
+    EXPECT_LT(markerX(), xOfBars(1));
+}
+
+TEST_F(TransportFlowTest, PlayAfterTheEndRestartsAlsoWhenAnEditWaitsForARebuild) {
+    place("pk_one", 0, 2);
+    playAndWait();
+    tickUntilStopped(1000);
+    ASSERT_FALSE(director->isPlaying());
+    ASSERT_EQ(grid->indicatorPlayerFrames(), bars(1));
+    place("pk_one", 1, 3);  // the grid changed: the next play builds first, then plays
+    grid->PlayOrPause(false);
+    for (int i = 0; i < 100 && !director->isPlaying(); ++i) tick();
+    ASSERT_TRUE(director->isPlaying());
+    EXPECT_EQ(director->durationFrames(), bars(2));
+    EXPECT_GE(director->timeFrames(), bars(1));  // the song is longer now: it goes on from bar 1
+    // With looping on, the end never stops it: nothing to restart.
+    tickUntilStopped(1000);
+    grid->setDirectorLoop(true);
+    grid->PlayOrPause(false);
+    tick(2);
+    EXPECT_TRUE(director->isPlaying());
 }
 
 TEST_F(TransportFlowTest, EmptyGridLoopsWithLoopingOn) {
@@ -81,9 +103,13 @@ TEST_F(TransportFlowTest, ColumnsOfThePlayPosition) {
 TEST_F(TransportFlowTest, RestPositionLateInTheGridStaysAtTheLastLoopsEnd) {
     place("pk_four", 130, 4);  // ends at bar 134
     grid->seekToCol(130);
+    // Each later press starts the ended song from the beginning and comes to the same rest.
     for (int press = 0; press < 3; ++press) {
         playAndWait();
-        tickUntilStopped(1000);
+        if (press > 0) {
+            EXPECT_LT(director->timeFrames(), bars(1)) << "press " << press;
+        }
+        tickUntilStopped(20000);
         tick(2);
         EXPECT_EQ(director->timeFrames(), bars(134)) << "press " << press;
         EXPECT_EQ(grid->getIndicatorToRightSideCol(), 134) << "press " << press;

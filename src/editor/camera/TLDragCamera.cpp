@@ -1,5 +1,6 @@
 #include "editor/camera/TLDragCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/grid/TrackList.h"
@@ -32,17 +33,29 @@ void TLDragCamera::lateUpdate() {
     // World movement of the fingers' screen centre along x only.
     Vec3 d{};
     const auto fingers = Use.getFingers();
-    if (!fingers.empty()) {
-        float nowX = 0, lastX = 0, y = 0;
+    if (fingers.empty()) {
+        axis_ = Axis::Undecided;
+        travelX_ = travelY_ = 0;
+    } else {
+        float nowX = 0, lastX = 0, y = 0, nowY = 0;
         for (Finger* f : fingers) {
             nowX += f->screenPosition.x;
             lastX += f->lastScreenPosition.x;
             y += f->lastScreenPosition.y;
+            nowY += f->screenPosition.y;
         }
         const float k = 1.f / static_cast<float>(fingers.size());
-        d = ScreenDepth.convertDelta({lastX * k, y * k}, {nowX * k, y * k}, camera_);
-        d.y = d.z = 0;
+        travelX_ += std::fabs(nowX - lastX) * k;
+        travelY_ += std::fabs(nowY - y) * k;
+        if (axis_ == Axis::Undecided && std::max(travelX_, travelY_) >= AXIS_SLOP_PX)
+            axis_ = travelX_ > travelY_ ? Axis::Sideways : Axis::UpDown;
+        if (axis_ == Axis::Sideways) {
+            d = ScreenDepth.convertDelta({lastX * k, y * k}, {nowX * k, y * k}, camera_);
+            d.y = d.z = 0;
+        }
     }
+    // A drag up or down (or one not yet decided) neither moves the view sideways nor scrubs.
+    const bool scrubbing = axis_ == Axis::Sideways;
 
     Vec3 step = d * -Sensitivity;
     if (Dampening >= 0) {
@@ -56,7 +69,7 @@ void TLDragCamera::lateUpdate() {
     Node* marker = indicatorTransform ? indicatorTransform : grid->iTransform;
     if (!marker) return;
     const float camX = cam.worldPosition().x;
-    if (selection_ && selection_->isSelected()) {
+    if (selection_ && selection_->isSelected() && scrubbing) {
         Vec3 m = marker->worldPosition();
         if (!grid->isCameraInBounds(cam.worldPosition())) {
             // Past the limits the marker runs ahead towards the grid's edge.

@@ -2,7 +2,9 @@
 // The horizontal drag of the view, on the world camera. Each frame after all updates it moves
 // the camera against the horizontal movement of its fingers (fully inside the camera limits,
 // at 38 percent outside them) and, while the user drags the view, moves the play position
-// marker with it, which is how the user scrubs.
+// marker with it, which is how the user scrubs. Only a drag that goes sideways first scrubs: one
+// that goes up or down first is a swipe to other rows and leaves the view's x and the play
+// position alone until the fingers are lifted.
 #include "platform/core/Math.h"
 #include "platform/input/FingerFilter.h"
 #include "platform/input/ScreenDepth.h"
@@ -26,6 +28,8 @@ public:
     vz::platform::ScreenDepth ScreenDepth;
     float Sensitivity = 1;
     float Dampening = -1;  // -1: the camera follows at once
+    // Screen pixels the fingers travel before a drag counts as sideways or as up and down.
+    static constexpr float AXIS_SLOP_PX = 12;
     vz::platform::Node* indicatorTransform = nullptr;
     vz::platform::Vec3 remainingDelta{};
 
@@ -36,7 +40,13 @@ public:
     void awake() override;
     void lateUpdate() override;
 
+    // The direction the current drag took (Undecided until it has moved AXIS_SLOP_PX).
+    enum class Axis { Undecided, Sideways, UpDown };
+    Axis dragAxis() const { return axis_; }
+
 private:
+    Axis axis_ = Axis::Undecided;
+    float travelX_ = 0, travelY_ = 0;  // of the current drag, in screen pixels
     vz::platform::Camera* camera_ = nullptr;
     vz::platform::Selectable* selection_ = nullptr;
 };

@@ -153,9 +153,18 @@ void GridTransport::PlayOrPause(bool forceRegeneration) {
     if (director->isPlaying()) {
         Pause();
     } else {
-        director->setTimeFrames(grid_.indicatorPlayerFrames());
+        const Frames at = playStart(grid_.indicatorPlayerFrames());
+        director->setTimeFrames(at);
+        if (at != grid_.indicatorPlayerFrames()) grid_.moveIndicatorToTimePosition();
         director->play();
     }
+}
+
+Frames GridTransport::playStart(Frames at) const {
+    const Director* director = grid_.myDirector;
+    if (!director || director->wrapMode() == Director::WrapMode::Loop || !director->hasTimeline()) return at;
+    const Frames end = director->durationFrames();
+    return end > Frames(0) && at >= end ? Frames(0) : at;
 }
 
 Routine GridTransport::GenerateTimelineFromArrayAndPlay() {
@@ -166,7 +175,11 @@ Routine GridTransport::GenerateTimelineFromArrayAndPlay() {
     if (Director* director = grid_.myDirector) {
         // A transport that played on during the build goes on from where it is now: the new
         // timeline takes over without a jump back.
-        if (!director->isPlaying()) director->setTimeFrames(t0);
+        if (!director->isPlaying()) {
+            const Frames at = playStart(t0);
+            director->setTimeFrames(at);
+            if (at != t0) grid_.moveIndicatorToTimePosition();
+        }
         director->play();
     }
     co_await NextFrame{};

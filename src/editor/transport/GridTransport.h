@@ -7,6 +7,7 @@
 // bound while the grid is enabled, also when they are wired after that. Main thread only.
 #include <vector>
 
+#include "platform/audio/Frames.h"
 #include "platform/loop/Routine.h"
 #include "platform/signals/Signal.h"
 
@@ -61,6 +62,9 @@ public:
 
 private:
     void unbindTransportHandlers();
+    // Where a play from the play position starts: `at`, or the start when `at` is at or past
+    // the end of a timeline that does not loop (the song has been played to its end).
+    vz::platform::Frames playStart(vz::platform::Frames at) const;
 
     TrackList& grid_;
     int buildsRunning_ = 0;

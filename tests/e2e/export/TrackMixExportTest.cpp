@@ -93,10 +93,13 @@ protected:
     // the song on (the limiter's delay taken out).
     std::vector<float> playback(size_t values) {
         AudioEngine& audio = Engine::instance().audio();
+        // The events of the last stop are raised first: a stop's late Stopped event would pause
+        // a play of the same frame.
+        app->frames(2);
         Capture cap;
         cap.firstFrame = audio.mixer().renderedFrames();
         EXPECT_TRUE(audio.addFinalMixTap(&cap));
-        TrackList::I->PlayOrPause(true);  // built again: the first play comes after the build
+        TrackList::I->PlayOrPause(false);
         app->until(
             [&] {
                 return TrackList::I->isPlaying() &&
