@@ -87,6 +87,13 @@ void Tutorial::checkSecondTutorialCompletionHandler() {
 
 void Tutorial::forceToFirstPack() { startRoutine(firstPackRoutine()); }
 
+void Tutorial::replay() {
+    if (openingFirstPack_) return;
+    storeState(TUTORIAL_FIRST_DIALOG_VALUE);
+    setEnabled(true);
+    forceToFirstPack();
+}
+
 void Tutorial::showFirstTutorialDialog() {
     if (!firstTutorialDialog) return;
     firstTutorialDialog->onCloseAction = [this] {

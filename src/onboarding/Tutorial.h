@@ -42,6 +42,9 @@ public:
     void turnOnTutorialIfNotComplete();
     void checkSecondTutorialCompletionHandler();
     void forceToFirstPack();
+    // From the start again, as on a first start: the tutorial pack opens and the first step's
+    // dialog shows (the More page's way to see it again).
+    void replay();
     void showFirstTutorialDialog();
     bool isOpeningFirstPack() const { return openingFirstPack_; }
 

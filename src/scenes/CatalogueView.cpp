@@ -235,8 +235,14 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     image(soon, "Lock", Layout::centre(0, 0.36f * width, 72, 72), Icons::get("lock"), Theme::text);
     label(soon, "Text", Layout::centre(0, 0.14f * width, width - 40, 56), "Coming soon",
           {.size = 40, .color = Theme::text, .bold = true, .align = TextAlign::Center});
-    w->availableSinceLabel = label(soon, "AvailableSince", Layout::centre(0, -0.02f * width, width - 40, 48),
-                                   "", {.size = 34, .color = Theme::textDim, .align = TextAlign::Center});
+    // Whole, on two lines if need be ("Coming with update 0.2").
+    w->availableSinceLabel =
+        label(soon, "AvailableSince", Layout::centre(0, -0.06f * width, width - 40, 96), "",
+              {.size = 34,
+               .color = Theme::textDim,
+               .align = TextAlign::Center,
+               .lines = 2,
+               .minSize = Theme::minTextSize});
     w->comingSoonImage = soon;
     soon->setActive(false);
     return w;

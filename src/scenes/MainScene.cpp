@@ -18,7 +18,9 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/SceneLoad.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PopupManager.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UIPopup.h"
 #include "scenes/AppLauncher.h"
 #include "scenes/CatalogueView.h"
@@ -99,6 +101,18 @@ void buildOverlays() {
         if (App::I) App::I->retryAfterNoInternet();
     });
     DownloadPackDialogView::build(g_refs.popups);
+
+    // Hints of a line over the lower part of the screen, over the popups; they take no touch.
+    Node* toastRoot = Node::createUI("Toast", g_refs.canvas);
+    toastRoot->rect = RectTransform::stretch();
+    auto* toast = toastRoot->addComponent<Toast>();
+    toast->panel = Widgets::panel(toastRoot, "Panel", Color{0.02f, 0.02f, 0.03f, 0.92f}, 40);
+    toast->panel->rect = RectTransform::at({0.5f, 0}, {0, 700}, {900, 96});
+    toast->panel->getComponent<UIImage>()->raycastTarget = false;
+    toast->label = Widgets::text(
+        toast->panel, "Text", RectTransform::stretch(30, 0, 30, 0), "",
+        {.size = 38, .color = Theme::text, .align = TextAlign::Center, .minSize = Theme::minTextSize});
+    toast->panel->setActive(false);
     PackFailedDialogView::build(g_refs.popups);
     StorageNoticeDialog::build(g_refs.popups);
 

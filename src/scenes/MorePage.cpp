@@ -1,11 +1,13 @@
 #include "scenes/MorePage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "appcore/AnalyticsManager.h"
 #include "onboarding/MoreView.h"
+#include "onboarding/Tutorial.h"
 #include "platform/render/UIClip.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
@@ -13,12 +15,15 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollEdgeFade.h"
 #include "platform/ui/ScrollRect.h"
+#include "scenes/Art.h"
 #include "scenes/EngagementView.h"
 #include "scenes/Layout.h"
 #include "scenes/SessionDump.h"
 #include "scenes/Theme.h"
 #include "scenes/Widgets.h"
+#include "shell/App.h"
 
 namespace vz::scenes {
 
@@ -27,8 +32,10 @@ using namespace platform;
 namespace {
 constexpr float kSide = 60;
 constexpr float kSettingsTop = 900;
-constexpr float kCreditsTop = 1120;
-constexpr float kCreditsHeight = 560;
+constexpr float kTutorialTop = 1110;
+constexpr float kCreditsTop = 1330;
+constexpr float kCreditsHeight = 350;
+constexpr float kSwitchW = 150, kSwitchH = 84, kKnob = 64;
 
 const char* kAppCredits =
     "Vesmira, made by the Vesmira team.\n"
@@ -36,10 +43,16 @@ const char* kAppCredits =
     "mpg123 (LGPL), libsndfile (LGPL), libcurl (curl licence), cpp-httplib and nlohmann/json (MIT), "
     "and the Inter and DejaVu typefaces.";
 
+// A switch: the knob at the right end of a coloured track when on, at the left of a dark one
+// when off, the state's word beside it.
 void setToggleLook(Button* b, UIText* text, bool on) {
     text->text = on ? "On" : "Off";
     if (auto* img = b->node().getComponent<platform::UIImage>())
         img->color = on ? Theme::accent : Theme::panel;
+    if (Node* knob = b->node().findChild("Knob")) {
+        const float travel = (kSwitchW - kKnob) / 2 - (kSwitchH - kKnob) / 2;
+        knob->rect.anchoredPosition.x = on ? travel : -travel;
+    }
 }
 }  // namespace
 
@@ -73,15 +86,33 @@ void MorePage::build(Node* page, const std::string& creditsFile) {
                   {.size = 44, .color = Theme::text, .bold = true});
     Widgets::text(settings, "Hint", Layout::topLeft(48, 100, 620, 50), "Anonymous events, no personal data",
                   {.size = 34, .color = Theme::textDim});
-    Node* toggle = Widgets::button(settings, "AnalyticsToggle", "", Theme::accent, 40);
-    toggle->rect = Layout::topRight(40, 40, 200, 100);
-    auto* b = toggle->getComponent<Button>();
-    auto* text = toggle->getComponentInChildren<UIText>();
+    Node* toggle = Widgets::panel(settings, "AnalyticsToggle", Theme::accent, kSwitchH / 2);
+    toggle->rect = Layout::topRight(48, (180 - kSwitchH) / 2, kSwitchW, kSwitchH);
+    Widgets::touchArea(toggle);
+    auto* b = toggle->addComponent<Button>();
+    Node* knob = Widgets::panel(toggle, "Knob", Theme::text, kKnob / 2);
+    knob->rect = Layout::centre(0, 0, kKnob, kKnob);
+    knob->getComponent<UIImage>()->raycastTarget = false;
+    Label* text = Widgets::text(settings, "State", Layout::topRight(48 + kSwitchW + 20, 60, 100, 60), "",
+                                {.size = 36, .color = Theme::textDim, .align = TextAlign::Right});
     setToggleLook(b, text, AnalyticsManager::isEnabled());
     b->onClick.add([b, text] {
         const bool on = !AnalyticsManager::isEnabled();
         AnalyticsManager::setEnabled(on);
         setToggleLook(b, text, on);
+    });
+
+    // The tutorial again, from its first step.
+    Node* tutorial = Widgets::panel(page, "Tutorial", Theme::panelLight, 32);
+    tutorial->rect = Layout::topBand(kTutorialTop, 190, kSide, kSide);
+    Widgets::text(tutorial, "Name", Layout::topLeft(48, 36, 560, 60), "Tutorial",
+                  {.size = 44, .color = Theme::text, .bold = true});
+    Widgets::text(tutorial, "Hint", Layout::topLeft(48, 106, 560, 50), "How to make your first beat",
+                  {.size = 34, .color = Theme::textDim});
+    Node* again = Widgets::button(tutorial, "TutorialAgainButton", "Show again", Theme::panel, 40);
+    again->rect = Layout::topRight(40, 23, 300, 144);
+    again->getComponent<Button>()->onClick.add([] {
+        if (App::I && App::I->tutorial) App::I->tutorial->replay();
     });
 
     Node* credits = Widgets::panel(page, "Credits", Theme::panelLight, 32);
@@ -112,6 +143,25 @@ void MorePage::build(Node* page, const std::string& creditsFile) {
     }
     const float textHeight = y;
     scroll->setContentSize({864, textHeight});
+    // Fades over the area's ends say that the credits scroll (shown while more lies past them).
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+    const uint32_t clear = byte(Theme::panelLight.r) << 24 | byte(Theme::panelLight.g) << 16 |
+                           byte(Theme::panelLight.b) << 8,
+                   card = clear | 0xFFu;
+    auto fade = [&](const char* name, float anchorY, float h, uint32_t top, uint32_t bottom) {
+        RectTransform r;
+        r.anchorMin = {0, anchorY};
+        r.anchorMax = {1, anchorY};
+        r.pivot = {0.5f, anchorY};
+        r.sizeDelta = {-96, h};  // over the area's width
+        Node* f = Widgets::image(credits, name, r, Art::gradient(4, 32, top, bottom));
+        f->rect.anchoredPosition.y = anchorY == 0 ? 24 : -110;
+        f->setActive(false);
+        return f;
+    };
+    auto* edges = area->addComponent<ScrollEdgeFade>();
+    edges->startFade = fade("TopFade", 1, 60, card, clear);
+    edges->endFade = fade("BottomFade", 0, 90, clear, card);
 }
 
 void MorePage::installSections() {

@@ -21,6 +21,7 @@
 #include "voice/Mic.h"
 #include "voice/NoRecordPermissionInfoPopup.h"
 #include "voice/PreRecordCounterPopup.h"
+#include "voice/RecordingMeter.h"
 #include "voice/VoiceCalibration.h"
 #include "voice/VoiceNotice.h"
 #include "voice/VoicePatternRecorder.h"
@@ -119,6 +120,29 @@ void buildCalibrateRow(Node* voice, Node* moreView) {
     b->getComponent<Button>()->onClick.add([cal] { cal->calibrate(); });
 }
 
+// Over the grid, right above the bottom panel while a take records: a red dot, the time the take
+// has run and the microphone's level.
+void buildMeter(Node* voice, Node* bottomPanel) {
+    auto* meter = voice->addComponent<comp::RecordingMeter>();
+    if (!bottomPanel) return;
+    Node* pill = Widgets::panel(bottomPanel, "RecordingMeter", Theme::panel, 44);
+    pill->rect = RectTransform::at({0.5f, 1}, {0, 112}, {460, 88});
+    pill->rect.pivot = {0.5f, 1};
+    pill->getComponent<UIImage>()->raycastTarget = false;
+    Node* dot = Widgets::panel(pill, "Dot", Color{0.86f, 0.20f, 0.24f, 1}, 14);
+    dot->rect = Layout::centre(-186, 0, 28, 28);
+    meter->timeText = Widgets::text(pill, "Elapsed", Layout::topLeft(76, 14, 120, 60), "0:00",
+                                    {.size = 40, .color = Theme::text, .bold = true});
+    Node* track = Widgets::panel(pill, "Level", Theme::panelLight, 10);
+    track->rect = Layout::topLeft(210, 34, 220, 20);
+    Node* fill = Widgets::panel(track, "Fill", Color{0.25f, 0.78f, 0.62f, 1}, 10);
+    fill->rect = RectTransform::stretch();
+    meter->levelFill = fill->getComponent<UIImage>();
+    meter->levelFill->fillAmount = 0;
+    meter->panel = pill;
+    pill->setActive(false);
+}
+
 }  // namespace
 
 void VoiceView::build(Node* editorNode, Node* popups, Button* micButton, Node* moreView) {
@@ -138,6 +162,8 @@ void VoiceView::build(Node* editorNode, Node* popups, Button* micButton, Node* m
     buildNoPermission(popups);
     buildNotice(popups);
     buildCalibrateRow(voice, moreView);
+    Node* transport = micButton ? micButton->node().parent() : nullptr;
+    buildMeter(voice, transport ? transport->parent() : nullptr);
 
     SessionDump::addSection("voice", [] {
         auto* r = comp::VoicePatternRecorder::I;

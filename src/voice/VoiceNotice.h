@@ -29,6 +29,10 @@ struct VoiceNotice : platform::Signal<std::string, std::string> {
         "microphone and try again.";
     static constexpr const char* NO_MIC_CALIBRATION_TEXT = "No microphone was found.";
     static constexpr const char* CALIBRATED_TITLE = "Calibrated";
+    // After the first take made without a calibration (it is late by the output's latency).
+    static constexpr const char* CALIBRATE_HINT_TEXT = "Calibrate for your headphones in More";
+    // Stored once the hint was given: it comes once.
+    static constexpr const char* CALIBRATE_HINT_KEY = "calibrationHintShown";
 };
 
 }  // namespace vz

@@ -15,8 +15,10 @@
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
 #include "platform/mic/Microphone.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/UIImage.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UIPopup.h"
 #include "voice/AudioRenderer.h"
 #include "voice/Mic.h"
@@ -306,6 +308,14 @@ void VoicePatternRecorder::onStopRecording() {
     const bool unsaved = saved.State == AudioRenderer::Result::Status::FAIL && !empty;
     if (unsaved && reason == Mic::StopReason::Requested)
         notice(VoiceNotice::NOT_SAVED_TITLE, VoiceNotice::NOT_SAVED_TEXT);
+    // A kept take without a calibration is late by the output latency: say once how to mend it.
+    if (!unsaved && !empty && reason == Mic::StopReason::Requested && !VoiceAlignment::isCalibrated() &&
+        !platform::Prefs::hasKey(VoiceNotice::CALIBRATE_HINT_KEY)) {
+        platform::Prefs::setInt(VoiceNotice::CALIBRATE_HINT_KEY, 1);
+        platform::Prefs::save();
+        // A hint, not a dialog: the singer goes on (plays the take back) without closing anything.
+        platform::Toast::show(VoiceNotice::CALIBRATE_HINT_TEXT);
+    }
     alignShift_.reset();
     state_ = State::Idle;
     tl::TrackList* g = grid();

@@ -4,14 +4,18 @@
 #include <functional>
 
 #include "ScreensFixture.h"
+#include "appcore/UI.h"
 #include "export/ExportFailedDialog.h"
 #include "export/ExportFlow.h"
+#include "packs/DownloadPackDialog.h"
+#include "packs/LastPackButton.h"
 #include "packs/PackFailedDialog.h"
 #include "platform/render/Contrast.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Label.h"
 #include "scenes/EngagementView.h"
+#include "scenes/Theme.h"
 #include "scenes/Widgets.h"
 
 namespace vz::test {
@@ -274,6 +278,52 @@ TEST_F(LookTest, TheGroupsOfEachPackHaveColoursOfTheirOwn) {
             }
         ASSERT_TRUE(backToCatalogue());
     }
+}
+
+// A coming-soon card says when the pack comes in whole ("Coming with update 0.2", not cut).
+TEST_F(LookTest, AComingSoonCardSaysWhenInWhole) {
+    so::PackInfo* soon = pack("zz_soon");
+    ASSERT_NE(soon, nullptr);
+    soon->availableSince = "Coming with update 0.2";
+    ASSERT_NE(card(2), nullptr);
+    card(2)->setPackInfo(soon);
+    app->frames(2);
+    auto* l = dynamic_cast<Label*>(card(2)->availableSinceLabel);
+    ASSERT_NE(l, nullptr);
+    std::string shown = l->laidOutText();
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_EQ(shown, "Coming with update 0.2");
+    EXPECT_GE(l->laidOutSizePx() /
+                  RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight()),
+              scenes::Theme::minTextSize - 0.5f);
+}
+
+// After a download cancelled, the header offers to continue with the pack last opened, not with
+// the one that never opened.
+TEST_F(LookTest, ACancelledDownloadIsNotOfferedToContinueWith) {
+    auto* last = editor().lastPackButton;
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->lastPack, nullptr);
+    const std::string opened = last->lastPack->packName;  // the tutorial's, opened at the first start
+    EXPECT_EQ(last->captionLabel->text, LastPackButton::CONTINUE_CAPTION);
+    hold("/loops/");
+    auto* dialog = vz::UI::getDialog<DownloadPackDialog>();
+    ASSERT_NE(dialog, nullptr);
+    const int other = card(0)->packName() == opened ? 1 : 0;
+    tap("GenreCell 0/PackInfoCell " + std::to_string(other));
+    ASSERT_TRUE(app->until([&] { return dialog->isShown(); }, 3000));
+    app->frames(20);
+    tap("DownloadPackDialog/CancelButton");
+    hold("");
+    ASSERT_TRUE(app->until(
+        [] {
+            return editor().isChoosingPack() && !BusyLocker::isBusy() && !editor().packSelectorViewIsBusy();
+        },
+        600));
+    app->frames(10);
+    EXPECT_EQ(last->lastPack->packName, opened);
+    EXPECT_EQ(last->packNameLabel->text, pack(opened)->title);
+    EXPECT_EQ(Prefs::getString("LAST_PACK"), opened);
 }
 
 // The legal texts start right under their heading, not half a card below it.

@@ -125,7 +125,6 @@ void PackChoice::setCurrentPackInfo(so::PackInfo* info) {
     if (tutorialSwitch) tutorialSwitch(info->hasTutorial);
     editor_.startRoutine(info->preparePack([this] { packReadyCallback(); }, [this] { packFailCallback(); }));
     AnalyticsManager::LogPackNameUse(info->assetName.empty() ? info->packName : info->assetName);
-    if (lastPackButton) lastPackButton->setPack(info);
 }
 
 void PackChoice::onSelectPackHandler(so::PackInfo* packInfo) {
@@ -153,7 +152,11 @@ void PackChoice::pick(so::PackInfo* packInfo) {
 
 void PackChoice::packReadyCallback() {
     if (editor_.cp) editor_.cp->prepareORM();
-    if (lastPackButton) lastPackButton->packOpened();
+    // The last pack is one that opened: a download cancelled (or failed) offers nothing to continue.
+    if (lastPackButton) {
+        lastPackButton->setPack(currentPackInfo_);
+        lastPackButton->packOpened();
+    }
     if (GridList* g = editor_.grid()) g->maxPatternsCountInCompositionAtThisPackVisit = 0;
 }
 

@@ -13,8 +13,10 @@
 #include "platform/audio/FinalMixTap.h"
 #include "platform/audio/Mixer.h"
 #include "platform/mic/headless/HeadlessMicBackend.h"
+#include "platform/ui/Toast.h"
 #include "support/WavTestFiles.h"
 #include "voice/PreRecordCounterPopup.h"
+#include "voice/RecordingMeter.h"
 #include "voice/VoiceAlignment.h"
 #include "voice/VoiceCalibration.h"
 #include "voice/VoiceNotice.h"
@@ -301,6 +303,59 @@ TEST_F(VoiceRecordingTest, CommandLineMicrophoneOptionsReachTheRecorder) {
     bool voiceTile = false;
     for (const auto& t : d["grid"]) voiceTile = voiceTile || t["row"] == 14;
     EXPECT_TRUE(voiceTile) << d["grid"].dump();
+}
+
+// While a take records, the meter shows the time it has run and how loud the microphone is (a
+// tone: well up; silence: nothing); it is hidden before and after. The first take kept without a
+// calibration says once where to calibrate; the next one says nothing.
+TEST_F(VoiceRecordingTest, TheMeterShowsTimeAndLevelAndTheFirstUncalibratedTakeSuggestsCalibrating) {
+    ASSERT_FALSE(comp::VoiceAlignment::isCalibrated());
+    HeadlessMicSource tone;
+    tone.kind = HeadlessMicSource::Kind::Tone;
+    tone.toneLevel = 0.25f;
+    installMic(tone);
+    ASSERT_TRUE(openEditor(0));
+    auto* meter = Node::findByPath("RecordingMeter");
+    EXPECT_EQ(meter, nullptr);  // hidden: not an active object
+    auto* m = Node::findByPath("VoiceRecorder")->getComponent<comp::RecordingMeter>();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->panel, nullptr);
+    EXPECT_FALSE(m->panel->activeSelf());
+
+    startTake();
+    EXPECT_FALSE(m->panel->activeSelf());  // the countdown is not the take
+    ASSERT_TRUE(untilState(State::Recording));
+    app->frames(100);  // 1.7 s
+    EXPECT_TRUE(m->panel->activeInHierarchy());
+    EXPECT_EQ(m->timeText->text, "0:01");
+    EXPECT_GT(m->level(), 0.6f);  // a tone at -12 dBFS RMS on a bar from -54 dB
+    EXPECT_NEAR(m->levelFill->fillAmount, m->level(), 1e-6);
+    tap("MicButton");
+    ASSERT_EQ(recorder().state(), State::Idle);
+    app->frames(20);
+    EXPECT_FALSE(m->panel->activeSelf());
+    // A hint that blocks nothing: the play button takes the next tap.
+    EXPECT_EQ(Toast::shown(), "Calibrate for your headphones in More");
+    EXPECT_FALSE(popupShown(VoiceNotice::POPUP_NAME));
+    app->frames(4 * 60);
+    EXPECT_EQ(Toast::shown(), "");
+
+    HeadlessMicSource quiet;
+    quiet.kind = HeadlessMicSource::Kind::Tone;
+    quiet.toneLevel = 0.0f;
+    installMic(quiet);
+    tap("PlayPauseButton");  // away from the take's end
+    app->frames(10);
+    tap("PlayPauseButton");
+    startTake();
+    ASSERT_TRUE(untilState(State::Recording));
+    app->frames(30);
+    EXPECT_EQ(m->level(), 0.f);
+    tap("MicButton");
+    app->frames(20);
+    EXPECT_EQ(Toast::shown(), "");  // once only
+    EXPECT_EQ(comp::RecordingMeter::elapsedText(0), "0:00");
+    EXPECT_EQ(comp::RecordingMeter::elapsedText(75.9), "1:15");
 }
 
 }  // namespace
