@@ -65,6 +65,7 @@ void Sha256::compress(const uint8_t* p) {
 }
 
 void Sha256::update(const void* data, size_t size) {
+    if (size == 0) return;  // an empty input may come with no buffer at all (memcpy wants one)
     const auto* p = static_cast<const uint8_t*>(data);
     totalBytes_ += size;
     if (blockUsed_ > 0) {

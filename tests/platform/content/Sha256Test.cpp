@@ -34,6 +34,9 @@ std::string randomBytes(size_t n, unsigned seed) {
 TEST(Sha256Test, KnownDigests) {
     EXPECT_EQ(Sha256::hex(std::string_view("")),
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    // An empty file reads into an empty vector, whose data() is null.
+    EXPECT_EQ(Sha256::hex(std::span<const uint8_t>(std::vector<uint8_t>{})),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(Sha256::hex(std::string_view("abc")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(Sha256::hex(std::string_view("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
