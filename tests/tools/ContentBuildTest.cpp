@@ -18,6 +18,7 @@
 #include "content/FillChecker.h"
 #include "content/Leveller.h"
 #include "content/LoopAnalyzer.h"
+#include "content/LoudnessMeter.h"
 #include "content/PackInspector.h"
 #include "content/StereoImage.h"
 #include "content/TruePeak.h"
@@ -216,7 +217,8 @@ void checkPreviewsAreShortMp3Mixes(const fs::path& out) {
 
 // The shipped loops, decoded here with the reader the inspector uses: true peaks, the stereo
 // image, loudness inside a group and random fills (seeded otherwise than the builder's) keep the
-// rules; the build report carries the figures.
+// rules, and so do the previews' loudness and true peak as MP3s; the build report carries the
+// figures.
 void checkShippedLoopsKeepTheRules(const fs::path& out) {
     const std::string report = slurp(out / "build-report.txt");
     for (const char* name : {"neon_trap", "sunny_pop"}) {
@@ -245,6 +247,13 @@ void checkShippedLoopsKeepTheRules(const fs::path& out) {
         const FillChecker::Result fills =
             FillChecker::run(groups, pack["barSamples"].get<size_t>(), 12345, 4);
         EXPECT_LE(LoopAnalyzer::toDb(fills.p95), 0.0f);
+        // The preview as a listener gets it: the MP3, decoded.
+        StereoBuffer preview;
+        std::string error;
+        ASSERT_TRUE(AudioFile::read(out / "remote" / (std::string(name) + "_preview.mp3"), preview, error))
+            << error;
+        EXPECT_NEAR(LoudnessMeter::integratedLufs(preview), -14.0, 0.5);
+        EXPECT_LE(LoopAnalyzer::toDb(TruePeak::of(preview, false)), -1.0f);
         const size_t at = report.find(std::string(name) + " ");
         ASSERT_NE(at, std::string::npos);
         EXPECT_NE(report.find("  decoded: dense mix", at), std::string::npos);

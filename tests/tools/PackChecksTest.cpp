@@ -103,13 +103,51 @@ TEST_F(PackChecks, LevelsTooHotForTheDenseArrangementFailNamingTheLoops) {
 }
 
 TEST_F(PackChecks, NearCopiesInAGroupFailNamingBothLoops) {
-    // Group c's second loop repeats its first.
-    const Build b = build("copies", packText("copies", "level -28", [](int g, int l) {
-                              return groove(g, g == 2 && l == 1 ? 0 : l);
-                          }));
+    // Group c's second loop repeats its first, a decibel down (so not the same recipe).
+    const Build b =
+        build("copies", packText("copies", "level -28", [](int g, int l) {
+                  return groove(g, g == 2 && l == 1 ? 0 : l) + (g == 2 && l == 1 ? "    gain -1\n" : "");
+              }));
     ASSERT_FALSE(b.ok);
     EXPECT_NE(b.error.find("copies.recipe: loops too alike"), std::string::npos) << b.error;
     EXPECT_NE(b.error.find("c/1 ~ c/2"), std::string::npos) << b.error;
+}
+
+// Group e's loops are noise shaped over the bar; `second` is its second loop.
+std::string noiseGroup(int g, int l, const std::string& second) {
+    if (g != 4) return groove(g, l);
+    const char* shapes[] = {"swell", "", "rise", "fall"};
+    if (l == 1) return second;
+    return std::string("    source noise\n    fx bandpass 300>4000 2\n    fx env ") + shapes[l] + "\n";
+}
+
+TEST_F(PackChecks, TheSameRecipeTwiceInAGroupIsRefusedBeforeRendering) {
+    // Noise of two seeds: the waveforms do not correlate, but it is the same loop to a listener.
+    const Build b =
+        build("twice", packText("twice", "level -28", [](int g, int l) {
+                  return noiseGroup(g, l, "    source noise\n    fx bandpass 300>4000 2\n    fx env swell\n");
+              }));
+    ASSERT_FALSE(b.ok);
+    EXPECT_NE(b.error.find("twice.recipe: loops with the same recipe: e/1 = e/2"), std::string::npos)
+        << b.error;
+}
+
+TEST_F(PackChecks, LoopsThatRiseAndFallAlikeAreRefusedWhateverTheirWaveforms) {
+    // A little less noise, the same swell: recipes differ, envelopes do not.
+    const Build b = build(
+        "alike", packText("alike", "level -28", [](int g, int l) {
+            return noiseGroup(g, l, "    source noise 0.9\n    fx bandpass 300>4000 2\n    fx env swell\n");
+        }));
+    ASSERT_FALSE(b.ok);
+    EXPECT_NE(b.error.find("alike.recipe: loops too alike"), std::string::npos) << b.error;
+    EXPECT_NE(b.error.find("e/1 ~ e/2 (waveforms 0.0"), std::string::npos) << b.error;
+    // A different shape over the same noise passes.
+    const Build ok = build("apart", packText("apart", "level -28", [](int g, int l) {
+                               return noiseGroup(g, l,
+                                                 "    source noise 0.9\n    fx bandpass 300>4000 2\n    fx "
+                                                 "env dip\n    fx tremolo 1/16 0.8\n");
+                           }));
+    EXPECT_TRUE(ok.ok) << ok.error;
 }
 
 TEST_F(PackChecks, APreviewThatCannotReachTheCommonLoudnessFails) {

@@ -22,6 +22,7 @@
 #include "content/LoopAnalyzer.h"
 #include "content/LoopFinisher.h"
 #include "content/LoopRenderer.h"
+#include "content/LoudnessMeter.h"
 #include "content/Mp3Encoder.h"
 #include "content/OggVorbisWriter.h"
 #include "content/PackChecker.h"
@@ -65,10 +66,17 @@ constexpr float MIN_CLICK_PROMINENCE_DB = 15.0f;
 constexpr float MAX_PACK_TRIM_DB = 12.0f;
 // Loops of one group correlating this much are near copies: a user hears the same loop twice.
 constexpr double NEAR_COPY_CORRELATION = 0.8;
+// Loops of one group whose band envelopes correlate this much rise and fall alike: the same loop
+// to a listener, whatever their waveforms.
+constexpr double SAME_ENVELOPE = 0.9;
 // Every pack's preview at one loudness, so the catalogue does not jump from one to the next.
 constexpr double PREVIEW_LUFS = -14.0;
 constexpr double PREVIEW_TOLERANCE_LU = 0.5;
-constexpr float PREVIEW_MAX_LIMIT_DB = 6.0f;
+constexpr float PREVIEW_MAX_LIMIT_DB = 12.0f;
+// Measured on the MP3: aimed this close, with this much headroom to begin with, a few rounds.
+constexpr double PREVIEW_AIM_LU = 0.1;
+constexpr float PREVIEW_CODEC_MARGIN_DB = 0.3f;
+constexpr int PREVIEW_ROUNDS = 4;
 // A loop this quiet after levelling is as good as silent: a tile that plays nothing.
 constexpr float SILENT_LOOP_DB = -45.0f;
 
@@ -103,7 +111,13 @@ struct PackWork {
     Leveller::Report level;
     StereoBuffer preview;
     PreviewMixer::Levelled previewLevel;
+    struct {
+        double lufs = 0;  // the MP3 as shipped, decoded
+        float truePeakDb = 0;
+        int rounds = 0;
+    } previewShipped;
     double closestPair = 0;                        // highest correlation of two loops of one group
+    double closestEnvelope = 0;                    // highest envelope similarity of two loops of one group
     PackFigures::Figures rendered;                 // before encoding
     PackFigures::Figures shipped;                  // the files as shipped, decoded
     std::vector<std::vector<float>> finalPeaks;    // true peaks of the loops as encoded
@@ -160,21 +174,34 @@ std::string dbText(float linear) {
 // Empty when every loop of every group is distinct from the others of its group; `closest` gets the
 // highest correlation of two loops of one group.
 std::string nearCopyFailure(const PackRecipe& pack, const PackChecker::Groups& loops, unsigned threads,
-                            double& closest) {
+                            double& closest, double& closestEnvelope) {
     const auto pairs = PackChecker::nearCopies(loops, -1.0, threads);
     std::vector<PackChecker::NearCopy> copies;
     closest = 0;
+    closestEnvelope = 0;
     for (const auto& p : pairs) {
         closest = std::max(closest, p.correlation);
-        if (p.correlation >= NEAR_COPY_CORRELATION) copies.push_back(p);
+        closestEnvelope = std::max(closestEnvelope, p.envelope);
+        if (p.correlation >= NEAR_COPY_CORRELATION || p.envelope >= SAME_ENVELOPE) copies.push_back(p);
     }
     if (copies.empty()) return {};
     std::string e = pack.sourceFile + ": loops too alike (a user hears the same loop twice):";
     for (const auto& c : copies) {
-        char r[16];
-        std::snprintf(r, sizeof r, "%.2f", c.correlation);
+        char r[64];
+        std::snprintf(r, sizeof r, "waveforms %.2f, envelopes %.2f", c.correlation, c.envelope);
         e += " " + loopName(pack, c.group, c.a) + " ~ " + loopName(pack, c.group, c.b) + " (" + r + ");";
     }
+    e.pop_back();
+    return e;
+}
+
+// Loops of a group whose recipes say the same thing (a noise source rendered twice with other
+// seeds sounds the same even where the waveforms do not correlate).
+std::string identicalRecipeFailure(const PackRecipe& pack) {
+    const auto same = PackChecker::identicalRecipes(pack);
+    if (same.empty()) return {};
+    std::string e = pack.sourceFile + ": loops with the same recipe:";
+    for (const auto& [g, a, b] : same) e += " " + loopName(pack, g, a) + " = " + loopName(pack, g, b) + ";";
     e.pop_back();
     return e;
 }
@@ -414,6 +441,11 @@ bool ContentBuilder::run() {
         error_ = "no pack is flagged 'small' for --small";
         return false;
     }
+    for (const PackWork& pw : packs) {
+        const std::string same = identicalRecipeFailure(pw.recipe);
+        if (!same.empty()) error_ += (error_.empty() ? "" : "\n") + same;
+    }
+    if (!error_.empty()) return false;
     for (const char* f : {"Inter-Bold.otf", "Inter-Medium.otf"}) {
         if (!fs::exists(options_.fonts / f)) {
             error_ = "missing font " + (options_.fonts / f).string() + " (fonts-inter)";
@@ -509,7 +541,8 @@ bool ContentBuilder::run() {
     // 2. Check and level each pack, then look at every loop: seams, clipping, spectrum.
     const auto tCheck = std::chrono::steady_clock::now();
     for (PackWork& pw : packs) {
-        const std::string alike = nearCopyFailure(pw.recipe, pw.loops, threads, pw.closestPair);
+        const std::string alike =
+            nearCopyFailure(pw.recipe, pw.loops, threads, pw.closestPair, pw.closestEnvelope);
         if (!alike.empty()) error_ += (error_.empty() ? "" : "\n") + alike;
     }
     if (!error_.empty()) return false;
@@ -599,22 +632,45 @@ bool ContentBuilder::run() {
             return;
         }
         PackWork& pw = packs[index - jobs.size()];
-        pw.preview = PreviewMixer::mix(pw.recipe, pw.loops);
-        pw.previewLevel = PreviewMixer::level(pw.preview, PREVIEW_LUFS, MIX_CEILING_DB, PREVIEW_MAX_LIMIT_DB);
-        if (std::fabs(pw.previewLevel.lufs - PREVIEW_LUFS) > PREVIEW_TOLERANCE_LU) {
-            char why[200];
+        const StereoBuffer mix = PreviewMixer::mix(pw.recipe, pw.loops);
+        const fs::path file = remote / (pw.recipe.packName + "_preview.mp3");
+        // Levelled, encoded, decoded and measured as a listener gets it; the encoder moves the
+        // loudness and the peaks a little, so the target and the ceiling are corrected by what the
+        // MP3 showed, a few rounds.
+        double target = PREVIEW_LUFS;
+        float ceiling = MIX_CEILING_DB - PREVIEW_CODEC_MARGIN_DB;
+        for (int round = 0;; ++round) {
+            pw.preview = mix;
+            pw.previewLevel = PreviewMixer::level(pw.preview, target, ceiling, PREVIEW_MAX_LIMIT_DB);
+            if (!Mp3Encoder::write(file, pw.preview, options_.previewKbps, e)) {
+                failure.set(file.string() + ": " + e);
+                return;
+            }
+            StereoBuffer shipped;
+            if (!AudioFile::read(file, shipped, e)) {
+                failure.set(file.string() + ": does not decode: " + e);
+                return;
+            }
+            pw.previewShipped.lufs = LoudnessMeter::integratedLufs(shipped);
+            pw.previewShipped.truePeakDb = LoopAnalyzer::toDb(TruePeak::of(shipped, false));
+            pw.previewShipped.rounds = round + 1;
+            const double off = PREVIEW_LUFS - pw.previewShipped.lufs;
+            const float over = pw.previewShipped.truePeakDb - MIX_CEILING_DB;
+            if ((std::fabs(off) <= PREVIEW_AIM_LU && over <= 0) || round == PREVIEW_ROUNDS - 1) break;
+            target += off;
+            if (over > 0) ceiling -= over + 0.1f;
+        }
+        if (std::fabs(pw.previewShipped.lufs - PREVIEW_LUFS) > PREVIEW_TOLERANCE_LU ||
+            pw.previewShipped.truePeakDb > MIX_CEILING_DB) {
+            char why[240];
             std::snprintf(
                 why, sizeof why,
-                ": the preview reaches %.1f LUFS, not %.1f, under the %.0f dBFS ceiling with %.0f dB "
-                "of limiting; its loops are too sparse or too peaky for a preview",
-                pw.previewLevel.lufs, PREVIEW_LUFS, static_cast<double>(MIX_CEILING_DB),
-                static_cast<double>(PREVIEW_MAX_LIMIT_DB));
+                ": the preview reaches %.1f LUFS (not %.1f) and %.1f dBTP (at most %.0f) as an MP3, "
+                "with %.0f dB of limiting; its loops are too sparse or too peaky for a preview",
+                pw.previewShipped.lufs, PREVIEW_LUFS, static_cast<double>(pw.previewShipped.truePeakDb),
+                static_cast<double>(MIX_CEILING_DB), static_cast<double>(PREVIEW_MAX_LIMIT_DB));
             failure.set(pw.recipe.sourceFile + why);
-            return;
         }
-        const fs::path file = remote / (pw.recipe.packName + "_preview.mp3");
-        if (!Mp3Encoder::write(file, pw.preview, options_.previewKbps, e))
-            failure.set(file.string() + ": " + e);
     });
     summary_.encodeSeconds = since(tEncode);
     if (failure.failed()) {
@@ -779,7 +835,7 @@ bool ContentBuilder::run() {
                 }
             }
         }
-        char line[320];
+        char line[400];
         std::snprintf(line, sizeof line,
                       "%-14s %3d bpm  %d groups  %2d loops  %6.1f s  trim %5.1f dB  loudest loop %5.1f dBFS  "
                       "median loop rms %5.1f dBFS  dense mix %5.1f dBFS  preview rms %5.1f dBFS %5.1f LUFS",
@@ -791,11 +847,14 @@ bool ContentBuilder::run() {
         report += std::string(line) + "\n";
         std::snprintf(
             line, sizeof line,
-            "  preview %.1f s, %.1f dB limited; closest loops of a group %.2f; ends above -20 dBFS %d "
-            "(drums and percussion %d); largest dc %.4f",
+            "  preview %.1f s, %.1f dB limited, as an MP3 %.2f LUFS %.2f dBTP (%d round%s); closest loops "
+            "of a group %.2f (envelopes %.2f); ends above -20 dBFS %d (drums and percussion %d); largest dc "
+            "%.4f",
             static_cast<double>(pw.preview.frames()) / StereoBuffer::RATE,
-            static_cast<double>(pw.previewLevel.limitedDb), pw.closestPair, loudEnds, loudRhythmEnds,
-            static_cast<double>(dc));
+            static_cast<double>(pw.previewLevel.limitedDb), pw.previewShipped.lufs,
+            static_cast<double>(pw.previewShipped.truePeakDb), pw.previewShipped.rounds,
+            pw.previewShipped.rounds == 1 ? "" : "s", pw.closestPair, pw.closestEnvelope, loudEnds,
+            loudRhythmEnds, static_cast<double>(dc));
         summary_.lines.push_back(line);
         report += std::string(line) + "\n";
         for (const std::string& check : checkLines(pw)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 #include "content/Biquad.h"
 #include "content/ParallelRunner.h"
@@ -21,8 +22,12 @@ constexpr double MIN_SHARE = 0.05;
 
 struct Bands {
     std::array<std::vector<float>, BANDS> signal;
+    std::array<std::vector<float>, BANDS> envelope;  // RMS over 10 ms windows
     std::array<double, BANDS> share{};
 };
+
+// 10 ms at the kept rate.
+constexpr size_t ENVELOPE_WINDOW = StereoBuffer::RATE / 100 / 2;
 
 // Filtered at the full rate, kept at every second frame: enough to compare loops, half the memory.
 constexpr size_t STRIDE = 2;
@@ -66,6 +71,17 @@ Bands split(const StereoBuffer& b) {
     }
     for (int k = 0; k < BANDS; ++k)
         out.share[static_cast<size_t>(k)] = total > 0 ? energy[static_cast<size_t>(k)] / total : 0;
+    for (size_t k = 0; k < BANDS; ++k) {
+        const std::vector<float>& sig = out.signal[k];
+        std::vector<float>& env = out.envelope[k];
+        for (size_t w = 0; w * ENVELOPE_WINDOW < sig.size(); ++w) {
+            double sum = 0;
+            const size_t end = std::min(sig.size(), (w + 1) * ENVELOPE_WINDOW);
+            for (size_t i = w * ENVELOPE_WINDOW; i < end; ++i) sum += static_cast<double>(sig[i]) * sig[i];
+            env.push_back(
+                static_cast<float>(std::sqrt(sum / static_cast<double>(end - w * ENVELOPE_WINDOW))));
+        }
+    }
     return out;
 }
 
@@ -95,6 +111,41 @@ double correlate(const Bands& a, const Bands& b) {
     return counted > 0 ? sum / counted : 0;
 }
 
+// Pearson correlation of two envelopes (the shorter repeated under the longer): how alike two
+// loops move, whatever their waveforms (two noise swells of different seeds move the same).
+double pearson(const std::vector<float>& a, const std::vector<float>& b) {
+    const std::vector<float>& longer = a.size() >= b.size() ? a : b;
+    const std::vector<float>& shorter = a.size() >= b.size() ? b : a;
+    if (shorter.empty()) return 0;
+    const size_t n = longer.size();
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ma += longer[i];
+        mb += shorter[i % shorter.size()];
+    }
+    ma /= static_cast<double>(n);
+    mb /= static_cast<double>(n);
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = longer[i] - ma, y = shorter[i % shorter.size()] - mb;
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+double bandEnvelopes(const Bands& a, const Bands& b) {
+    double sum = 0;
+    int counted = 0;
+    for (size_t k = 0; k < BANDS; ++k) {
+        if (std::max(a.share[k], b.share[k]) < MIN_SHARE) continue;
+        sum += pearson(a.envelope[k], b.envelope[k]);
+        ++counted;
+    }
+    return counted > 0 ? sum / counted : 0;
+}
+
 std::vector<std::array<size_t, 2>> topTwo(const PackChecker::Groups& groups, bool byPeak) {
     std::vector<std::array<size_t, 2>> picks;
     for (const auto& g : groups) {
@@ -117,6 +168,82 @@ double PackChecker::correlation(const StereoBuffer& a, const StereoBuffer& b) {
     return correlate(split(a), split(b));
 }
 
+double PackChecker::envelopeSimilarity(const StereoBuffer& a, const StereoBuffer& b) {
+    return bandEnvelopes(split(a), split(b));
+}
+
+std::vector<std::array<size_t, 3>> PackChecker::identicalRecipes(const PackRecipe& pack) {
+    std::vector<std::array<size_t, 3>> out;
+    for (size_t g = 0; g < pack.groups.size(); ++g) {
+        const auto& loops = pack.groups[g].loops;
+        std::vector<std::string> text;
+        for (const LoopRecipe& l : loops) text.push_back(fingerprint(l));
+        for (size_t a = 0; a < loops.size(); ++a) {
+            for (size_t b = a + 1; b < loops.size(); ++b) {
+                if (text[a] == text[b]) out.push_back({g, a, b});
+            }
+        }
+    }
+    return out;
+}
+
+std::string PackChecker::fingerprint(const LoopRecipe& l) {
+    // Everything that makes the sound; the name and the line it stands on do not.
+    std::string s = "bars " + std::to_string(l.bars) + "\n";
+    auto num = [&](double v) { s += std::to_string(v) + " "; };
+    for (const DrumLine& d : l.drums) {
+        s += "drum " + d.kit + ":" + d.voice + " ";
+        num(d.stepsPerBar);
+        for (const DrumHit& h : d.hits) {
+            num(h.step);
+            num(h.velocity);
+            num(h.repeats);
+        }
+        num(d.gainDb);
+        num(d.pan);
+        num(d.nudgeMs);
+        num(d.tune);
+        s += "\n";
+    }
+    for (const NoteLine& n : l.notes) {
+        s += "notes ";
+        num(n.stepsPerBar);
+        for (const NoteEvent& e : n.notes) {
+            num(e.start);
+            num(e.length);
+            num(e.key);
+            num(e.velocity);
+        }
+        num(n.gate);
+        num(n.nudgeMs);
+        s += "\n";
+    }
+    for (const InstrumentLayer& i : l.instruments) {
+        s += "instrument ";
+        num(i.bank);
+        num(i.program);
+        num(i.gainDb);
+        num(i.transpose);
+        s += "\n";
+    }
+    for (const EffectSpec& e : l.effects) {
+        s += "fx " + e.name;
+        for (const std::string& a : e.args) s += " " + a;
+        s += "\n";
+    }
+    for (const SourceSpec& src : l.sources) {
+        s += "source " + src.kind + " ";
+        num(src.amount);
+        num(src.gainDb);
+        s += "\n";
+    }
+    for (const std::string& w : l.words) s += "word " + w + "\n";
+    num(l.gainDb);
+    num(l.reverb);
+    num(l.chorus);
+    return s;
+}
+
 std::vector<PackChecker::NearCopy> PackChecker::nearCopies(const Groups& groups, double limit,
                                                            unsigned threads) {
     std::vector<NearCopy> out;
@@ -129,12 +256,13 @@ std::vector<PackChecker::NearCopy> PackChecker::nearCopies(const Groups& groups,
         for (size_t a = 0; a < bands.size(); ++a) {
             for (size_t b = a + 1; b < bands.size(); ++b) pairs.push_back({a, b});
         }
-        std::vector<double> r(pairs.size());
+        std::vector<double> r(pairs.size()), e(pairs.size());
         ParallelRunner::run(pairs.size(), threads, [&](size_t i, unsigned) {
             r[i] = correlate(bands[pairs[i][0]], bands[pairs[i][1]]);
+            e[i] = bandEnvelopes(bands[pairs[i][0]], bands[pairs[i][1]]);
         });
         for (size_t i = 0; i < pairs.size(); ++i) {
-            if (r[i] >= limit) out.push_back({g, pairs[i][0], pairs[i][1], r[i]});
+            if (r[i] >= limit || e[i] >= limit) out.push_back({g, pairs[i][0], pairs[i][1], r[i], e[i]});
         }
     }
     return out;
