@@ -4,6 +4,12 @@
 //   web-warm-load    the same page again (second start, data kept): to the catalogue taking touch
 //   web-app-bytes    what the page downloads before the app starts (the server sends it as is)
 //   web-app-bytes-gzip  the same, as a compressing server would send it
+//   web-full-grid-frame  median milliseconds of the app's own frame (main thread) in the editor
+//                    with every row filled (a finger dragging the view back and forth)
+//   web-export-full-grid  the export of that grid, from Confirm to the finished MP3
+// The full grid is the one the native export benchmark stores (bench/export_bench.cpp; its
+// kept data folder: VZ_WEB_FULL_GRID_DATA=DIR with vesmira.db and prefs.json). Without it those
+// two are skipped with a line that says so.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -21,6 +27,66 @@ async function msUntil(app, pred) {
       if (pred(d)) return app.page.evaluate(() => performance.now());
     }
     await sleep(20);
+  }
+}
+
+// The data folder of a returning user, put into the page's IndexedDB before the app starts (the
+// browser build keeps /data there: one record per path).
+async function seedData(page, dir) {
+  const files = {};
+  for (const f of ['vesmira.db', 'prefs.json']) files[f] = [...fs.readFileSync(path.join(dir, f))];
+  await page.evaluate((files) => new Promise((resolve, reject) => {
+    const req = indexedDB.open('/data', 21);
+    req.onupgradeneeded = () => req.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+    req.onerror = () => reject(req.error);
+    req.onsuccess = () => {
+      const tx = req.result.transaction('FILE_DATA', 'readwrite');
+      const store = tx.objectStore('FILE_DATA');
+      const now = new Date();
+      store.put({ timestamp: now, mode: 0o40777 }, '/data');
+      for (const [name, bytes] of Object.entries(files))
+        store.put({ timestamp: now, mode: 0o100666, contents: new Uint8Array(bytes) }, '/data/' + name);
+      tx.oncomplete = () => resolve();
+      tx.onerror = () => reject(tx.error);
+    };
+  }), files);
+}
+
+async function fullGrid(server, dir) {
+  const b = await launch();
+  try {
+    const page = await b.browser.newPage();
+    await page.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await page.goto(server.url + 'remote/catalog.json');  // the page's origin, before the app
+    await seedData(page, dir);
+    const app = new AppPage(page, 'bench-full-grid');
+    await page.goto(server.page, { waitUntil: 'load' });
+    await app.running();
+    await app.tap('"LastPackButton"');
+    const d = await app.waitDump((x) => x.grid && x.grid.length > 500 && x.busy === 0, 'the full grid', 300000);
+    await sleep(1000);
+    await page.evaluate(() => { Module.vzFrameMs = []; });
+    const a = await app.where('cell 10 8'), c = await app.where('cell 4 8');
+    for (let k = 0; k < 6; k++) {
+      await page.touchscreen.touchStart(a.x, a.y);
+      for (let i = 1; i <= 20; i++) {
+        const t = k % 2 ? 1 - i / 20 : i / 20;
+        await page.touchscreen.touchMove(a.x + (c.x - a.x) * t, a.y);
+        await sleep(30);
+      }
+      await page.touchscreen.touchEnd();
+    }
+    const frames = await page.evaluate(() => Module.vzFrameMs.slice());
+    await app.screenshot('full-grid');
+    const t0 = Date.now();
+    await app.tap('"ExportButton"');
+    await app.tap('"TrackNameInputDialog/ConfirmButton"');
+    await app.waitDump((x) => x.popups.includes('ShareNowProposalDialog') ||
+                              (x.export && x.export.failure), 'the export', 600000);
+    const exportSeconds = (Date.now() - t0) / 1000;
+    return { tiles: d.grid.length, frameMs: median(frames), frames: frames.length, exportSeconds };
+  } finally {
+    await b.close();
   }
 }
 
@@ -43,6 +109,15 @@ async function msUntil(app, pred) {
       } finally {
         await b.close();
       }
+    }
+    const dir = process.env.VZ_WEB_FULL_GRID_DATA;
+    if (dir && fs.existsSync(path.join(dir, 'vesmira.db'))) {
+      const g = await fullGrid(server, dir);
+      console.log(`full grid: ${g.tiles} tiles, ${g.frames} frames measured`);
+      console.log(`bench web-full-grid-frame: ${g.frameMs.toFixed(2)} ms`);
+      console.log(`bench web-export-full-grid: ${g.exportSeconds.toFixed(2)} s`);
+    } else {
+      console.log('web-full-grid-frame, web-export-full-grid: skipped (set VZ_WEB_FULL_GRID_DATA)');
     }
   } finally {
     server.stop();

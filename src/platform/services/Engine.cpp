@@ -171,7 +171,16 @@ void Engine::run(const std::function<bool()>& keepGoing) {
         emscripten_set_main_loop_arg(
             [](void* engine) {
                 static bool first = true;
+                const double start = emscripten_get_now();
                 static_cast<Engine*>(engine)->frame();
+                // The page keeps the latest frames' milliseconds (the browser benchmarks read them).
+                EM_ASM(
+                    {
+                        var f = Module['vzFrameMs'] || (Module['vzFrameMs'] = []);
+                        f.push($0);
+                        if (f.length > 600) f.shift();
+                    },
+                    emscripten_get_now() - start);
                 if (first)
                     EM_ASM({
                         if (Module['vzOnFirstFrame']) Module['vzOnFirstFrame']();
