@@ -334,6 +334,7 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     go.topRectUI = top.node;
     go.topButtonsUI = top.node;
     go.bottomRectUI = bottom.node;
+    go.voiceRowMark = Icons::get("mic");
     tl::GridScene gs = tl::GridSceneBuilder::build(go);
     auto* editor = gs.editor;
     editor->choosePackWhenStarted = true;

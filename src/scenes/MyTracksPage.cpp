@@ -5,6 +5,7 @@
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/screen/TwoStateButtonMB.h"
 #include "editor/transport/TimeIndicator.h"
+#include "export/mytracks/DeleteTrackConfirmDialog.h"
 #include "export/mytracks/MyTrackWidget.h"
 #include "export/mytracks/MyTracksView.h"
 #include "export/mytracks/ShareNowProposalDialog.h"
@@ -149,6 +150,25 @@ wdgt::TrackPopupDialog* menu(Node* popups) {
     return d;
 }
 
+void deleteConfirmation(Node* popups) {
+    Node* card =
+        Widgets::dialog(popups, wdgt::DeleteTrackConfirmDialog::kClassName,
+                        wdgt::DeleteTrackConfirmDialog::TITLE, wdgt::DeleteTrackConfirmDialog::TEXT, 560);
+    Node* root = card->parent();
+    auto* d = root->addComponent<wdgt::DeleteTrackConfirmDialog>();
+    d->uiPopup = root->getComponent<UIPopup>();
+    Node* del = Widgets::button(card, "DeleteButton", "Delete", Theme::accent);
+    del->rect = RectTransform::at({0.5f, 0}, {170, 90}, {360, 120});
+    d->deleteButton = del->getComponent<Button>();
+    Node* cancel = Widgets::button(card, "CancelButton", "Cancel", Theme::panel);
+    cancel->rect = RectTransform::at({0.5f, 0}, {-210, 90}, {360, 120});
+    d->cancelButton = cancel->getComponent<Button>();
+    // A tap beside the card keeps the track, as Cancel does.
+    auto* scrim = root->addComponent<Button>();
+    scrim->pressedScale = 1;
+    scrim->onClick.add([d] { d->cancel(); });
+}
+
 void shareProposal(Node* popups) {
     Node* card = Widgets::dialog(popups, "ShareNowProposalDialog", "Your track is ready",
                                  "Find it in My tracks to play, rename or share it.", 720);
@@ -214,6 +234,7 @@ wdgt::MyTracksView* MyTracksPage::build(Node* page, Node* popups, comp::TrackLis
     view->previewAS = Engine::instance().audio().createSource("my tracks");
     view->progressor = page->addComponent<ProgressBar>();
     view->trackPopup = menu(popups);
+    deleteConfirmation(popups);
     shareProposal(popups);
     if (editor) editor->showNewestTrackAccent = [view] { view->showAccent(); };
     return view;

@@ -62,6 +62,14 @@ void buildCounter(Node* popups) {
                                 "Put on headphones so that the song is not recorded with your voice.", 36,
                                 Theme::textDim, false, TextAlign::Center, 2);
     p->infoLabel = &info->node();
+    p->replaceLabel =
+        Widgets::text(card, "ReplaceLabel", RectTransform::at({0.5f, 1}, {0, -668}, {780, 76}), "",
+                      {.size = 36,
+                       .color = Theme::text,
+                       .bold = true,
+                       .align = TextAlign::Center,
+                       .minSize = Theme::minTextSize});
+    p->replaceLabel->node().setActive(false);
     p->cancelButton = cardButton(card, "CancelButton", "Cancel", Theme::panel);
 }
 

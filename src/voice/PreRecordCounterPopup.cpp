@@ -46,8 +46,19 @@ void PreRecordCounterPopup::hideInfo() {
     if (infoLabel) infoLabel->setActive(false);
 }
 
+std::string PreRecordCounterPopup::replaceText(int bar) {
+    return "Recording replaces the voice row from bar " + std::to_string(bar);
+}
+
+void PreRecordCounterPopup::showReplaceFromBar(int bar) {
+    if (!replaceLabel) return;
+    replaceLabel->text = bar > 0 ? replaceText(bar) : std::string();
+    replaceLabel->node().setActive(bar > 0);
+}
+
 void PreRecordCounterPopup::reset() {
     cancelled = false;
+    showReplaceFromBar(0);
     if (cancelButton) cancelButton->setInteractable(true);
     if (infoLabel) infoLabel->setActive(true);
     timeoutProgressor.setCurrentValue(timeoutProgressor.maxValue);

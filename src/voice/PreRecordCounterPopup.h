@@ -4,6 +4,7 @@
 // headset is connected. A cancel is accepted once per popup and only while more than one second
 // is left. Sits on the node of the popup registered as "PreRecordCounterPopup". Main thread only.
 #include <functional>
+#include <string>
 
 #include "platform/scene/Component.h"
 #include "platform/signals/Signal.h"
@@ -35,6 +36,8 @@ public:
     TimeoutProgressor timeoutProgressor;
     platform::Button* cancelButton = nullptr;
     platform::Node* infoLabel = nullptr;
+    // Says from which bar the take replaces what the voice row holds; hidden when it replaces nothing.
+    platform::UIText* replaceLabel = nullptr;
     std::function<void()> cancelAction;
     bool cancelled = false;
 
@@ -42,6 +45,9 @@ public:
     void cancelActionHandler();
     void closePopup();
     void hideInfo();
+    // "Recording replaces the voice row from bar N" (bars counted from 1), or nothing (none).
+    void showReplaceFromBar(int bar);
+    static std::string replaceText(int bar);
     // A fresh countdown: no cancel accepted yet, the Cancel button and the advice shown again.
     void reset();
 

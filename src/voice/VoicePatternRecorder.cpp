@@ -221,6 +221,8 @@ Routine VoicePatternRecorder::recordingFlow() {
         co_return;
     }
 
+    // Said during the countdown: where the take starts replacing what the voice row holds.
+    const int replacedCol = g->voiceRow().firstReplacedCol(col);
     if (!g->createCurrentVoiceRecordPresenterAtCol(col, fileName_)) {
         stopVoiceRecording();
         endFlow();
@@ -239,6 +241,7 @@ Routine VoicePatternRecorder::recordingFlow() {
     if (counter) {
         counter->reset();
         if (Microphone::isHeadsetConnected()) counter->hideInfo();
+        counter->showReplaceFromBar(replacedCol + 1);
         counter->cancelAction = [this] { cancelVoiceRecording(); };
         if (counter->uiPopup) counter->uiPopup->show();
         remaining = counter->timeoutProgressor.maxValue;

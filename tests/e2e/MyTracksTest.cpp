@@ -176,7 +176,7 @@ TEST_F(MyTracksTest, RenameStoresOnlyAChangedNameAndTheFileKeepsItsName) {
     EXPECT_TRUE(fs::exists(fs::path(Paths::dataDir()) / file));
 }
 
-TEST_F(MyTracksTest, TheMenuDeletesFileAndRecordAtOnceAndSharesTheFile) {
+TEST_F(MyTracksTest, TheMenuDeletesFileAndRecordOnceConfirmedAndSharesTheFile) {
     const std::string keep = addTrack(8, "Keep");
     const std::string drop = addTrack(9, "Drop");
     showMyTracks();
@@ -188,11 +188,27 @@ TEST_F(MyTracksTest, TheMenuDeletesFileAndRecordAtOnceAndSharesTheFile) {
     ASSERT_FALSE(Share::sharedFiles().empty());
     EXPECT_EQ(Share::sharedFiles().back(), (fs::path(Paths::dataDir()) / keep).string());
 
+    // Delete asks first; Cancel keeps the file and the record.
     tap("MyTrack 9/MoreButton");
     app->frames(20);
     tap("TrackPopupDialog/Card/DeleteButton");
     app->frames(20);
     EXPECT_FALSE(PopupManager::get("TrackPopupDialog")->isVisible());
+    ASSERT_TRUE(PopupManager::get("DeleteTrackConfirmDialog")->isVisible());
+    tap("DeleteTrackConfirmDialog/Card/CancelButton");
+    app->frames(20);
+    EXPECT_FALSE(PopupManager::get("DeleteTrackConfirmDialog")->isVisible());
+    EXPECT_EQ(shownIDs(), (std::vector<int>{9, 8}));
+    EXPECT_TRUE(fs::exists(fs::path(Paths::dataDir()) / drop));
+    EXPECT_EQ(records(), 2);
+
+    tap("MyTrack 9/MoreButton");
+    app->frames(20);
+    tap("TrackPopupDialog/Card/DeleteButton");
+    app->frames(20);
+    tap("DeleteTrackConfirmDialog/Card/DeleteButton");
+    app->frames(20);
+    EXPECT_FALSE(PopupManager::get("DeleteTrackConfirmDialog")->isVisible());
     EXPECT_EQ(shownIDs(), (std::vector<int>{8}));
     EXPECT_FALSE(fs::exists(fs::path(Paths::dataDir()) / drop));
     EXPECT_EQ(records(), 1);

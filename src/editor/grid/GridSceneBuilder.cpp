@@ -195,6 +195,7 @@ GridScene GridSceneBuilder::build(const GridSceneOptions& o) {
     tl->columnHeadersContainer = s.headers;
     // Tiles wear their group's colour (their labels and the drop outline read it).
     tl->presenterTemplate.groupColor = openPackGroupColor;
+    tl->voiceRowMarkImage = o.voiceRowMark;
     s.gridNode->setActive(true);
 
     // Marks over all tiles, under the play position marker: where dragged tiles would land,

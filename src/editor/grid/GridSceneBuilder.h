@@ -5,6 +5,7 @@
 // The scene code calls it with its own camera and canvas; tests and benchmarks let it make
 // stand-ins (a camera, a canvas, a top bar and a bottom panel).
 #include "platform/core/Math.h"
+#include "platform/render/Image.h"
 
 namespace vz::platform {
 class Camera;
@@ -37,6 +38,7 @@ struct GridSceneOptions {
     float topBarHeight = 220;
     float bottomBarHeight = 620;
     float orthographicSize = 8;
+    vz::platform::ImagePtr voiceRowMark;  // the voice row's mark (null: a plain dot)
 };
 
 struct GridScene {

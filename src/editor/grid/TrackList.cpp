@@ -18,6 +18,7 @@
 #include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/PopupManager.h"
@@ -80,6 +81,13 @@ Routine TrackList::gridStartRoutine() {
     dashGrid->boxFill(VOICE_DASH_TILE, {0, 0, 0}, {trackMaxCol, trackMaxRow, 0});
     dashGrid->boxFill(DASH_TILE, {0, 0, 0}, {trackMaxCol, trackMaxRow - 1, 0});
     preparePresentersGrid();
+    voiceRowMark = Node::create("VoiceRowMark", &node());
+    voiceRowMark->setWorldPosition(dashGrid->getCellCenterWorld({0, trackMaxRow, 0}));
+    auto* mark = voiceRowMark->addComponent<SpriteRenderer>();
+    mark->image = voiceRowMarkImage;
+    mark->size = dashGrid->worldCellSize() * 0.55f;
+    mark->cornerRadius = voiceRowMarkImage ? 0.f : mark->size.x / 2;
+    mark->color = {1, 0.55f, 0.62f, 0.45f};
     co_await NextFrame{};
 
     computeCameraLimits();

@@ -43,6 +43,7 @@
 #include "platform/grid/Vec3i.h"
 #include "platform/input/Selector.h"
 #include "platform/loop/Routine.h"
+#include "platform/render/Image.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Node.h"
 #include "platform/signals/Signal.h"
@@ -128,6 +129,10 @@ public:
     PatternTile05f dashTile;
     PatternTile05f voiceDashTile;
     TileBarPieces barPieces;  // what tile bars are drawn from
+    // Drawn in the voice row's first cell so that the row says what it is (a microphone); a plain
+    // mark without an image. Made at start (voiceRowMark).
+    vz::platform::ImagePtr voiceRowMarkImage;
+    vz::platform::Node* voiceRowMark = nullptr;
     static constexpr int DASH_TILE = 1;
     static constexpr int VOICE_DASH_TILE = 2;
     AudioPatternTileTemplate presenterTemplate;

@@ -45,6 +45,14 @@ AudioPatternTilePresenter05f* VoiceRow::getPresenterIntersectedByCellAt(Vec3i po
     return hit ? presenterOf(&hit->node()) : nullptr;
 }
 
+int VoiceRow::firstReplacedCol(int col) const {
+    if (grid_.presenterAt({col, kVoiceRow, 0}) || getPresenterIntersectedByCellAt({col, kVoiceRow, 0}))
+        return col;
+    for (int c = col + 1; c <= Constants::TRACK_MAX_COL; ++c)
+        if (grid_.presenterAt({c, kVoiceRow, 0})) return c;
+    return -1;
+}
+
 void VoiceRow::removeVoicePresenterAtColIfAny(int col) {
     // A tile placed at the column itself may be too short to reach the overlap query's span.
     AudioPatternTilePresenter05f* tile = grid_.presenterAt({col, kVoiceRow, 0});
@@ -76,8 +84,13 @@ AudioPatternTilePresenter05f* VoiceRow::currentVoiceRecordPresenter() const {
 }
 
 Routine VoiceRow::reinitCurrentVoiceRecordPresenterRoutine() {
-    // The take is saved: its step is complete.
+    // The take is saved: its step is complete now, not when the routine first runs (a next take
+    // may begin before that).
     if (auto* cp = grid_.persistor()) cp->endStepGroup();
+    return reloadTakeRoutine();
+}
+
+Routine VoiceRow::reloadTakeRoutine() {
     if (AudioPatternTilePresenter05f* tile = currentVoiceRecordPresenter()) {
         // The load runs on the tile, so that it ends with the tile when a new take replaces it
         // before the file has been read.

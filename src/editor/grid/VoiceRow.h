@@ -37,6 +37,9 @@ public:
     void followRecording();
 
     AudioPatternTilePresenter05f* getPresenterIntersectedByCellAt(vz::platform::Vec3i pos) const;
+    // The first column from which a take started at `col` removes a tile of the voice row (the
+    // tile covering `col`, else the next tile to its right); -1 when it removes none.
+    int firstReplacedCol(int col) const;
     void removeVoicePresenterAtColIfAny(int col);
     bool createCurrentVoiceRecordPresenterAtCol(int col, const std::string& fileName);
     AudioPatternTilePresenter05f* currentVoiceRecordPresenter() const;
@@ -45,6 +48,8 @@ public:
     void refreshCurrentVoicePatternSizeToIndicatorPos();
 
 private:
+    vz::platform::Routine reloadTakeRoutine();
+
     TrackList& grid_;
 };
 

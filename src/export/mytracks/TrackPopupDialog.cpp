@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "appcore/UI.h"
+#include "export/mytracks/DeleteTrackConfirmDialog.h"
 #include "export/mytracks/MyTrackWidget.h"
 #include "export/mytracks/MyTracksView.h"
 #include "platform/core/Log.h"
@@ -69,7 +71,13 @@ void TrackPopupDialog::rename() {
 }
 
 void TrackPopupDialog::remove() {
-    if (live(_trackWidget)) _trackWidget->remove();
+    // Nothing of My tracks can be undone: asked first, and without the question nothing goes.
+    if (live(_trackWidget)) {
+        if (auto* confirm = UI::getDialog<DeleteTrackConfirmDialog>())
+            confirm->showFor(_trackWidget);
+        else
+            platform::Log::error("my tracks: no confirmation to ask before deleting; kept");
+    }
     _trackWidget = nullptr;
     hide();
 }

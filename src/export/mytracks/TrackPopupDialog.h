@@ -1,5 +1,6 @@
 #pragma once
-// The menu of a My tracks row: share the file, rename the track, delete it (no confirmation).
+// The menu of a My tracks row: share the file, rename the track, delete it (after asking,
+// DeleteTrackConfirmDialog).
 // Its buttons are bound while it is shown. Main thread only.
 #include <functional>
 #include <string>

@@ -88,6 +88,7 @@ TEST_F(NewcomerTest, ExportsLandsOnTheHighlightedTrackPlaysRenamesSharesAndDelet
 
     press(name + "/MoreButton");
     press("TrackPopupDialog/Card/DeleteButton");
+    press("DeleteTrackConfirmDialog/Card/DeleteButton");
     EXPECT_TRUE(orm::Exportition::getAll().empty());
     EXPECT_FALSE(fs::exists(file));
     EXPECT_TRUE(view.myTrackWidgets.empty());

@@ -142,8 +142,9 @@ TEST_F(RecorderTest, PlayPositionAt2Point6BarsRecordsAtColumn3SoughtBeforeTheCou
     EXPECT_EQ(voiceCells(), 1);
     EXPECT_EQ(director->timeFrames(), grid->barFrames() * 3);
     EXPECT_FALSE(director->isPlaying());
-    // The countdown shows the seconds left.
+    // The countdown shows the seconds left; the voice row is empty, so nothing is replaced.
     tick();
+    EXPECT_FALSE(counter().replaceLabel->node().activeSelf());
     EXPECT_TRUE(shown(PreRecordCounterPopup::kClassName));
     ASSERT_NE(counter().timeoutProgressor.count, nullptr);
     EXPECT_EQ(counter().timeoutProgressor.count->text, "3");
@@ -228,6 +229,10 @@ TEST_F(RecorderTest, CancellingTheCountdownOverAnEarlierTakeKeepsThatTakeAndItsF
     micButton->click();
     ASSERT_TRUE(tickUntil(State::Countdown));
     EXPECT_NE(grid->presenterAt({0, 14, 0}), old);
+    // The countdown says what the take replaces.
+    ASSERT_NE(counter().replaceLabel, nullptr);
+    EXPECT_TRUE(counter().replaceLabel->node().activeSelf());
+    EXPECT_EQ(counter().replaceLabel->text, "Recording replaces the voice row from bar 1");
     counter().cancelButton->click();
     ASSERT_TRUE(tickUntil(State::Idle));
     tick(3);
