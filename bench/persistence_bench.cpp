@@ -1,6 +1,7 @@
 // Cost of the database work the editor does while the user edits and opens a pack, on the disk
 // that holds DIR (default: the system temp folder):
-//   - one write-through edit: a drop (one INSERT) or a pick-up (one DELETE), median over many;
+//   - one write-through edit: a drop (one INSERT) or a removal (one DELETE), each with its journal
+//     step in the same transaction, median over many;
 //   - restoring a full composition (15 rows x 149 cells) through the persistor, frames stepped
 //     back to back, so the figure is the work, not the frame pacing.
 // The headline figures use the app's settings (SQLite defaults: rollback journal, synchronous
@@ -119,12 +120,11 @@ EditFigures measureEdits(const fs::path& dir, const std::vector<std::string>& pr
         auto* tile = run.grid->packTile(run.pack.groupNames[g], n, id);
 
         auto t0 = Clock::now();
-        run.cp->setPresenterAtGridPos(tile, pos, true);  // drop: one INSERT
+        run.cp->setPresenterAtGridPos(tile, pos, true);  // drop: one INSERT and its step
         const double drop = ms(Clock::now() - t0);
         t0 = Clock::now();
-        run.cp->pullPresenterAtGridPos(pos);  // pick-up: one DELETE
+        run.cp->destroyPresenterAtGridPos(pos, true);  // removal: one DELETE and its step
         const double pick = ms(Clock::now() - t0);
-        tile->node().destroy();
         if (i >= 20) {  // after a warm-up
             samples.push_back(drop);
             samples.push_back(pick);

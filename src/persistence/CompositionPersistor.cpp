@@ -371,7 +371,7 @@ std::optional<std::string> CompositionPersistor::redo() { return walk(false); }
 std::optional<std::string> CompositionPersistor::walk(bool undoing) {
     if (!shown_ || !hasComposition() || isRestoring() || groupOpen_) return std::nullopt;
     // A held tile is still stored where it came from: back there before the grid changes.
-    if (grid) grid->putBackDraggedTiles();
+    if (grid && !pickedUpTiles().empty()) grid->putBackDraggedTiles();
     const auto step =
         undoing ? EditJournal::lastDone(composition.ID) : EditJournal::firstUndone(composition.ID);
     if (!step) return std::nullopt;
