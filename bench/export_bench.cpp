@@ -324,6 +324,7 @@ int main(int argc, char** argv) {
                 "--data-dir",    (work / "data").string(),
                 "--pack",        kPack,
                 "--out",         (work / "render.mp3").string(),
+                "--force",  // each timed run writes the same file again
                 "--content-url", "http://127.0.0.1:" + std::to_string(port) + "/remote/",
                 "--packs",       (fs::path(content) / "app").string()};
             if (jobs > 0) a.insert(a.end(), {"--jobs", std::to_string(jobs)});
