@@ -27,6 +27,7 @@
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PopupManager.h"
 #include "shell/App.h"
 #include "support/AppHarness.h"
@@ -367,6 +368,35 @@ TEST_F(PackOpening, ALongWaitOnTheServerOffersCancelWhichGivesTheOpeningUp) {
     Outcome again = open(alpha);
     EXPECT_TRUE(again.ready);
     ASSERT_TRUE(alpha.pack);
+}
+
+// Every reason a pack did not open is read whole on its card: nothing cut off with an ellipsis.
+TEST_F(PackOpening, EveryFailureMessageFitsItsCard) {
+    auto* d = vz::UI::getDialog<PackFailedDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->messageText, nullptr);
+    auto* label = dynamic_cast<platform::Label*>(d->messageText);
+    ASSERT_NE(label, nullptr);
+    using F = PackLoader::Failure;
+    for (F f : {F::None, F::NoConnection, F::Damaged, F::NoSpace, F::Storage, F::Mismatch}) {
+        const std::string message = PackLoader::messageFor(f);
+        d->show(message);
+        app->frames(30);
+        const std::string shown = label->laidOutText();
+        EXPECT_EQ(shown.find("\xE2\x80\xA6"), std::string::npos) << message << " is shown as: " << shown;
+        std::string words = shown;
+        std::replace(words.begin(), words.end(), '\n', ' ');
+        std::string want = message;
+        std::replace(want.begin(), want.end(), '\n', ' ');
+        auto squeeze = [](std::string s) {
+            s.erase(std::unique(s.begin(), s.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+                    s.end());
+            return s;
+        };
+        EXPECT_EQ(squeeze(words), squeeze(want));
+        d->hide();
+        app->frames(30);
+    }
 }
 
 TEST_F(PackOpening, ContentThatDoesNotMatchItsDescriptorIsRefusedWithAClearLogLine) {

@@ -76,6 +76,24 @@ bool PackContentLoader::readVerified(const ContentManifest::File& file, std::vec
     return true;
 }
 
+size_t PackContentLoader::removeDamaged(const ContentManifest& manifest,
+                                        const std::atomic<bool>& cancel) const {
+    const auto& files = manifest.files();
+    std::atomic<size_t> damaged{0};
+    ParallelFor::run(
+        files.size(), 0,
+        [&](size_t i) {
+            std::vector<uint8_t> bytes;
+            const auto& f = files[i];
+            if (!cache_.readObject(f.sha256, f.size, bytes) || Sha256::hex(bytes) == f.sha256) return;
+            cache_.removeObject(f.sha256);
+            damaged.fetch_add(1);
+            Log::warning("PackContentLoader: cached " + f.path + " is damaged (hash mismatch); removed");
+        },
+        [&] { return cancel.load(std::memory_order_acquire); });
+    return damaged.load();
+}
+
 PackContentLoader::LoopOutcome PackContentLoader::decodeLoop(const ContentManifest::File& file,
                                                              int64_t maxFrames) const {
     LoopOutcome o;

@@ -43,6 +43,10 @@ public:
                                           std::string& error, ContentFailure& failure,
                                           const std::function<void(float)>& onProgress = {}) const;
 
+    // Checks every cached file of `manifest` against its hash in one pass and removes the
+    // damaged ones (they are then missing, to be fetched again); returns how many.
+    size_t removeDamaged(const ContentManifest& manifest, const std::atomic<bool>& cancel) const;
+
 private:
     // One loop read, verified and decoded: its clip, or why not.
     struct LoopOutcome {

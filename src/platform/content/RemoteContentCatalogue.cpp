@@ -362,6 +362,26 @@ RemoteContentCatalogue::LoadHandle RemoteContentCatalogue::loadContent(const Con
         }
         PackContentLoader loader(shared->cache);
         std::string error;
+        // Every cached file is checked at once, and whatever is damaged is fetched again in this
+        // same opening: one bad file per opening would take as many openings as there are.
+        if (const size_t damaged = loader.removeDamaged(copy->manifest, cancel);
+            damaged > 0 && !cancelled(cancel)) {
+            Log::warning(std::string(kTag) + std::to_string(damaged) + " cached files of " +
+                         location.primaryKey + " were damaged; fetching them again");
+            HttpSession session(shared->http);
+            std::set<std::string> seen;
+            const auto items = shared->missingFiles(location.internalId, copy->manifest, seen, cancel);
+            ContentDownloader downloader(shared->cache, session);
+            if (!downloader.downloadAll(
+                    items, [](int64_t) {}, cancel, error, op.failure)) {
+                op.error = "damaged files of the cache could not be fetched again: " + error;
+                shared->forgetFetched(location.internalId);
+                if (!cancel)
+                    Log::error(std::string(kTag) + "cannot load pack " + location.primaryKey + ": " +
+                               op.error);
+                return;
+            }
+        }
         auto data = loader.load(copy->manifest, cancel, error, op.failure, [&](float f) { op.percent = f; });
         if (!data) {
             shared->forgetFetched(location.internalId);

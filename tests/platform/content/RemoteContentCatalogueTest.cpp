@@ -334,24 +334,43 @@ TEST_F(CatalogueTest, MalformedPacksFailWithAClearLogLine) {
     }
 }
 
-TEST_F(CatalogueTest, ADamagedCacheFileIsFetchedAgain) {
+// Damaged files of the cache (the same size, other bytes) are all found in one pass and fetched
+// again within the same opening, each once: not one failed opening per damaged file.
+TEST_F(CatalogueTest, EveryDamagedCacheFileIsFetchedAgainInTheSameOpening) {
     auto c = catalogue();
     ASSERT_TRUE(open(*c).data);
-    const fs::path object = dir_ / "cache" / "objects" / objectOf(kLoop);
-    const auto size = fs::file_size(object);
-    PackFixture::writeFile(object, std::string(size, '\0'));  // same size, wrong bytes
+    std::vector<std::string> damaged;
+    for (const auto& e : fs::recursive_directory_iterator(pack_.packDir(kKey))) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name == "manifest.json") continue;
+        damaged.push_back(fs::relative(e.path(), pack_.remote()).generic_string());
+    }
+    ASSERT_GE(damaged.size(), 4u);
+    std::map<std::string, int> before;
+    for (const std::string& path : damaged) {
+        const fs::path object = dir_ / "cache" / "objects" / objectOf(path);
+        PackFixture::writeFile(object, std::string(fs::file_size(object), '\0'));
+        before[path] = server_.requests(path);
+    }
 
     const size_t mark = Log::lineCount();
     auto load = c->loadContent({kKey, pack_.manifestLocation(kKey)});
     ASSERT_TRUE(wait(load));
-    EXPECT_EQ(load.status(), ContentStatus::Failed);
+    EXPECT_EQ(load.status(), ContentStatus::Succeeded) << load.error();
+    EXPECT_TRUE(load.result());
     EXPECT_TRUE(logHas(mark, "damaged"));
-    EXPECT_FALSE(fs::exists(object));
-
-    Flow f = open(*c);
-    EXPECT_EQ(f.size, static_cast<int64_t>(size));
-    EXPECT_TRUE(f.data) << f.loadError;
+    for (const std::string& path : damaged) EXPECT_EQ(server_.requests(path), before[path] + 1) << path;
     expectCacheConsistent();
+
+    // With the server gone the damage cannot be mended: the opening fails, and says why.
+    const fs::path object = dir_ / "cache" / "objects" / objectOf(kLoop);
+    PackFixture::writeFile(object, std::string(fs::file_size(object), '\0'));
+    server_.stop();
+    auto offline = c->loadContent({kKey, pack_.manifestLocation(kKey)});
+    ASSERT_TRUE(wait(offline));
+    EXPECT_EQ(offline.status(), ContentStatus::Failed);
+    EXPECT_NE(offline.error().find("damaged"), std::string::npos) << offline.error();
+    EXPECT_FALSE(fs::exists(object));
 }
 
 TEST_F(CatalogueTest, AFailedUpdateKeepsTheCachedVersionUsable) {
