@@ -8,6 +8,7 @@
 #include "palette/CultureCompare.h"
 #include "platform/content/ContentJson.h"
 #include "platform/content/ContentPaths.h"
+#include "platform/content/PackContentLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -21,6 +22,8 @@ namespace {
 constexpr const char* kFile = "packbox.json";
 // packbox.json is read into memory: refuse anything far larger than a catalogue.
 constexpr std::streamoff kMaxBytes = 4 * 1024 * 1024;
+// A cover file larger than this is not read.
+constexpr size_t kMaxCoverFileBytes = 16 * 1024 * 1024;
 
 bool getBool(const ContentJson::Json& obj, const char* name, bool& out, std::string& error,
              const std::string& where) {
@@ -91,11 +94,15 @@ bool readEntry(const ContentJson::Json& e, const std::string& where, const std::
     if (p.title.empty()) p.title = p.packName;
     if (p.genre.empty()) p.genre = PackBox::otherPacksGenreMark;  // the catch-all row
     // The cover path is only ever taken inside the app folder.
+    // A cover is bounded as a pack's tiles are: a small file must not decode to gigabytes.
+    std::string coverError = "not in the app folder";
     if (!cover.empty() && platform::ContentPaths::isSafeRelative(cover))
-        p.coverSprite = platform::Image::load(platform::Paths::join(appDir, cover));
+        p.coverSprite = platform::Image::loadWithin(platform::Paths::join(appDir, cover),
+                                                    platform::PackContentLoader::kMaxImageSide,
+                                                    kMaxCoverFileBytes, coverError);
     if (!p.coverSprite) {
         Log::warning("packbox.json: " + p.packName + " has no usable cover (\"" + cover +
-                     "\"); a plain one is shown");
+                     "\": " + coverError + "); a plain one is shown");
         p.coverSprite = placeholderCover();
     }
     return true;

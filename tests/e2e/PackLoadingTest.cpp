@@ -78,7 +78,7 @@ protected:
         Log::setEcho(false);
         fixture = std::make_unique<test::PackFixture>(tmp.path / "server");
         fixture->buildPack("alpha");
-        fixture->buildPack("beta", 1.0, 3);
+        fixture->buildPack("beta", 2.0, 3);
         server = std::make_unique<test::GatedPackServer>(fixture->remote());
         ASSERT_TRUE(server->start());
         launch();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "packs/PackBox.h"
+#include "platform/content/PackContentLoader.h"
 #include "platform/content/PackFixture.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
@@ -124,6 +125,34 @@ TEST(PackBox, LoadsTheShippedCatalogueWithCoversAndLeavesOutBadEntries) {
     EXPECT_TRUE(logged(from, "lofi is listed twice"));
     EXPECT_TRUE(logged(from, "packs[4].isNew"));
     EXPECT_EQ(box->genres(), (std::vector<std::string>{"New", "Lo-Fi", "Other"}));
+}
+
+// A cover of the app folder is bounded as a pack's tiles are, before it is decoded: a small
+// file can promise gigabytes of pixels.
+TEST(PackBox, ACoverLargerThanATileMayBeIsNotDecoded) {
+    test::TempDir tmp("packbox");
+    const auto app = tmp.path / "app";
+    const int side = platform::PackContentLoader::kMaxImageSide;
+    test::PackFixture::writeFile(app / "covers" / "wide.png",
+                                 test::PackFixture::pngTile(side + 1, 2, 0x336699ffu));
+    test::PackFixture::writeFile(app / "covers" / "edge.png",
+                                 test::PackFixture::pngTile(side, 2, 0x336699ffu));
+    test::PackFixture::writeFile(app / "covers" / "text.png", "not an image at all");
+    test::PackFixture::writeFile(app / "packbox.json", R"({ "format": 1, "packs": [
+      { "packName": "wide", "cover": "covers/wide.png", "groupNames": ["w"], "patternsCountInGroup": [1] },
+      { "packName": "edge", "cover": "covers/edge.png", "groupNames": ["e"], "patternsCountInGroup": [1] },
+      { "packName": "text", "cover": "covers/text.png", "groupNames": ["t"], "patternsCountInGroup": [1] } ] })");
+    Log::setEcho(false);
+    const size_t from = Log::lineCount();
+    auto box = so::PackBox::load(app.string());
+    Log::setEcho(true);
+    ASSERT_EQ(box->packInfos.size(), 3u);
+    for (const auto& p : box->packInfos)
+        ASSERT_TRUE(p->coverSprite) << p->packName;  // a placeholder at worst
+    EXPECT_NE(box->packInfos[0]->coverSprite->width(), side + 1);
+    EXPECT_EQ(box->packInfos[1]->coverSprite->width(), side);
+    EXPECT_TRUE(logged(from, "wide.png is " + std::to_string(side + 1) + " x 2 pixels"));
+    EXPECT_TRUE(logged(from, "text.png is not a PNG image"));
 }
 
 TEST(PackBox, AMissingOrMalformedCatalogueGivesNoPacksAndSaysWhy) {

@@ -11,28 +11,16 @@
 #include "platform/content/Sha256.h"
 #include "platform/core/Log.h"
 #include "platform/jobs/ParallelFor.h"
+#include "platform/render/ImageHeader.h"
 
 namespace vz::platform {
 namespace {
-
-// PNG signature and IHDR width/height (big-endian, bytes 16..23).
-bool pngSize(const std::vector<uint8_t>& b, uint32_t& w, uint32_t& h) {
-    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (b.size() < 24 || !std::equal(sig, sig + 8, b.begin())) return false;
-    if (b[12] != 'I' || b[13] != 'H' || b[14] != 'D' || b[15] != 'R') return false;
-    auto be32 = [&](size_t at) {
-        return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
-    };
-    w = be32(16);
-    h = be32(20);
-    return true;
-}
 
 // Checks the PNG header against the side and the pack's remaining image memory before decoding.
 std::shared_ptr<Image> decodeTile(const std::string& path, const std::vector<uint8_t>& bytes, int64_t& budget,
                                   std::string& error) {
     uint32_t w = 0, h = 0;
-    if (!pngSize(bytes, w, h)) {
+    if (!ImageHeader::pngSize(bytes.data(), bytes.size(), w, h)) {
         error = path + " is not a PNG image";
         return nullptr;
     }
@@ -95,7 +83,8 @@ size_t PackContentLoader::removeDamaged(const ContentManifest& manifest,
 }
 
 PackContentLoader::LoopOutcome PackContentLoader::decodeLoop(const ContentManifest::File& file,
-                                                             int64_t maxFrames) const {
+                                                             int32_t barSamples) const {
+    const int64_t maxFrames = maxLoopFrames(barSamples);
     LoopOutcome o;
     o.done = true;
     o.failure = ContentFailure::Server;  // what is wrong with a file itself came from the server
@@ -108,6 +97,11 @@ PackContentLoader::LoopOutcome PackContentLoader::decodeLoop(const ContentManife
                   std::to_string(maxFrames) + " frames)";
     } else if (!clip || clip->frames().count() == 0) {
         o.error = file.path + " does not decode as audio";
+    } else if (clip->frames().count() % barSamples != 0) {
+        // A loop plays whole bars: a cut one (its hash may still match a manifest made from it)
+        // would leave a gap at every repeat and shift everything after it.
+        o.error = file.path + " lasts " + std::to_string(clip->frames().count()) +
+                  " frames, not a whole number of bars of " + std::to_string(barSamples);
     } else {
         o.clip = std::move(clip);
     }
@@ -157,7 +151,6 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
                 std::to_string(kMaxBarSamples) + " (a bar of ten seconds)";
         return nullptr;
     }
-    const int64_t loopLimit = maxLoopFrames(desc->barSamples);
     int64_t pcmBudget = kMaxPcmBytes, imageBudget = kMaxImageBytes;
 
     size_t total = 0;
@@ -203,7 +196,7 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
         loopPaths.size(), 0,
         [&](size_t i) {
             LoopOutcome& o = loops[i];
-            o = decodeLoop(*manifest.find(loopPaths[i]), loopLimit);
+            o = decodeLoop(*manifest.find(loopPaths[i]), desc->barSamples);
             // After a failure, or past the budget, the walk ends at or before this loop: the
             // later ones are not needed.
             const auto n = o.clip ? static_cast<int64_t>(o.clip->samples().size_bytes()) : 0;
@@ -228,7 +221,7 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
                     [&](const std::string& path) -> std::shared_ptr<const AudioClip> {
                         LoopOutcome& o = loops[loopAt[path]];
                         // Not reached by the threads (they stopped early): decoded here.
-                        if (!o.done) o = decodeLoop(*manifest.find(path), loopLimit);
+                        if (!o.done) o = decodeLoop(*manifest.find(path), desc->barSamples);
                         if (!o.clip) {
                             error = o.error;
                             failure = o.failure;

@@ -56,7 +56,8 @@ private:
         ContentFailure failure = ContentFailure::Server;
     };
     // Any thread.
-    LoopOutcome decodeLoop(const ContentManifest::File& file, int64_t maxFrames) const;
+    // A loop must last whole bars of `barSamples`, at most maxLoopFrames.
+    LoopOutcome decodeLoop(const ContentManifest::File& file, int32_t barSamples) const;
     // Reads and verifies one listed file; removes it from the cache when its hash is wrong.
     bool readVerified(const ContentManifest::File& file, std::vector<uint8_t>& bytes, std::string& error,
                       ContentFailure& failure) const;

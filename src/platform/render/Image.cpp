@@ -4,11 +4,13 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
 
 #include "platform/core/Log.h"
+#include "platform/render/ImageHeader.h"
 
 namespace vz::platform {
 namespace {
@@ -60,6 +62,35 @@ void Image::forgetRenderer(SDL_Renderer* renderer) {
 std::shared_ptr<Image> Image::load(const std::string& path) {
     auto img = fromSurface(IMG_Load(path.c_str()));
     if (!img) Log::error("cannot load image " + path + ": " + IMG_GetError());
+    return img;
+}
+
+std::shared_ptr<Image> Image::loadWithin(const std::string& path, uint32_t maxSide, size_t maxFileBytes,
+                                         std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot open " + path;
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(maxFileBytes + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    if (bytes.size() > maxFileBytes) {
+        error = path + " is larger than " + std::to_string(maxFileBytes) + " bytes";
+        return nullptr;
+    }
+    uint32_t w = 0, h = 0;
+    if (!ImageHeader::pngSize(bytes.data(), bytes.size(), w, h)) {
+        error = path + " is not a PNG image";
+        return nullptr;
+    }
+    if (w == 0 || h == 0 || w > maxSide || h > maxSide) {
+        error = path + " is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, outside 1.." +
+                std::to_string(maxSide);
+        return nullptr;
+    }
+    auto img = decode(bytes.data(), bytes.size());
+    if (!img) error = path + " does not decode as an image";
     return img;
 }
 

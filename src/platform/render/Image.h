@@ -21,6 +21,10 @@ public:
 
     // Decodes a PNG (or any SDL_image format) file; null and a log line on failure.
     static std::shared_ptr<Image> load(const std::string& path);
+    // A PNG file of at most `maxSide` pixels on either side (checked in its header,
+    // before anything is decoded) and at most `maxFileBytes`; null and `error` otherwise.
+    static std::shared_ptr<Image> loadWithin(const std::string& path, uint32_t maxSide, size_t maxFileBytes,
+                                             std::string& error);
     static std::shared_ptr<Image> decode(const void* data, size_t size);
     // A one-colour image (placeholders, solid fills through the sprite path).
     static std::shared_ptr<Image> solid(int width, int height, uint32_t rgba);

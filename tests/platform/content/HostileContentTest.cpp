@@ -152,18 +152,41 @@ TEST_F(HostileContent, ALoopThatDecodesFarPastItsBarsIsRefusedAndDecodingStopsTh
     // Three minutes of stereo would take 30 MiB as 16-bit samples; four bars take under 1.5.
     EXPECT_TRUE(peak.under(20.0)) << peak.growthMiB() << " MiB";
 
-    // Exactly four bars and the slack open.
-    pack_.putFile(
-        kKey, "loops/drums_1.ogg",
-        PackFixture::oggLoop(static_cast<double>(PackContentLoader::maxLoopFrames(88200)) / 44100.0, 220.0));
+    // Exactly four bars open.
+    pack_.putFile(kKey, "loops/drums_1.ogg", PackFixture::oggLoop(4 * 88200 / 44100.0, 220.0));
     c = catalogue();
     ASSERT_TRUE(download(*c, error)) << error;
     EXPECT_TRUE(load(*c, error, failure)) << error;
 }
 
+// A loop plays whole bars of its pack: one cut short (or long) by part of a bar is refused, even
+// when the manifest's hash was made from it.
+TEST_F(HostileContent, ALoopThatIsNotWholeBarsIsRefused) {
+    for (const double bars : {0.5, 1.5, 4.125, 1.0 + 1.0 / 88200}) {
+        SCOPED_TRACE(bars);
+        pack_.putFile(kKey, "loops/drums_1.ogg", PackFixture::oggLoop(bars * 88200 / 44100.0, 220.0));
+        auto c = catalogue();
+        std::string error;
+        ASSERT_TRUE(download(*c, error)) << error;
+        ContentFailure failure = ContentFailure::None;
+        EXPECT_FALSE(load(*c, error, failure));
+        EXPECT_NE(error.find("loops/drums_1.ogg lasts"), std::string::npos) << error;
+        EXPECT_NE(error.find("not a whole number of bars"), std::string::npos) << error;
+        EXPECT_EQ(failure, ContentFailure::Server);
+    }
+    for (const double bars : {1.0, 2.0, 3.0}) {
+        pack_.putFile(kKey, "loops/drums_1.ogg", PackFixture::oggLoop(bars * 2.0, 220.0));
+        auto c = catalogue();
+        std::string error;
+        ASSERT_TRUE(download(*c, error)) << error;
+        ContentFailure failure = ContentFailure::None;
+        EXPECT_TRUE(load(*c, error, failure)) << bars << ": " << error;
+    }
+}
+
 TEST_F(HostileContent, LoopsDecodedTogetherKeepThePacksOrderAndTheFirstFailureInIt) {
     // Fifteen loops, decoded on several threads at once.
-    pack_.buildPack(kKey, 0.5, 8);
+    pack_.buildPack(kKey, 2.0, 8);
     auto c = catalogue();
     std::string error;
     ASSERT_TRUE(download(*c, error)) << error;

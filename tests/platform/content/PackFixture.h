@@ -15,7 +15,7 @@ public:
 
     // A pack with two groups: "<key>_drums" (2 loops sharing one tile) and "<key>_bass" (1 loop).
     // `loopSeconds` per loop; writes everything and lists the key in catalog.json.
-    void buildPack(const std::string& key, double loopSeconds = 1.0, int loopsPerGroup = 0);
+    void buildPack(const std::string& key, double loopSeconds = 2.0, int loopsPerGroup = 0);
 
     std::filesystem::path remote() const { return root_ / "remote"; }
     std::filesystem::path packDir(const std::string& key) const { return remote() / "packs" / key; }

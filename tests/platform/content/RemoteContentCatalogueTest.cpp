@@ -153,7 +153,7 @@ TEST_F(CatalogueTest, DownloadsVerifiesAndLoadsAPack) {
         for (const auto& clip : g.audioClips) {
             ASSERT_TRUE(clip);
             EXPECT_EQ(clip->channels(), 2);
-            EXPECT_EQ(clip->frames().count(), 44100);
+            EXPECT_EQ(clip->frames().count(), 88200);  // one bar
         }
     }
     EXPECT_NE(d.groups[0].audioClips[0], d.groups[0].audioClips[1]);
@@ -165,7 +165,7 @@ TEST_F(CatalogueTest, DownloadsVerifiesAndLoadsAPack) {
     EXPECT_EQ(tile.pixels()[1], 0x80);
     EXPECT_EQ(tile.pixels()[2], 0x40);
     EXPECT_EQ(tile.pixels()[3], 0xff);
-    EXPECT_EQ(d.pcmBytes(), 3 * 44100 * 2 * 2);
+    EXPECT_EQ(d.pcmBytes(), 3 * 88200 * 2 * 2);
     expectCacheConsistent();
 
     // Opened again: nothing left to download, and no pack file is fetched.
@@ -377,7 +377,7 @@ TEST_F(CatalogueTest, AFailedUpdateKeepsTheCachedVersionUsable) {
     auto c = catalogue();
     ASSERT_TRUE(open(*c).data);
     // The server publishes a longer loop, but it cannot be fetched yet.
-    pack_.putFile(kKey, "loops/drums_1.ogg", PackFixture::oggLoop(2.0, 330.0));
+    pack_.putFile(kKey, "loops/drums_1.ogg", PackFixture::oggLoop(4.0, 330.0));
     server_.setFault("packs/test_pack/loops/drums_1.ogg", Fault::ServerError);
     EXPECT_EQ(open(*c).size, 0);  // this run keeps the manifest it has read
     c = catalogue();              // the next run sees the update
@@ -385,14 +385,14 @@ TEST_F(CatalogueTest, AFailedUpdateKeepsTheCachedVersionUsable) {
     EXPECT_GT(f.size, 0);
     EXPECT_FALSE(f.downloadOk);
     ASSERT_TRUE(f.data) << f.loadError;  // the complete older version still opens
-    EXPECT_EQ(f.data->groups[0].audioClips[0]->frames().count(), 44100);
+    EXPECT_EQ(f.data->groups[0].audioClips[0]->frames().count(), 88200);
     expectCacheConsistent();
 
     server_.clearFaults();
     Flow updated = open(*c);
     EXPECT_TRUE(updated.downloadOk);
     ASSERT_TRUE(updated.data) << updated.loadError;
-    EXPECT_EQ(updated.data->groups[0].audioClips[0]->frames().count(), 88200);
+    EXPECT_EQ(updated.data->groups[0].audioClips[0]->frames().count(), 176400);
 }
 
 TEST_F(CatalogueTest, ReleasingARunningDownloadCancelsIt) {
