@@ -19,7 +19,9 @@
 #include "persistence/StorageNotice.h"
 #include "persistence/Track.h"
 #include "platform/core/Log.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/Paths.h"
+#include "platform/core/TempFile.h"
 
 namespace vz {
 
@@ -101,6 +103,16 @@ Routine DBSingleton::initDBRoutine() {
             StorageNotice::DB_REPLACED_TITLE,
             "The saved data in " + databaseFileName + " was empty, so a new one was started.");
     }
+    if (ok && !dataFolderTakesWrites()) {
+        // Reading works, writing does not (a read-only folder, a full disk): better said now
+        // than at the first edit.
+        Log::warning("Database start-up: " + Paths::dataDir() + " takes no writes");
+        platform::Signals::get<StorageNotice>().dispatch(
+            StorageNotice::READ_ONLY_TITLE,
+            "The data folder " + Paths::dataDir() +
+                " cannot be written to. You can play, but nothing you make or "
+                "change will be saved.");
+    }
     if (ok) {
         // Tracks whose record was lost (a replaced database, a crash between the file and its
         // record) are listed again.
@@ -176,6 +188,16 @@ Routine DBSingleton::openAndCreateSchemaRoutine(bool& ok) {
         co_await NextFrame{};
     }
     ok = dbManager.commit();
+}
+
+bool DBSingleton::dataFolderTakesWrites() const {
+    const std::string probe =
+        platform::TempFile::temporaryPathFor(Paths::join(Paths::dataDir(), "write-check"));
+    platform::OutputFile f;
+    const char byte = 'x';
+    const bool ok = f.open(probe) && f.write(&byte, 1) && f.close(false);
+    platform::TempFile::discard(probe);
+    return ok;
 }
 
 bool DBSingleton::isDamageCode(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }

@@ -75,6 +75,8 @@ private:
     // Renames an unusable database file (and its journal) to "<name>.unreadable-<UTC date>";
     // false when there is no file to move or it cannot be moved.
     bool moveAsideUnusableFile(std::string& keptAs);
+    // Whether a file can be written into the data folder (a probe under a temporary name).
+    bool dataFolderTakesWrites() const;
 
     // Not a database, corrupt, or a table of another shape: a file to keep aside. A lock of
     // another process, a full disk or a refused read is not.

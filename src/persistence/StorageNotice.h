@@ -21,6 +21,13 @@ struct StorageNotice : platform::Signal<std::string, std::string> {
         "pack again.";
     static constexpr const char* DB_REPLACED_TITLE = "Saved data could not be read";
     static constexpr const char* DB_FAILED_TITLE = "Data cannot be saved";
+    static constexpr const char* READ_ONLY_TITLE = "Nothing will be saved";
+    static constexpr const char* NOT_RENAMED_TITLE = "Not renamed";
+    static constexpr const char* NOT_RENAMED_TEXT =
+        "The new name could not be saved. The track keeps its name.";
+    static constexpr const char* NOT_DELETED_TITLE = "Not deleted";
+    static constexpr const char* NOT_DELETED_TEXT =
+        "The track could not be deleted. It is still in My tracks.";
 };
 
 }  // namespace vz

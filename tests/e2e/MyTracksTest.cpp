@@ -9,11 +9,13 @@
 #include "export/mytracks/MyTracksView.h"
 #include "export/mytracks/TrackPopupDialog.h"
 #include "packs/Accent.h"
+#include "persistence/StorageNotice.h"
 #include "platform/codec/LameEncoder.h"
 #include "platform/core/Paths.h"
 #include "platform/services/Share.h"
 #include "platform/ui/ScrollRect.h"
 #include "scenes/SessionDump.h"
+#include "scenes/StorageNoticeDialog.h"
 
 namespace vz::test {
 
@@ -249,6 +251,36 @@ TEST_F(MyTracksTest, AStoredNameOfThousandsOfCharactersShowsShortened) {
     EXPECT_EQ(shown, name.substr(0, orlenti::Vesmira::Constants::TRACK_NAME_MAX_LENGTH) + "\xE2\x80\xA6");
     EXPECT_EQ(w->exportition().displayName, name);
     EXPECT_NE(Node::findByPath("MyTrack 5/PlayButton"), nullptr);
+}
+
+// A data folder that takes no writes: Rename and Delete say they failed, and the list, its file
+// and its record stay as they were.
+TEST_F(MyTracksTest, ARenameOrDeleteTheDatabaseRefusesIsToldAndChangesNothing) {
+    const std::string file = addTrack(6, "Kept");
+    showMyTracks();
+    auto* w = row(6);
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> titles;
+    const auto id = Signals::get<StorageNotice>().add(
+        [&](const std::string& t, const std::string&) { titles.push_back(t); });
+    DBSingleton::db().execute("PRAGMA query_only = ON;");
+    view().rename(w, "Renamed");
+    view().remove(w);
+    DBSingleton::db().execute("PRAGMA query_only = OFF;");
+    Signals::get<StorageNotice>().remove(id);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{StorageNotice::NOT_RENAMED_TITLE, StorageNotice::NOT_DELETED_TITLE}));
+    EXPECT_TRUE(app->until(
+        [] {
+            auto* p = PopupManager::get(scenes::StorageNoticeDialog::POPUP_NAME);
+            return p && p->isVisible();
+        },
+        120));
+    ASSERT_EQ(row(6), w);
+    EXPECT_EQ(w->trackNameLabel->text, "Kept");
+    EXPECT_EQ(w->exportition().displayName, "Kept");
+    EXPECT_TRUE(fs::exists(fs::path(Paths::dataDir()) / file)) << "the file went without its record";
+    EXPECT_EQ(records(), 1);
 }
 
 TEST_F(MyTracksTest, ALongListSwitchesOffTheRowsOutOfView) {

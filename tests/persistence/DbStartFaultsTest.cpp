@@ -14,6 +14,7 @@
 #include "persistence/PackPatternRows.h"
 #include "persistence/Pattern.h"
 #include "persistence/StorageNotice.h"
+#include "support/FileSizeLimit.h"
 
 using namespace vz;
 namespace fs = std::filesystem;
@@ -294,6 +295,24 @@ TEST_F(DbStartFaults, TracksWhoseRecordWasLostAreListedAgain) {
     stopDb();
     runStartUp();
     EXPECT_EQ(listed().size(), 3u);
+}
+
+// A data folder that takes no writes (read-only, or full) is said at start: the user learns
+// before making something that it will not be kept.
+TEST_F(DbStartFaults, AFolderThatTakesNoWritesIsSaidAtStart) {
+    startDb();
+    stopDb();
+    notices.clear();
+    {
+        vz::test::FileSizeLimit refused(0);
+        runStartUp();
+    }
+    EXPECT_TRUE(dbs->initialized);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, StorageNotice::READ_ONLY_TITLE);
+    EXPECT_NE(notices[0].second.find(dir.path.string()), std::string::npos) << notices[0].second;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find("write-check"), std::string::npos) << "the probe is left";
 }
 
 }  // namespace

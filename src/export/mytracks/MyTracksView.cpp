@@ -10,6 +10,7 @@
 #include "packs/Accent.h"
 #include "persistence/DBSingleton.h"
 #include "persistence/Exportition.h"
+#include "persistence/StorageNotice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/StreamingClip.h"
 #include "platform/core/Log.h"
@@ -162,6 +163,8 @@ void MyTracksView::rename(MyTrackWidget* mtw, const std::string& newDisplayName)
     e.displayName = newDisplayName;
     if (e.update() != 1) {
         Log::error("my tracks: the new name of " + e.fileName + " could not be stored");
+        Signals::get<StorageNotice>().dispatch(StorageNotice::NOT_RENAMED_TITLE,
+                                               StorageNotice::NOT_RENAMED_TEXT);
         return;
     }
     mtw->setExportition(e);
@@ -171,9 +174,16 @@ void MyTracksView::remove(MyTrackWidget* mtw) {
     if (!isLive(mtw)) return;
     stopAllPreviews();
     const orm::Exportition e = mtw->exportition();
-    TrackFiles::removeFile(e.fileName);
-    if (e.remove() != 1) {
-        Log::error("my tracks: the record of " + e.fileName + " could not be deleted");
+    // The record goes with the file or not at all: a record without its file would list a
+    // silent track, a file without its record comes back at the next start.
+    auto& db = DBSingleton::db();
+    const bool own = !db.inTransaction() && db.beginTransaction();
+    const bool removed = e.remove() == 1 && TrackFiles::removeFile(e.fileName);
+    if (!removed || (own && !db.commit())) {
+        if (own && db.inTransaction()) db.rollback();
+        Log::error("my tracks: " + e.fileName + " could not be deleted");
+        Signals::get<StorageNotice>().dispatch(StorageNotice::NOT_DELETED_TITLE,
+                                               StorageNotice::NOT_DELETED_TEXT);
         return;
     }
     std::erase(myTrackWidgets, mtw);

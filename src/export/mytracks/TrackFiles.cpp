@@ -1,5 +1,7 @@
 #include "export/mytracks/TrackFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -17,16 +19,21 @@ std::optional<std::string> TrackFiles::pathOf(const std::string& fileName) {
     return platform::Paths::join(platform::Paths::dataDir(), fileName);
 }
 
-void TrackFiles::removeFile(const std::string& fileName) {
+bool TrackFiles::removeFile(const std::string& fileName) {
     const auto path = pathOf(fileName);
-    if (!path || !fileName.ends_with(".mp3")) {
+    std::string ext = std::filesystem::path(fileName).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (!path || ext != ".mp3") {
         Log::warning("my tracks: not deleting " + fileName + ": not an exported track's file name");
-        return;
+        return true;  // nothing of ours to remove
     }
     std::error_code ec;
-    if (!std::filesystem::exists(*path, ec)) return;
-    if (!std::filesystem::remove(*path, ec) && ec)
+    if (!std::filesystem::exists(*path, ec)) return true;
+    if (!std::filesystem::remove(*path, ec) && ec) {
         Log::warning("my tracks: cannot delete " + *path + ": " + ec.message());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vz::wdgt

@@ -10,9 +10,9 @@ namespace vz::wdgt {
 class TrackFiles {
 public:
     static std::optional<std::string> pathOf(const std::string& fileName);
-    // Removes the track's file when there is one; input/output errors are logged and ignored.
-    // Only an exported track (an ".mp3" name) is ever removed.
-    static void removeFile(const std::string& fileName);
+    // Removes the track's file when there is one; false (logged) when it is there and cannot be
+    // removed. Only an exported track (an ".mp3" name, any case) is ever removed.
+    static bool removeFile(const std::string& fileName);
 };
 
 }  // namespace vz::wdgt
