@@ -17,6 +17,8 @@ void GenreCellView::setData(GenreData* data, wdgt::PackSelector* selector) {
     packSelector = selector;
     if (genreLabel) genreLabel->text = data ? data->genre : std::string();
     if (emptyHint) emptyHint->setActive(data && data->packInfos.empty());
+    if (emptyHintText)
+        emptyHintText->text = data && !data->emptyText.empty() ? data->emptyText : emptyHintDefault;
     if (!detailScroller) return;
     if (!registered_ && cardCellTemplate) {
         registered_ = true;

@@ -31,6 +31,9 @@ public:
     float packInfoCellWidth = 420;
     // Shown while the row holds no pack (optional).
     platform::Node* emptyHint = nullptr;
+    // The hint's text and what it says by default.
+    platform::UIText* emptyHintText = nullptr;
+    std::string emptyHintDefault;
     GenreData* _data = nullptr;
     wdgt::PackSelector* packSelector = nullptr;
 

@@ -12,6 +12,8 @@ namespace vz {
 struct GenreData {
     std::string genre;
     std::vector<so::PackInfo*> packInfos;
+    // What an empty row says instead of its usual hint (why the catalogue has no packs at all).
+    std::string emptyText;
 };
 
 }  // namespace vz

@@ -7,6 +7,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
 
 namespace vz {
@@ -15,7 +16,11 @@ using platform::Prefs;
 
 void LastPackButton::start() {
     so::PackBox* box = packBox;
-    if (!box || box->packInfos.empty()) return;
+    // No pack to start or continue with: no card that names none.
+    if (!box || box->packInfos.empty()) {
+        node().setActive(false);
+        return;
+    }
     const std::string name =
         Prefs::hasKey(LAST_PACK_KEY) ? Prefs::getString(LAST_PACK_KEY) : box->packInfos.front()->packName;
     so::PackInfo* p = box->findByPackName(name);

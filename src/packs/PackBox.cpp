@@ -1,6 +1,7 @@
 #include "packs/PackBox.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -116,14 +117,21 @@ std::unique_ptr<PackBox> PackBox::load(const std::string& appDir) {
     if (!in) {
         Log::error("pack catalogue: " + path +
                    " cannot be read; no packs are listed (build the content, or pass --packs DIR)");
-        return std::make_unique<PackBox>();
+        auto box = std::make_unique<PackBox>();
+        std::error_code ec;
+        box->problem = std::filesystem::is_directory(appDir, ec)
+                           ? "No sound packs: " + path + " is missing."
+                           : "No sound packs: the folder " + appDir + " does not exist.";
+        return box;
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size > kMaxBytes) {
         Log::error("pack catalogue: " + path + " is too large (" + std::to_string(size) +
                    " bytes); no packs are listed");
-        return std::make_unique<PackBox>();
+        auto box = std::make_unique<PackBox>();
+        box->problem = "No sound packs: " + path + " is too large to be a pack list.";
+        return box;
     }
     in.seekg(0);
     std::stringstream ss;
@@ -139,6 +147,8 @@ std::unique_ptr<PackBox> PackBox::parse(const std::string& text, const std::stri
     if (!doc || !ContentJson::getObjectList(*doc, "packs", entries, error)) {
         Log::error("pack catalogue: packbox.json in " + appDir + " is malformed (" + error +
                    "); no packs are listed");
+        box->problem = "No sound packs: " + platform::Paths::join(appDir, kFile) + " is not a pack list (" +
+                       error + ").";
         return box;
     }
     std::set<std::string> seen;
@@ -158,6 +168,9 @@ std::unique_ptr<PackBox> PackBox::parse(const std::string& text, const std::stri
         box->packInfos.push_back(std::move(info));
     }
     Log::info("pack catalogue: " + std::to_string(box->packInfos.size()) + " packs from " + appDir);
+    if (box->packInfos.empty())
+        box->problem =
+            "No sound packs: " + platform::Paths::join(appDir, kFile) + " lists none that can be used.";
     return box;
 }
 

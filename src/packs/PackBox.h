@@ -24,6 +24,8 @@ public:
     // A new list: for "New" the descriptors marked new, else those whose genre is exactly
     // `genre`; in catalogue order (PackInfo::CompareTo).
     std::vector<PackInfo*> getPackInfosByGenre(const std::string& genre) const;
+    // Set when no pack at all is listed: why, as the catalogue tells the user.
+    std::string problem;
     // The first descriptor with this packName, or null.
     PackInfo* findByPackName(const std::string& packName) const;
 

@@ -40,7 +40,7 @@ void PackGenresController::loadData() {
     so::PackBox* b = box();
     if (!b) return;
     std::vector<GenreData> rows;
-    for (const std::string& g : b->genres()) rows.push_back({g, b->getPackInfosByGenre(g)});
+    for (const std::string& g : b->genres()) rows.push_back({g, b->getPackInfosByGenre(g), b->problem});
     _genres = std::move(rows);
     if (genresScroller) genresScroller->reloadData();
     dataIsLoaded = true;

@@ -170,8 +170,9 @@ GenreCellView* genreRow(Node* parent) {
     hintBg->color = Theme::panel;
     hintBg->cornerRadius = 28;
     hintBg->raycastTarget = false;
-    label(hint, "Text", RectTransform::stretch(36, 0, 36, 0), "More packs are on the way",
-          {.size = 34, .color = Theme::textDim});
+    cell->emptyHintDefault = "More packs are on the way";
+    cell->emptyHintText = label(hint, "Text", RectTransform::stretch(36, 0, 36, 0), cell->emptyHintDefault,
+                                {.size = 34, .color = Theme::textDim, .lines = 2});
     cell->emptyHint = hint;
     Node* strip = Node::createUI("Cards", r);
     strip->rect = Layout::topBand(104, kRowHeight - 104);

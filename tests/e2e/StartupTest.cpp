@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "appcore/BusyLocker.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
+#include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/SceneLoad.h"
 #include "platform/services/Screen.h"
@@ -10,6 +14,7 @@
 #include "shell/App.h"
 #include "shell/Preloader.h"
 #include "support/AppHarness.h"
+#include "support/TempDir.h"
 
 using namespace vz;
 using namespace vz::platform;
@@ -110,4 +115,36 @@ TEST(Startup, TheScreenIsKeptAwake) {
     framesUntilApp(h);
     h.frames(2);
     EXPECT_TRUE(Screen::keptAwake());
+}
+
+// A --packs folder that is missing, empty or holds no pack list: the catalogue says what is wrong
+// instead of a blank "CONTINUE WITH" card over empty rows.
+TEST(Startup, APacksFolderWithoutPacksSaysWhatIsWrong) {
+    test::TempDir dir("startup");
+    std::filesystem::create_directories(dir.path / "empty");
+    std::filesystem::create_directories(dir.path / "garbage");
+    std::ofstream(dir.path / "garbage" / "packbox.json") << "\x89PNG not a pack list";
+    struct Case {
+        std::string packs;
+        std::string says;
+    } cases[] = {
+        {(dir.path / "missing").string(), "does not exist"},
+        {(dir.path / "empty").string(), "packbox.json is missing"},
+        {(dir.path / "garbage").string(), "is not a pack list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packs);
+        test::AppHarness h((dir.path / ("data-" + std::to_string(&c - cases))).string(),
+                           "http://127.0.0.1:9/remote/", c.packs);
+        ASSERT_TRUE(h.launched);
+        ASSERT_TRUE(h.until([] { return Node::findByPath("GenreCell 0/EmptyHint/Text") != nullptr; }, 600));
+        h.frames(10);
+        auto* text = Node::findByPath("GenreCell 0/EmptyHint/Text")->getComponent<UIText>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(text->text.find("No sound packs"), std::string::npos) << text->text;
+        EXPECT_NE(text->text.find(c.says), std::string::npos) << text->text;
+        EXPECT_NE(text->text.find(c.packs), std::string::npos) << text->text;
+        Node* last = Node::findByPath("LastPackButton");
+        EXPECT_TRUE(last == nullptr || !last->activeInHierarchy()) << "a card naming no pack";
+    }
 }
