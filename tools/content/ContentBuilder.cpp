@@ -74,8 +74,11 @@ constexpr double PREVIEW_LUFS = -14.0;
 constexpr double PREVIEW_TOLERANCE_LU = 0.5;
 constexpr float PREVIEW_MAX_LIMIT_DB = 12.0f;
 // Measured on the MP3: aimed this close, with this much headroom to begin with, a few rounds.
-constexpr double PREVIEW_AIM_LU = 0.1;
-constexpr float PREVIEW_CODEC_MARGIN_DB = 0.3f;
+constexpr double PREVIEW_AIM_LU = 0.2;
+// What the MP3 encoder usually takes off the loudness (its low-pass): aimed over by this at first,
+// so one round mostly does.
+constexpr double PREVIEW_MP3_LOSS_LU = 0.45;
+constexpr float PREVIEW_CODEC_MARGIN_DB = 0.5f;
 constexpr int PREVIEW_ROUNDS = 4;
 // A loop this quiet after levelling is as good as silent: a tile that plays nothing.
 constexpr float SILENT_LOOP_DB = -45.0f;
@@ -637,7 +640,7 @@ bool ContentBuilder::run() {
         // Levelled, encoded, decoded and measured as a listener gets it; the encoder moves the
         // loudness and the peaks a little, so the target and the ceiling are corrected by what the
         // MP3 showed, a few rounds.
-        double target = PREVIEW_LUFS;
+        double target = PREVIEW_LUFS + PREVIEW_MP3_LOSS_LU;
         float ceiling = MIX_CEILING_DB - PREVIEW_CODEC_MARGIN_DB;
         for (int round = 0;; ++round) {
             pw.preview = mix;
