@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "appcore/MasterLimiter.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
+#include "editor/transport/PositionReadout.h"
 #include "palette/GroupTVCell.h"
 #include "palette/GroupsTVController.h"
 #include "palette/PackInfo.h"
+#include "palette/PatternsPackSO.h"
 #include "palette/PatternsTVController.h"
 #include "persistence/CompositionPersistor.h"
 #include "platform/audio/Director.h"
@@ -23,6 +26,7 @@ namespace vz::scenes {
 using nlohmann::json;
 using orlenti::Vesmira::comp::TrackList::AudioPatternTilePresenter05f;
 using orlenti::Vesmira::comp::TrackList::TrackList;
+namespace tl = orlenti::Vesmira::comp::TrackList;
 
 void EditorSessionSections::install() {
     SessionDump::addSection("pack", [] {
@@ -73,6 +77,23 @@ void EditorSessionSections::install() {
                     {"duration", d ? d->duration() : 0.0},
                     {"loop", d && d->wrapMode() == platform::Director::WrapMode::Loop},
                     {"indicatorTimePos", g ? g->indicatorTimePos : 0.f}};
+    });
+    SessionDump::addSection("mix", [] {
+        TrackList* g = TrackList::I;
+        json rows = json::array();
+        for (int r = 0; g && r < tl::GridMix::ROWS; ++r) {
+            const auto st = g->mix().setting(r);
+            rows.push_back({{"row", r}, {"volume", st.volume}, {"mute", st.mute}, {"solo", st.solo}});
+        }
+        return json{{"limiter", MasterLimiter::isOn()}, {"tracks", rows}};
+    });
+    SessionDump::addSection("position", [] {
+        TrackList* g = TrackList::I;
+        int bar = 1, beat = 1;
+        if (g) tl::PositionReadout::barAndBeat(g->indicatorTimePos, g->barLengthMs, bar, beat);
+        auto* e = comp::TrackListEditorMB::I;
+        const auto* pack = e ? e->currentPack() : nullptr;
+        return json{{"bar", bar}, {"beat", beat}, {"bpm", pack ? pack->tempo : 0}};
     });
     SessionScript::setCellResolver([](int col, int row) -> std::optional<platform::Vec2> {
         TrackList* g = TrackList::I;

@@ -34,6 +34,7 @@
 #include "scenes/Layout.h"
 #include "scenes/PackTitleLabel.h"
 #include "scenes/Theme.h"
+#include "scenes/TrackMixView.h"
 #include "scenes/Widgets.h"
 
 namespace vz::scenes {
@@ -358,6 +359,7 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
         {.size = 38, .color = Theme::text, .align = TextAlign::Center, .minSize = Theme::minTextSize});
     refs.history = camera->addComponent<comp::EditHistoryMB>(
         *editor->cp, *grid, comp::EditHistoryMB::Controls{top.undo, top.redo, toast, toastText});
+    TrackMixView::build(ev, top.node, bottom.node->findChild("Transport"), popups);
     refs.exportButton = top.exportButton;
     refs.micButton = bottom.mic;
     return refs;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "appcore/AnalyticsManager.h"
+#include "appcore/MasterLimiter.h"
 #include "onboarding/MoreView.h"
 #include "onboarding/Tutorial.h"
 #include "platform/render/UIClip.h"
@@ -33,8 +34,9 @@ namespace {
 constexpr float kSide = 60;
 constexpr float kSettingsTop = 900;
 constexpr float kTutorialTop = 1110;
-constexpr float kCreditsTop = 1330;
-constexpr float kCreditsHeight = 350;
+constexpr float kSoundTop = 1320;
+constexpr float kCreditsTop = 1500;
+constexpr float kCreditsHeight = 220;
 constexpr float kSwitchW = 150, kSwitchH = 84, kKnob = 64;
 
 const char* kAppCredits =
@@ -113,6 +115,29 @@ void MorePage::build(Node* page, const std::string& creditsFile) {
     again->rect = Layout::topRight(40, 23, 300, 144);
     again->getComponent<Button>()->onClick.add([] {
         if (App::I && App::I->tutorial) App::I->tutorial->replay();
+    });
+
+    // The true-peak limiter on the final mix.
+    Node* sound = Widgets::panel(page, "Sound", Theme::panelLight, 32);
+    sound->rect = Layout::topBand(kSoundTop, 160, kSide, kSide);
+    Widgets::text(sound, "Name", Layout::topLeft(48, 24, 560, 60), "Limiter",
+                  {.size = 44, .color = Theme::text, .bold = true});
+    Widgets::text(sound, "Hint", Layout::topLeft(48, 90, 560, 50), "Keeps loud songs from clipping",
+                  {.size = 34, .color = Theme::textDim});
+    Node* limiter = Widgets::panel(sound, "LimiterSwitch", Theme::accent, kSwitchH / 2);
+    limiter->rect = Layout::topRight(48, (160 - kSwitchH) / 2, kSwitchW, kSwitchH);
+    Widgets::touchArea(limiter);
+    auto* lb = limiter->addComponent<Button>();
+    Node* lknob = Widgets::panel(limiter, "Knob", Theme::text, kKnob / 2);
+    lknob->rect = Layout::centre(0, 0, kKnob, kKnob);
+    lknob->getComponent<UIImage>()->raycastTarget = false;
+    Label* lt = Widgets::text(sound, "State", Layout::topRight(48 + kSwitchW + 20, 50, 100, 60), "",
+                              {.size = 36, .color = Theme::textDim, .align = TextAlign::Right});
+    setToggleLook(lb, lt, MasterLimiter::isOn());
+    lb->onClick.add([lb, lt] {
+        const bool on = !MasterLimiter::isOn();
+        MasterLimiter::setOn(on);
+        setToggleLook(lb, lt, on);
     });
 
     Node* credits = Widgets::panel(page, "Credits", Theme::panelLight, 32);

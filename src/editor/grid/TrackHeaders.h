@@ -1,0 +1,53 @@
+#pragma once
+// The track headers at the left edge of the screen, one per grid row ("TrackHeader N", N the
+// row), kept beside their rows as the view moves up and down and hidden where the row is behind
+// the bars. Each shows its row's state: "S" soloed, "M" muted, dimmed while the row is silent. A tap opens
+// the row's mix popup. Main thread only.
+#include <array>
+#include <string>
+
+#include "appcore/Constants.h"
+#include "editor/grid/GridMix.h"
+#include "platform/scene/Component.h"
+
+namespace vz::platform {
+class Button;
+class Node;
+class UIText;
+class UIImage;
+}  // namespace vz::platform
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+class TrackMixPopup;
+
+class TrackHeaders : public vz::platform::Component {
+public:
+    static constexpr int ROWS = Constants::TRACK_ROWS_COUNT;
+
+    struct Header {
+        vz::platform::Node* node = nullptr;
+        vz::platform::Button* button = nullptr;
+        vz::platform::UIText* state = nullptr;
+        vz::platform::UIImage* background = nullptr;
+    };
+    // Scene wiring: entry r is row r's header (anchored at the canvas's bottom left; its y is
+    // set here), and the popup a tap opens.
+    std::array<Header, ROWS> headers{};
+    TrackMixPopup* popup = nullptr;
+
+    // The state text of a row's settings.
+    static std::string stateText(const GridMix::Setting& s);
+
+    void onEnable() override;
+    void onDisable() override;
+    void lateUpdate() override;
+
+private:
+    void render(int row);
+    std::array<vz::platform::HandlerId, ROWS> clickIds_{};
+    vz::platform::HandlerId changedId_ = 0;
+    GridMix* boundMix_ = nullptr;
+};
+
+}  // namespace orlenti::Vesmira::comp::TrackList

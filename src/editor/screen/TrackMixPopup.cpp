@@ -1,0 +1,80 @@
+#include "editor/screen/TrackMixPopup.h"
+
+#include <cmath>
+#include <string>
+
+#include "editor/grid/TrackList.h"
+#include "platform/render/UIImage.h"
+#include "platform/render/UIText.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UIPopup.h"
+
+namespace orlenti::Vesmira::comp::TrackList {
+
+using namespace vz::platform;
+
+void TrackMixPopup::onEnable() {
+    if (volumeSlider) sliderId_ = volumeSlider->onValueChanged.add([this](float v) { changeVolume(v); });
+    if (muteButton) muteId_ = muteButton->onClick.add([this] { toggleMute(); });
+    if (soloButton) soloId_ = soloButton->onClick.add([this] { toggleSolo(); });
+    if (closeButton) closeId_ = closeButton->onClick.add([this] { close(); });
+}
+
+void TrackMixPopup::onDisable() {
+    if (volumeSlider) volumeSlider->onValueChanged.remove(sliderId_);
+    if (muteButton) muteButton->onClick.remove(muteId_);
+    if (soloButton) soloButton->onClick.remove(soloId_);
+    if (closeButton) closeButton->onClick.remove(closeId_);
+}
+
+void TrackMixPopup::openFor(int row) {
+    if (!TrackList::I || row < 0 || row >= GridMix::ROWS) return;
+    row_ = row;
+    render();
+    if (popup) popup->show();
+}
+
+void TrackMixPopup::close() {
+    if (popup) popup->hide();
+}
+
+void TrackMixPopup::render() {
+    if (!TrackList::I || row_ < 0) return;
+    const GridMix::Setting s = TrackList::I->mix().setting(row_);
+    if (title) title->text = "Track " + std::to_string(row_ + 1);
+    if (volumeSlider) volumeSlider->setValue(s.volume * 100.0f, false);
+    if (volumeText)
+        volumeText->text = std::to_string(static_cast<int>(std::lround(s.volume * 100.0f))) + " %";
+    if (muteButton)
+        if (UIImage* img = muteButton->image()) img->color = s.mute ? onColor : offColor;
+    if (soloButton)
+        if (UIImage* img = soloButton->image()) img->color = s.solo ? onColor : offColor;
+}
+
+void TrackMixPopup::changeVolume(float percent) {
+    if (!TrackList::I || row_ < 0) return;
+    GridMix::Setting s = TrackList::I->mix().setting(row_);
+    // Whole percents: what the read-out shows is what is stored.
+    s.volume = std::round(percent) / 100.0f;
+    TrackList::I->mix().set(row_, s);
+    render();
+}
+
+void TrackMixPopup::toggleMute() {
+    if (!TrackList::I || row_ < 0) return;
+    GridMix::Setting s = TrackList::I->mix().setting(row_);
+    s.mute = !s.mute;
+    TrackList::I->mix().set(row_, s);
+    render();
+}
+
+void TrackMixPopup::toggleSolo() {
+    if (!TrackList::I || row_ < 0) return;
+    GridMix::Setting s = TrackList::I->mix().setting(row_);
+    s.solo = !s.solo;
+    TrackList::I->mix().set(row_, s);
+    render();
+}
+
+}  // namespace orlenti::Vesmira::comp::TrackList
