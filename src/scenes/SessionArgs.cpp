@@ -76,8 +76,11 @@ bool SessionArgs::takeTarget(const SessionArgList& args, size_t& i, SessionArgLi
         ++i;
         return true;
     }
+    // A point: two plain decimals, as the canvas is measured from its top left (no sign,
+    // exponent or hex; how far the canvas reaches is checked when the point is used).
     const auto comma = a.find(',');
-    if (comma == std::string::npos || !isNumber(a.substr(0, comma)) || !isNumber(a.substr(comma + 1)))
+    if (comma == std::string::npos || !isDuration(a.substr(0, comma), kMaxCoordinate) ||
+        !isDuration(a.substr(comma + 1), kMaxCoordinate))
         return false;
     target = {a};
     ++i;

@@ -25,6 +25,8 @@ public:
     static constexpr double kMaxSeconds = 3600;
     static constexpr int kMaxCell = 100000;
     static constexpr int kMaxFinger = 15;
+    // No canvas reaches this far (canvas units).
+    static constexpr double kMaxCoordinate = 100000;
     // `text` with every byte outside printable ASCII written as \xNN, for messages.
     static std::string printable(const std::string& text);
     // Consumes one target starting at args[i]; false when there is none.

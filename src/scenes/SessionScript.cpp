@@ -1,11 +1,13 @@
 #include "scenes/SessionScript.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
 #include "platform/services/Engine.h"
 #include "platform/ui/Button.h"
 #include "scenes/SessionContext.h"
@@ -129,6 +131,12 @@ std::optional<Vec2> SessionScript::resolve(const std::vector<std::string>& t, st
     const auto comma = t[0].find(',');
     const float x = std::strtof(t[0].substr(0, comma).c_str(), nullptr);
     const float y = std::strtof(t[0].substr(comma + 1).c_str(), nullptr);
+    const Vec2 canvas = Scene::canvasSize();
+    if (x > canvas.x || y > canvas.y) {
+        why = "point " + t[0] + " is off the canvas (" + std::to_string(std::lround(canvas.x)) + " x " +
+              std::to_string(std::lround(canvas.y)) + ")";
+        return std::nullopt;
+    }
     return Vec2{x * s, y * s};  // canvas units from the top left: the same orientation as the screen
 }
 

@@ -79,6 +79,9 @@ TEST(HeadlessSession, ScriptErrorsGiveTheLineAndExitCodeTwo) {
         {"wait 1 frames\n\x01\xfe\n", "line 2: unknown command '\\x01\\xfe'"},
         {"wait 2 frames\nwait until \"NoSuchThing\" 0.3\n",
          "line 2: no active object \"NoSuchThing\" after 0.3 seconds"},
+        {"tap 1e308,1e308\n", "line 1: expected: tap TARGET"},
+        {"tap -5,-5\n", "line 1: expected: tap TARGET"},
+        {"wait 2 frames\ntap 5000,5000\n", "line 2: point 5000,5000 is off the canvas (1080 x 1920)"},
     };
     for (auto& c : cases) {
         vz::test::TempDir dir("badscript");

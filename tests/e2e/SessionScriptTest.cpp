@@ -99,6 +99,15 @@ TEST(SessionScriptParse, RefusedFormsNameTheLineAndTheUsage) {
         {"snapshot", "line 1: expected: snapshot NAME (a plain file name)"},
         {"wait 3 frames\nfly away", "line 2: unknown command 'fly'"},
         {"type \"unterminated", "line 1: unterminated quote"},
+        // A point is two plain decimals from the canvas's top left.
+        {"tap 1e308,1e308", "line 1: expected: tap TARGET"},
+        {"tap -5,-5", "line 1: expected: tap TARGET"},
+        {"tap +5,5", "line 1: expected: tap TARGET"},
+        {"tap 0x10,5", "line 1: expected: tap TARGET"},
+        {"tap inf,5", "line 1: expected: tap TARGET"},
+        {"tap 5,nan", "line 1: expected: tap TARGET"},
+        {"tap 200000,5", "line 1: expected: tap TARGET"},
+        {"\ndown 1.5.5,2", "line 2: expected: down TARGET [FINGER]"},
     };
     for (const Case& c : cases) {
         SessionScript s;
