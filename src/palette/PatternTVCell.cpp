@@ -1,14 +1,17 @@
 #include "palette/PatternTVCell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "palette/PaletteHost.h"
 #include "platform/input/Finger.h"
 #include "platform/input/Selectable.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Toast.h"
 
 namespace vz {
 
@@ -22,12 +25,17 @@ void PatternTVCell::awake() {
 void PatternTVCell::onEnable() {
     tapId_ = selectable->onTap.add([this](Finger& f) { onTap(f); });
     heldId_ = selectable->onHeldDown.add([this](Finger& f) { onHold(f); });
+    upId_ = selectable->onSelectUp.add([this](Finger&) { touchEnded(); });
+    deselectId_ = selectable->onDeselect.add([this] { touchEnded(); });
 }
 
 void PatternTVCell::onDisable() {
     selectable->onTap.remove(tapId_);
     selectable->onHeldDown.remove(heldId_);
+    selectable->onSelectUp.remove(upId_);
+    selectable->onDeselect.remove(deselectId_);
     if (press_.isActive()) press_.kill();
+    lift(false);
     node().scale = {1, 1, 1};
 }
 
@@ -54,6 +62,12 @@ void PatternTVCell::setChipWidth(float width) {
     r.anchorMin.x = r.anchorMax.x = r.pivot.x = 0.5f;
     r.anchoredPosition.x = 0;
     r.sizeDelta.x = std::max(0.f, width - 2 * chipMargin);
+    if (shadow) {
+        RectTransform& sr = shadow->rect;
+        sr.anchorMin.x = sr.anchorMax.x = sr.pivot.x = 0.5f;
+        sr.anchoredPosition.x = 0;
+        sr.sizeDelta.x = r.sizeDelta.x + 8;
+    }
 }
 
 void PatternTVCell::applyLook() {
@@ -77,9 +91,43 @@ void PatternTVCell::onHold(Finger& finger) {
     // Only the finger that selected the cell drags a tile out of it.
     if (!selectable->isSelectedBy(finger) || !_audioPatternSO) return;
     if (!PaletteHost::I) return;
+    // The sign that the hold was taken: the chip lifts at once, before the finger moves.
+    lift(true);
     PaletteHost::I->dragNewTile(_audioPatternSO,
                                 numberText ? numberText->text : _audioPatternSO->numberInGroupText(),
                                 markText ? markText->text : _audioPatternSO->patternMark, finger);
+}
+
+void PatternTVCell::lift(bool on) {
+    if (lifted_ == on) return;
+    lifted_ = on;
+    if (on && press_.isActive()) press_.kill();
+    const float s = on ? LIFT_SCALE : 1.f;
+    node().scale = {s, s, 1};
+    if (shadow) shadow->setActive(on);
+}
+
+void PatternTVCell::update() {
+    if (!selectable || lifted_) return;
+    for (Finger* f : selectable->selectingFingers()) {
+        const Vec2 d = f->swipeScreenDelta();  // screen pixels, y down
+        if (!f->held && -d.y > QUICK_DRAG_PX && -d.y > std::fabs(d.x)) hintQuickDrag();
+    }
+}
+
+void PatternTVCell::touchEnded() {
+    lift(false);
+    hinted_ = false;
+}
+
+void PatternTVCell::hintQuickDrag() {
+    if (hinted_) return;
+    hinted_ = true;
+    const int given = Prefs::getInt(DRAG_HINT_KEY, 0);
+    if (given >= DRAG_HINT_TIMES) return;
+    Prefs::setInt(DRAG_HINT_KEY, given + 1);
+    Prefs::save();
+    Toast::show(DRAG_HINT_TEXT);
 }
 
 void PatternTVCell::PlayStopPattern() {

@@ -34,6 +34,15 @@ public:
     PatternCellTint tint;
     // The cell's touch selection (null: the Selectable on the node).
     platform::Selectable* selectable = nullptr;
+    // Drawn under the chip while it is lifted (null: none).
+    platform::Node* shadow = nullptr;
+    static constexpr float LIFT_SCALE = 1.08f;
+    // A finger that moves this far up the screen before the hold is recognised wanted to drag.
+    static constexpr float QUICK_DRAG_PX = 40;
+    // How many times in all the quick-drag hint is given, and the preference that counts them.
+    static constexpr int DRAG_HINT_TIMES = 3;
+    static constexpr const char* DRAG_HINT_KEY = "dragHintCount";
+    static constexpr const char* DRAG_HINT_TEXT = "Hold a loop to drag it";
 
     const orlenti::Vesmira::Packs::AudioPatternSOPtr& audioPatternSO() const override {
         return _audioPatternSO;
@@ -50,6 +59,9 @@ public:
     void onTap(platform::Finger& finger);
     void onHold(platform::Finger& finger);
     const platform::Tween& pressTween() const { return press_; }
+    // Lifted (scaled up over its shadow) from the moment its hold is recognised to the finger's lift.
+    bool isLifted() const { return lifted_; }
+    void update() override;
 
     void awake() override;
     void onEnable() override;
@@ -58,12 +70,19 @@ public:
 
 private:
     void applyLook();
+    void lift(bool on);
+    // The quick-drag hint, once per touch and DRAG_HINT_TIMES in all.
+    void hintQuickDrag();
+    // The touch on the cell has ended.
+    void touchEnded();
 
     orlenti::Vesmira::Packs::AudioPatternSOPtr _audioPatternSO;
     platform::Color groupColor_{0.5f, 0.5f, 0.55f, 1};
     PatternCellTint::Look look_;
     platform::Tween press_;
-    platform::HandlerId tapId_ = 0, heldId_ = 0;
+    platform::HandlerId tapId_ = 0, heldId_ = 0, upId_ = 0, deselectId_ = 0;
+    bool lifted_ = false;
+    bool hinted_ = false;  // for the touch now on the cell
 };
 
 }  // namespace vz

@@ -95,6 +95,12 @@ PatternTVCell* patternCell(Node* parent) {
     hit->color = {0, 0, 0, 0};
     c->addComponent<Selectable>();
     auto* cell = c->addComponent<PatternTVCell>();
+    // The lifted chip's shadow: a soft dark plate under the chip, a little lower.
+    Node* shadow = Widgets::panel(c, "Shadow", Color{0, 0, 0, 0.45f}, 18);
+    shadow->rect = RectTransform::stretch(1, 0, 1, 14);
+    shadow->getComponent<UIImage>()->raycastTarget = false;
+    shadow->setActive(false);
+    cell->shadow = shadow;
     Node* img = Widgets::panel(c, "Image", Theme::panelLight, 0);
     img->rect = RectTransform::stretch(5, 8, 5, 8);
     img->getComponent<UIImage>()->raycastTarget = false;
@@ -109,7 +115,8 @@ PatternTVCell* patternCell(Node* parent) {
     Node* bars[3];
     for (int i = 0; i < 3; ++i) {
         Node* b = Widgets::panel(img, "Level" + std::to_string(i + 1), Theme::text, 3);
-        b->rect = Layout::bottomRight(12 + (2 - i) * 12, 14, 8, 6.4f);
+        // Above the mark (the bars rise at most 32 units): they never cover the chip's label.
+        b->rect = Layout::bottomRight(12 + (2 - i) * 12, 62, 8, 6.4f);
         b->getComponent<UIImage>()->raycastTarget = false;
         b->setActive(false);
         bars[i] = b;

@@ -14,6 +14,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Toast.h"
 #include "scenes/EngagementView.h"
 #include "scenes/Theme.h"
 #include "scenes/Widgets.h"
@@ -324,6 +325,59 @@ TEST_F(LookTest, ACancelledDownloadIsNotOfferedToContinueWith) {
     EXPECT_EQ(last->lastPack->packName, opened);
     EXPECT_EQ(last->packNameLabel->text, pack(opened)->title);
     EXPECT_EQ(Prefs::getString("LAST_PACK"), opened);
+}
+
+// Gestures on the palette: a chip held lifts (larger, over its shadow) the moment the hold is
+// taken, before the finger moves, and settles when it lifts; a quick drag up from a chip, which
+// the hold never took, says how to drag, a few times in all; a previewed chip's level bars stay
+// clear of its number and mark.
+TEST_F(LookTest, AHeldChipLiftsAQuickDragIsToldHowAndLevelBarsClearTheLabel) {
+    ASSERT_TRUE(openEditor(0));
+    auto* chip = dynamic_cast<PatternTVCell*>(PatternsTVController::I->tableView->visibleCellForRow(0));
+    ASSERT_NE(chip, nullptr);
+    const Vec2 p = at("PatternsTV/Cell 0");
+    finger(InputEvent::Type::FingerDown, p);
+    EXPECT_TRUE(app->until([&] { return chip->isLifted(); }, 60)) << "no sign of the hold";
+    EXPECT_GT(chip->node().scale.x, 1.05f);
+    ASSERT_NE(chip->shadow, nullptr);
+    EXPECT_TRUE(chip->shadow->activeInHierarchy());
+    finger(InputEvent::Type::FingerUp, p);
+    app->frames(3);
+    EXPECT_FALSE(chip->isLifted());
+    EXPECT_EQ(chip->node().scale.x, 1.f);
+    EXPECT_FALSE(chip->shadow->activeSelf());
+    EXPECT_EQ(tilesOnGrid(), 0);
+
+    auto quickDrag = [&] {
+        finger(InputEvent::Type::FingerDown, p);
+        app->frames(1);
+        for (int k = 1; k <= 6; ++k) {
+            finger(InputEvent::Type::FingerMove, p - Vec2{0, 40.f * k});
+            app->frames(1);
+        }
+        const std::string hint = Toast::shown();
+        finger(InputEvent::Type::FingerUp, p - Vec2{0, 240});
+        app->frames(4 * 60);  // the hint goes by itself
+        return hint;
+    };
+    for (int i = 0; i < PatternTVCell::DRAG_HINT_TIMES; ++i)
+        EXPECT_EQ(quickDrag(), "Hold a loop to drag it") << i;
+    EXPECT_EQ(quickDrag(), "");  // enough said
+    EXPECT_EQ(tilesOnGrid(), 0);
+
+    tap("PatternsTV/Cell 0");
+    app->frames(30);
+    ASSERT_TRUE(chip->indicator1->activeSelf());
+    Renderer& r = *Renderer::current();
+    for (int f = 0; f < 60; f += 6) {
+        for (Node* bar : {chip->indicator1, chip->indicator2, chip->indicator3})
+            for (UIText* t : {chip->numberText, chip->markText}) {
+                const Rect b = bar->worldRect(), l = t->drawnTextRect(r);
+                EXPECT_FALSE(b.overlaps(l))
+                    << bar->name() << " " << str(b) << " covers \"" << t->text << "\" " << str(l);
+            }
+        app->frames(6);
+    }
 }
 
 // The legal texts start right under their heading, not half a card below it.
