@@ -5,7 +5,7 @@
 // binary has no render command, the same export runs in a child of this benchmark instead (the
 // offline mixer, the WAV job and the MP3 job), and a line says so. The same mix is written as a
 // WAV file here and `lame --preset 256` encodes it in the same run for comparison. Prints
-//   bench export-mix-only: T ms          the offline mix alone (target 150 ms)
+//   bench export-mix-only: T ms          the offline mix alone, limiter on (target 150 ms)
 //   bench export-full-grid: T s          the whole render with the default segments
 //   bench export-vs-lame-1core: R x      the render with --jobs 1 / the lame CLI (target 1.1)
 //   bench export-vs-lame: R x            the render with the default segments / the lame CLI
@@ -131,6 +131,7 @@ int exportOnce(const fs::path& packDir, const std::string& wav, const std::strin
 
     const auto t0 = Clock::now();
     tl::OfflineMixer mixer;
+    mixer.setLimiter(true);  // as the app exports by default
     mixer.reset(barSamples, int64_t{tl::OfflineMixer::COLUMNS} * barSamples);
     std::vector<float> cellBuffer;
     for (const auto& c : cells) mixer.addCell(c.loop->clip, c.col, false, cellBuffer);
