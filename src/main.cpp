@@ -1,7 +1,9 @@
 // vesmira: the app, or a headless session driven by a script.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,6 +39,26 @@ void usage() {
         vz::scenes::RenderCommand::usageText());
 }
 
+// An http(s) address with a host: anything else would only show up later as "no connection".
+bool isHttpUrl(const std::string& url) {
+    std::string lower = url;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* scheme : {"http://", "https://"}) {
+        const size_t n = std::strlen(scheme);
+        if (lower.size() <= n || lower.compare(0, n, scheme) != 0) continue;
+        if (url[n] == '/' || url[n] == ':') return false;
+        for (unsigned char c : url)
+            if (c <= ' ' || c == 0x7F) return false;
+        return true;
+    }
+    return false;
+}
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "vesmira: %s (see --help)\n", what.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,8 +85,12 @@ int main(int argc, char** argv) {
             opt.headless = true;
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
+            if (opt.dataDir.empty()) return usageError("--data-dir needs a folder, not an empty name");
         } else if (a == "--content-url") {
             opt.contentUrl = value("--content-url");
+            if (!isHttpUrl(opt.contentUrl))
+                return usageError("--content-url " + opt.contentUrl +
+                                  " is not an http:// or https:// address");
         } else if (a == "--assets") {
             opt.assetsDir = value("--assets");
         } else if (a == "--packs") {
@@ -110,8 +136,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!dump.empty()) {
+        // Checked now, not after the session: its result would otherwise be lost with a log line.
+        std::error_code ec;
+        const bool existed = std::filesystem::exists(dump, ec);
+        if (std::filesystem::is_directory(dump, ec) || !std::ofstream(dump, std::ios::app))
+            return usageError("--dump " + dump + " cannot be written");
+        if (!existed) std::filesystem::remove(dump, ec);
+    }
+
     vz::scenes::SessionScript session;
     if (!script.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(script, ec))
+            return usageError("--script " + script + " is a folder");
         std::ifstream in(script, std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "vesmira: cannot read script %s\n", script.c_str());

@@ -101,7 +101,11 @@ bool fitsKey(const Args& a) {
 
 bool fitsSnapshot(const Args& a) {
     // The name becomes a file in the snapshots folder: no path tricks.
-    return a.size() == 1 && Paths::isPlainFileName(SessionArgs::text(a[0]));
+    if (a.size() != 1) return false;
+    const std::string name = SessionArgs::text(a[0]);
+    for (unsigned char c : name)
+        if (c < ' ' || c == 0x7F) return false;  // a control byte makes a file name no one can type
+    return Paths::isPlainFileName(name);
 }
 
 // --- runs --------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -82,6 +83,7 @@ TEST(HeadlessSession, ScriptErrorsGiveTheLineAndExitCodeTwo) {
         {"tap 1e308,1e308\n", "line 1: expected: tap TARGET"},
         {"tap -5,-5\n", "line 1: expected: tap TARGET"},
         {"wait 2 frames\ntap 5000,5000\n", "line 2: point 5000,5000 is off the canvas (1080 x 1920)"},
+        {"snapshot a\ab\n", "line 1: expected: snapshot NAME"},
     };
     for (auto& c : cases) {
         vz::test::TempDir dir("badscript");
@@ -93,6 +95,37 @@ TEST(HeadlessSession, ScriptErrorsGiveTheLineAndExitCodeTwo) {
         const bool ran = c.script.rfind("wait 2 frames", 0) == 0;
         EXPECT_EQ(readJson(dir.str() + "/dump.json").is_discarded(), !ran) << c.script;
     }
+}
+
+// Each option that cannot work is refused before the app starts, naming the option.
+TEST(HeadlessSession, OptionsThatCannotWorkAreUsageErrors) {
+    struct Case {
+        std::string extra;  // appended after the good options, so it wins
+        std::string expect;
+    } cases[] = {
+        {"--data-dir ''", "--data-dir needs a folder"},
+        {"--content-url not-a-url", "--content-url not-a-url is not an http"},
+        {"--content-url ftp://127.0.0.1/remote/", "--content-url ftp://127.0.0.1/remote/ is not"},
+        {"--content-url http:///remote/", "is not an http"},
+        {"--script DIR", "--script DIR is a folder"},
+        {"--dump DIR", "--dump DIR cannot be written"},
+        {"--dump DIR/missing/dump.json", "--dump DIR/missing/dump.json cannot be written"},
+    };
+    for (auto& c : cases) {
+        vz::test::TempDir dir("badoption");
+        std::string extra = c.extra, expect = c.expect;
+        for (std::string* s : {&extra, &expect})
+            for (size_t at; (at = s->find("DIR")) != std::string::npos;) s->replace(at, 3, dir.str());
+        SessionRun r = runSession(dir, "wait 2 frames\n", extra);
+        EXPECT_EQ(r.code, 2) << c.extra << "\n" << r.output;
+        EXPECT_NE(r.output.find(expect), std::string::npos) << c.extra << "\n" << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.str() + "/data")) << "the app started: " << c.extra;
+    }
+    // A dump that can be written leaves no empty file behind when the session refuses its script.
+    vz::test::TempDir dir("gooddump");
+    SessionRun r = runSession(dir, "fly away\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.str() + "/dump.json"));
 }
 
 TEST(HeadlessSession, WaitUntilEndsOnceTheTargetIsThere) {
