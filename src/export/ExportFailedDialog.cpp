@@ -12,12 +12,7 @@ void ExportFailedDialog::awake() {
 }
 
 void ExportFailedDialog::onEnable() {
-    if (closeButton) closeId_ = closeButton->onClick.add([this] { hide(); });
-}
-
-void ExportFailedDialog::onDisable() {
-    if (closeButton) closeButton->onClick.remove(closeId_);
-    closeId_ = 0;
+    if (closeButton) whileEnabled(closeButton->onClick.connect([this] { hide(); }));
 }
 
 void ExportFailedDialog::showMessage(const std::string& text) { showMessage(defaultTitle, text); }

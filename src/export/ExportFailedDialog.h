@@ -34,11 +34,9 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
     std::string message_;
-    platform::HandlerId closeId_ = 0;
 };
 
 }  // namespace vz

@@ -14,12 +14,7 @@ void ExportProgressDialog::awake() {
 }
 
 void ExportProgressDialog::onEnable() {
-    if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { cancel(); });
-}
-
-void ExportProgressDialog::onDisable() {
-    if (cancelButton) cancelButton->onClick.remove(cancelId_);
-    cancelId_ = 0;
+    if (cancelButton) whileEnabled(cancelButton->onClick.connect([this] { cancel(); }));
 }
 
 void ExportProgressDialog::configure(CancelAction cancelAction,

@@ -37,13 +37,11 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
     CancelAction _cancelAction;
     orlenti::Vesmira::comp::TrackList::TrackList* _tracklist = nullptr;
     float value_ = 0;
-    platform::HandlerId cancelId_ = 0;
 };
 
 }  // namespace vz

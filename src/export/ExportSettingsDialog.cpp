@@ -13,25 +13,17 @@ void ExportSettingsDialog::awake() {
 }
 
 void ExportSettingsDialog::onEnable() {
-    if (confirmButton) confirmId_ = confirmButton->onClick.add([this] { saveAs(); });
-    if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { cancel(); });
+    if (confirmButton) whileEnabled(confirmButton->onClick.connect([this] { saveAs(); }));
+    if (cancelButton) whileEnabled(cancelButton->onClick.connect([this] { cancel(); }));
     // One of the two is always on.
     if (defaultQualityToggle)
-        defaultId_ = defaultQualityToggle->onValueChanged.add([this](bool on) {
+        whileEnabled(defaultQualityToggle->onValueChanged.connect([this](bool on) {
             if (highQualityToggle) highQualityToggle->setIsOn(!on, false);
-        });
+        }));
     if (highQualityToggle)
-        highId_ = highQualityToggle->onValueChanged.add([this](bool on) {
+        whileEnabled(highQualityToggle->onValueChanged.connect([this](bool on) {
             if (defaultQualityToggle) defaultQualityToggle->setIsOn(!on, false);
-        });
-}
-
-void ExportSettingsDialog::onDisable() {
-    if (confirmButton) confirmButton->onClick.remove(confirmId_);
-    if (cancelButton) cancelButton->onClick.remove(cancelId_);
-    if (defaultQualityToggle) defaultQualityToggle->onValueChanged.remove(defaultId_);
-    if (highQualityToggle) highQualityToggle->onValueChanged.remove(highId_);
-    confirmId_ = cancelId_ = defaultId_ = highId_ = 0;
+        }));
 }
 
 void ExportSettingsDialog::configure(std::function<void(const std::string&, bool)> saveAction,

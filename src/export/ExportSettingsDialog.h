@@ -39,11 +39,9 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
     std::function<void(const std::string&, bool)> _saveAction;
-    platform::HandlerId confirmId_ = 0, cancelId_ = 0, defaultId_ = 0, highId_ = 0;
 };
 
 }  // namespace vz

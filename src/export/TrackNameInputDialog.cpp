@@ -13,19 +13,11 @@ void TrackNameInputDialog::awake() {
 }
 
 void TrackNameInputDialog::onEnable() {
-    if (confirmButton) confirmId_ = confirmButton->onClick.add([this] { saveAs(); });
-    if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { cancel(); });
-    if (qualityButton) qualityId_ = qualityButton->onClick.add([this] { chooseQuality(); });
+    if (confirmButton) whileEnabled(confirmButton->onClick.connect([this] { saveAs(); }));
+    if (cancelButton) whileEnabled(cancelButton->onClick.connect([this] { cancel(); }));
+    if (qualityButton) whileEnabled(qualityButton->onClick.connect([this] { chooseQuality(); }));
     if (inputFieldFileName)
-        submitId_ = inputFieldFileName->onSubmit.add([this](const std::string&) { saveAs(); });
-}
-
-void TrackNameInputDialog::onDisable() {
-    if (confirmButton) confirmButton->onClick.remove(confirmId_);
-    if (cancelButton) cancelButton->onClick.remove(cancelId_);
-    if (qualityButton) qualityButton->onClick.remove(qualityId_);
-    if (inputFieldFileName) inputFieldFileName->onSubmit.remove(submitId_);
-    confirmId_ = cancelId_ = qualityId_ = submitId_ = 0;
+        whileEnabled(inputFieldFileName->onSubmit.connect([this](const std::string&) { saveAs(); }));
 }
 
 void TrackNameInputDialog::configure(std::function<void(const std::string&)> saveAction,

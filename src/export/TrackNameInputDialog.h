@@ -46,12 +46,10 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
     std::function<void(const std::string&)> _saveAction;
     std::function<void(const std::string&)> qualityAction_;
-    platform::HandlerId confirmId_ = 0, cancelId_ = 0, qualityId_ = 0, submitId_ = 0;
 };
 
 }  // namespace vz

@@ -20,15 +20,11 @@ void AcceptPrivacyTOSDialog::awake() {
 
 void AcceptPrivacyTOSDialog::onEnable() {
     if (!acceptButton) return;
-    acceptId_ = acceptButton->onClick.add([this] {
+    whileEnabled(acceptButton->onClick.connect([this] {
         platform::Prefs::setInt(orlenti::Vesmira::Constants::TOS_ACCEPTED_KEY, 1);
         platform::Prefs::save();
         if (uiPopup) uiPopup->hide();
-    });
-}
-
-void AcceptPrivacyTOSDialog::onDisable() {
-    if (acceptButton) acceptButton->onClick.remove(acceptId_);
+    }));
 }
 
 }  // namespace vz

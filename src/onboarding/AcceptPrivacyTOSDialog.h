@@ -21,10 +21,6 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
-
-private:
-    platform::HandlerId acceptId_ = 0;
 };
 
 }  // namespace vz

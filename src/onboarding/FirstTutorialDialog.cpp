@@ -19,13 +19,13 @@ void FirstTutorialDialog::awake() {
     if (infoLabelLoc) infoLabelLoc->text = Util::localizeOrSrc("dg_text_tut_step_2");
     step = 1;
     // The popup reports the end of its show animation (at once for an instant show).
-    if (uiPopup && !shownId_) shownId_ = uiPopup->onShown.add([this] { onShown(); });
+    if (uiPopup) whileAlive(uiPopup->onShown.connect([this] { onShown(); }));
 }
 
 void FirstTutorialDialog::onEnable() {
     if (!step2Button) return;
     step2Button->setInteractable(false);
-    clickId_ = step2Button->onClick.add([this] { nextStep(); });
+    whileEnabled(step2Button->onClick.connect([this] { nextStep(); }));
 }
 
 void FirstTutorialDialog::onShown() {
@@ -39,14 +39,8 @@ void FirstTutorialDialog::onShown() {
 }
 
 void FirstTutorialDialog::onDisable() {
-    if (step2Button) step2Button->onClick.remove(clickId_);
     if (player) player->stop();
     if (onCloseAction) onCloseAction();
-}
-
-void FirstTutorialDialog::onDestroy() {
-    if (uiPopup && shownId_) uiPopup->onShown.remove(shownId_);
-    shownId_ = 0;
 }
 
 void FirstTutorialDialog::nextStep() {

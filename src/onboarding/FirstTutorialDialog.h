@@ -35,11 +35,9 @@ public:
     void awake() override;
     void onEnable() override;
     void onDisable() override;
-    void onDestroy() override;
 
 private:
     void onShown();
-    platform::HandlerId clickId_ = 0, shownId_ = 0;
 };
 
 }  // namespace vz

@@ -14,12 +14,8 @@ using platform::Tweens;
 using platform::UIImage;
 
 void SecondTutorialButton::onEnable() {
-    if (button) clickId_ = button->onClick.add([this] { showTutorialDialog(); });
+    if (button) whileEnabled(button->onClick.connect([this] { showTutorialDialog(); }));
     render();
-}
-
-void SecondTutorialButton::onDisable() {
-    if (button) button->onClick.remove(clickId_);
 }
 
 void SecondTutorialButton::render() {

@@ -29,10 +29,8 @@ public:
     bool isCompleting() const { return completing_; }
 
     void onEnable() override;
-    void onDisable() override;
 
 private:
-    platform::HandlerId clickId_ = 0;
     bool completing_ = false;
 };
 

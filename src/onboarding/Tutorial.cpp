@@ -42,17 +42,12 @@ void Tutorial::start() {
 
 void Tutorial::onEnable() {
     if (secondTutorialButton) secondTutorialButton->node().setActive(showSecondTutorialButton());
-    if (!listening_) {
-        dropId_ =
-            platform::Signals::get<DropPattern>().add([this] { checkSecondTutorialCompletionHandler(); });
-        listening_ = true;
-    }
+    whileEnabled(
+        platform::Signals::get<DropPattern>().connect([this] { checkSecondTutorialCompletionHandler(); }));
 }
 
 void Tutorial::onDisable() {
     if (secondTutorialButton) secondTutorialButton->node().setActive(false);
-    if (listening_) platform::Signals::get<DropPattern>().remove(dropId_);
-    listening_ = false;
 }
 
 void Tutorial::turnOnTutorialIfNotComplete() {

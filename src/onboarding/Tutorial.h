@@ -62,8 +62,6 @@ private:
     // and the next start tries again.
     void giveUpFirstPack(const std::string& why);
 
-    platform::HandlerId dropId_ = 0;
-    bool listening_ = false;
     bool openingFirstPack_ = false;
     bool waitingForFirstDialog_ = false;
 };

@@ -50,13 +50,9 @@ void LastPackButton::packOpened() {
 
 void LastPackButton::onEnable() {
     if (myButton)
-        clickId_ = myButton->onClick.add([this] {
+        whileEnabled(myButton->onClick.connect([this] {
             if (lastPack) platform::Signals::get<SelectPack>().dispatch(lastPack);
-        });
-}
-
-void LastPackButton::onDisable() {
-    if (myButton) myButton->onClick.remove(clickId_);
+        }));
 }
 
 void LastPackButton::setPack(so::PackInfo* pack) {

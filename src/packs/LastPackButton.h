@@ -41,14 +41,12 @@ public:
 
     void start() override;
     void onEnable() override;
-    void onDisable() override;
     // Until the database is ready: then asks it once whether a pack was opened on an earlier run.
     void update() override;
 
 private:
     void showCaption();
 
-    platform::HandlerId clickId_ = 0;
     bool opened_ = false;
     bool storeAsked_ = false;
 };

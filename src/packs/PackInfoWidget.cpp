@@ -22,21 +22,14 @@ void PackInfoWidget::start() {
 }
 
 void PackInfoWidget::onEnable() {
-    stopAllId_ = Signals::get<vz::StopAllPreviewPlaying>().add([this] { renderPlayButton(); });
-    interactiveId_ = Signals::get<vz::PackSelectorInteractiveOn>().add([this] { enableInteractive(); });
-    selectId_ = Signals::get<vz::OnPackSelect>().add([this] { onPackSelect(); });
-    refreshId_ = Signals::get<vz::RefreshPackSelectorSignal>().add([this] { render(); });
+    whileEnabled(Signals::get<vz::StopAllPreviewPlaying>().connect([this] { renderPlayButton(); }));
+    whileEnabled(Signals::get<vz::PackSelectorInteractiveOn>().connect([this] { enableInteractive(); }));
+    whileEnabled(Signals::get<vz::OnPackSelect>().connect([this] { onPackSelect(); }));
+    whileEnabled(Signals::get<vz::RefreshPackSelectorSignal>().connect([this] { render(); }));
     // A card that was inactive (its page hidden, or parked by its row) missed the signals of
     // that time: it takes the selector's state now.
     vz::wdgt::PackSelector* s = packSelector ? packSelector : vz::wdgt::PackSelector::I;
     if (s && button) button->setInteractable(s->interactive());
-}
-
-void PackInfoWidget::onDisable() {
-    Signals::get<vz::StopAllPreviewPlaying>().remove(stopAllId_);
-    Signals::get<vz::PackSelectorInteractiveOn>().remove(interactiveId_);
-    Signals::get<vz::OnPackSelect>().remove(selectId_);
-    Signals::get<vz::RefreshPackSelectorSignal>().remove(refreshId_);
 }
 
 const std::string& PackInfoWidget::packName() const {

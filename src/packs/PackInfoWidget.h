@@ -57,12 +57,10 @@ public:
     void awake() override;
     void start() override;
     void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
 private:
     vz::so::PackInfo* _packInfo = nullptr;
-    vz::platform::HandlerId stopAllId_ = 0, interactiveId_ = 0, selectId_ = 0, refreshId_ = 0;
 };
 
 }  // namespace orlenti::Vesmira::comp

@@ -62,9 +62,10 @@ platform::Routine PackSelector::startRoutine_() {
 }
 
 void PackSelector::onEnable() {
-    previewId_ = Signals::get<PlayPreviewForPIW>().add([this](PackInfoWidget* piw) { playPreview(piw); });
-    selectId_ = Signals::get<OnPackSelect>().add([this] { turnInteractiveOff(); });
-    backgroundId_ = Signals::get<platform::AppSentToBackground>().add([this] { stopAllPreviews(); });
+    whileEnabled(
+        Signals::get<PlayPreviewForPIW>().connect([this](PackInfoWidget* piw) { playPreview(piw); }));
+    whileEnabled(Signals::get<OnPackSelect>().connect([this] { turnInteractiveOff(); }));
+    whileEnabled(Signals::get<platform::AppSentToBackground>().connect([this] { stopAllPreviews(); }));
     if (AppRoot::I) AppRoot::I->setCurtainsColors(topCurtainColor, bottomCurtainColor);
     turnInteractiveOn();
     layout();
@@ -77,12 +78,7 @@ void PackSelector::onEnable() {
         platform::PopupManager::showPopup("UpdateProposalDialog");
 }
 
-void PackSelector::onDisable() {
-    Signals::get<PlayPreviewForPIW>().remove(previewId_);
-    Signals::get<OnPackSelect>().remove(selectId_);
-    Signals::get<platform::AppSentToBackground>().remove(backgroundId_);
-    stopAllPreviews();
-}
+void PackSelector::onDisable() { stopAllPreviews(); }
 
 void PackSelector::update() {
     if (asd) asd->update();

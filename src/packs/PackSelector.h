@@ -88,7 +88,6 @@ private:
     void layout();
     platform::Routine startRoutine_();
 
-    platform::HandlerId previewId_ = 0, selectId_ = 0, backgroundId_ = 0;
     bool interactive_ = true;
 };
 

@@ -15,21 +15,16 @@ void UpdateProposalDialog::awake() {
 void UpdateProposalDialog::onEnable() {
     Util::incrementUpdateProposals();
     if (laterButton)
-        laterId_ = laterButton->onClick.add([this] {
+        whileEnabled(laterButton->onClick.connect([this] {
             if (uiPopup) uiPopup->hide();
-        });
+        }));
     if (updateButton)
-        updateId_ = updateButton->onClick.add([this] {
+        whileEnabled(updateButton->onClick.connect([this] {
             if (uiPopup) uiPopup->hide();
             // openUrl opens web addresses only; the address is the configuration's, never the server's.
             const std::string url = storeUrl ? storeUrl() : std::string();
             if (!url.empty()) platform::Share::openUrl(url);
-        });
-}
-
-void UpdateProposalDialog::onDisable() {
-    if (laterButton) laterButton->onClick.remove(laterId_);
-    if (updateButton) updateButton->onClick.remove(updateId_);
+        }));
 }
 
 }  // namespace vz

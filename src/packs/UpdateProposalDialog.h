@@ -26,10 +26,6 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
-
-private:
-    platform::HandlerId laterId_ = 0, updateId_ = 0;
 };
 
 }  // namespace vz

@@ -23,17 +23,13 @@ void PatternTVCell::awake() {
 }
 
 void PatternTVCell::onEnable() {
-    tapId_ = selectable->onTap.add([this](Finger& f) { onTap(f); });
-    heldId_ = selectable->onHeldDown.add([this](Finger& f) { onHold(f); });
-    upId_ = selectable->onSelectUp.add([this](Finger&) { touchEnded(); });
-    deselectId_ = selectable->onDeselect.add([this] { touchEnded(); });
+    whileEnabled(selectable->onTap.connect([this](Finger& f) { onTap(f); }));
+    whileEnabled(selectable->onHeldDown.connect([this](Finger& f) { onHold(f); }));
+    whileEnabled(selectable->onSelectUp.connect([this](Finger&) { touchEnded(); }));
+    whileEnabled(selectable->onDeselect.connect([this] { touchEnded(); }));
 }
 
 void PatternTVCell::onDisable() {
-    selectable->onTap.remove(tapId_);
-    selectable->onHeldDown.remove(heldId_);
-    selectable->onSelectUp.remove(upId_);
-    selectable->onDeselect.remove(deselectId_);
     if (press_.isActive()) press_.kill();
     lift(false);
     node().scale = {1, 1, 1};

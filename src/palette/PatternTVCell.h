@@ -80,7 +80,6 @@ private:
     platform::Color groupColor_{0.5f, 0.5f, 0.55f, 1};
     PatternCellTint::Look look_;
     platform::Tween press_;
-    platform::HandlerId tapId_ = 0, heldId_ = 0, upId_ = 0, deselectId_ = 0;
     bool lifted_ = false;
     bool hinted_ = false;  // for the touch now on the cell
 };

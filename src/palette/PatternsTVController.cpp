@@ -41,10 +41,8 @@ Routine PatternsTVController::startRoutine_() {
 }
 
 void PatternsTVController::onEnable() {
-    downId_ = Input::onFingerDown().add([this](Finger& f) { fingerDown(f); });
+    whileEnabled(Input::onFingerDown().connect([this](Finger& f) { fingerDown(f); }));
 }
-
-void PatternsTVController::onDisable() { Input::onFingerDown().remove(downId_); }
 
 void PatternsTVController::fingerDown(Finger& f) {
     if (!tableView) return;

@@ -58,7 +58,6 @@ public:
     void awake() override;
     void start() override;
     void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
 private:
@@ -66,7 +65,6 @@ private:
     void fingerDown(platform::Finger& f);
 
     orlenti::Vesmira::Packs::PatternsGroupSOPtr _currentPatternsGroup;
-    platform::HandlerId downId_ = 0;
 };
 
 }  // namespace vz

@@ -25,9 +25,8 @@ StorageNoticeDialog* StorageNoticeDialog::build(Node* popups) {
     ok->rect = RectTransform::at({0.5f, 0}, {0, 90}, {360, 120});
     ok->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup(POPUP_NAME); });
     // Listens for its whole life: the popup's root is inactive while hidden.
-    self->noticeId_ = Signals::get<StorageNotice>().add(
-        [self](const std::string& t, const std::string& b) { self->show(t, b); });
-    self->listening_ = true;
+    self->whileAlive(Signals::get<StorageNotice>().connect(
+        [self](const std::string& t, const std::string& b) { self->show(t, b); }));
     return self;
 }
 
@@ -35,11 +34,6 @@ void StorageNoticeDialog::show(const std::string& titleText, const std::string& 
     if (title) title->text = titleText;
     if (body) body->text = bodyText;
     PopupManager::showPopup(POPUP_NAME);
-}
-
-void StorageNoticeDialog::onDestroy() {
-    if (listening_) Signals::get<StorageNotice>().remove(noticeId_);
-    listening_ = false;
 }
 
 }  // namespace vz::scenes

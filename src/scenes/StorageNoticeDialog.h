@@ -26,12 +26,6 @@ public:
     static StorageNoticeDialog* build(platform::Node* popups);
 
     void show(const std::string& titleText, const std::string& bodyText);
-
-    void onDestroy() override;
-
-private:
-    platform::HandlerId noticeId_ = 0;
-    bool listening_ = false;
 };
 
 }  // namespace vz::scenes

@@ -27,13 +27,8 @@ void BusyViewLocker::onEnable() {
     networkFor_ = 0;
     revealed_ = false;
     progressSet_ = false;
-    handler_ = platform::Signals::get<BusyProgress>().add([this](float p) { setProgress(p); });
+    whileEnabled(platform::Signals::get<BusyProgress>().connect([this](float p) { setProgress(p); }));
     applyLook();
-}
-
-void BusyViewLocker::onDisable() {
-    platform::Signals::get<BusyProgress>().remove(handler_);
-    handler_ = 0;
 }
 
 void BusyViewLocker::setProgress(float p) {

@@ -34,7 +34,6 @@ public:
     void setProgress(float progress);
 
     void onEnable() override;
-    void onDisable() override;
     void awake() override;
     void update() override;
     void lateUpdate() override;
@@ -46,7 +45,6 @@ public:
 private:
     void applyLook();
 
-    platform::HandlerId handler_ = 0;
     platform::UIImage* scrim_ = nullptr;
     platform::Color scrimColor_{};
     float shownFor_ = 0, revealedAt_ = 0, networkFor_ = 0;

@@ -18,12 +18,7 @@ void PreRecordCounterPopup::TimeoutProgressor::setCurrentValue(float v) {
 }
 
 void PreRecordCounterPopup::onEnable() {
-    if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { cancelButtonHandler(); });
-}
-
-void PreRecordCounterPopup::onDisable() {
-    if (cancelButton) cancelButton->onClick.remove(cancelId_);
-    cancelId_ = 0;
+    if (cancelButton) whileEnabled(cancelButton->onClick.connect([this] { cancelButtonHandler(); }));
 }
 
 void PreRecordCounterPopup::cancelButtonHandler() {

@@ -52,10 +52,6 @@ public:
     void reset();
 
     void onEnable() override;
-    void onDisable() override;
-
-private:
-    platform::HandlerId cancelId_ = 0;
 };
 
 }  // namespace vz

@@ -74,13 +74,13 @@ void VoicePatternRecorder::start() {
     hookGrid();
     if (subscribed_ || !Mic::I) return;
     Mic& mic = *Mic::I;
-    startId_ = mic.OnStartRecording.add([this] {
+    whileAlive(mic.OnStartRecording.connect([this] {
         if (ar) ar->Clear();
-    });
-    sampleId_ = mic.OnSampleReady.add([this](int, const std::vector<float>& samples) {
+    }));
+    whileAlive(mic.OnSampleReady.connect([this](int, const std::vector<float>& samples) {
         if (ar) ar->WriteMonoToStereo(samples);
-    });
-    stopId_ = mic.OnStopRecording.add([this] { onStopRecording(); });
+    }));
+    whileAlive(mic.OnStopRecording.connect([this] { onStopRecording(); }));
     subscribed_ = true;
 }
 
@@ -93,14 +93,10 @@ void VoicePatternRecorder::hookGrid() {
 
 void VoicePatternRecorder::onEnable() {
     buttonBound_ = true;
-    if (micButton) clickId_ = micButton->onClick.add([this] { startStopVoiceRecording(); });
+    if (micButton) whileEnabled(micButton->onClick.connect([this] { startStopVoiceRecording(); }));
 }
 
-void VoicePatternRecorder::onDisable() {
-    buttonBound_ = false;
-    if (micButton) micButton->onClick.remove(clickId_);
-    clickId_ = 0;
-}
+void VoicePatternRecorder::onDisable() { buttonBound_ = false; }
 
 void VoicePatternRecorder::setMicButton(Button* button) {
     const bool bound = buttonBound_;
@@ -111,9 +107,6 @@ void VoicePatternRecorder::setMicButton(Button* button) {
 
 void VoicePatternRecorder::onDestroy() {
     if (subscribed_ && Mic::I) {
-        Mic::I->OnStartRecording.remove(startId_);
-        Mic::I->OnSampleReady.remove(sampleId_);
-        Mic::I->OnStopRecording.remove(stopId_);
     }
     subscribed_ = false;
     if (tl::TrackList* g = grid()) {

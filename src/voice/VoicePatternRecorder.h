@@ -98,7 +98,6 @@ private:
     std::optional<int64_t> alignShift_;  // of the running take, once the song's start is known
     std::optional<int64_t> lastShift_;
     std::optional<int64_t> stalePlayStamp_;  // the player's stamp before this take's play
-    platform::HandlerId clickId_ = 0, startId_ = 0, sampleId_ = 0, stopId_ = 0;
     bool subscribed_ = false;
 };
 

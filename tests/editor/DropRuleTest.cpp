@@ -90,7 +90,7 @@ TEST_F(DropRule, PlacedTilePickedUpAndDroppedOnItsOwnCells) {
     look(4, 11);
     const Vec2 p = screenOfCell(4, 11);  // inside the tile, not on its start cell
     int drops = 0;
-    const auto id = Signals::get<vz::DropPattern>().add([&] { ++drops; });
+    const auto id = Signals::get<vz::DropPattern>().connect([&] { ++drops; });
     hold(0, p);
     // Picked up: its stored cell stays until the drop, the view no longer follows.
     EXPECT_EQ(grid->presenterAt({3, 11, 0}), nullptr);
@@ -106,7 +106,6 @@ TEST_F(DropRule, PlacedTilePickedUpAndDroppedOnItsOwnCells) {
     EXPECT_EQ(drops, 1);
     EXPECT_EQ(t->tileImage->node().layer, "Default");
     EXPECT_FLOAT_EQ(t->tileImage->node().scale.x, 1.f);
-    Signals::get<vz::DropPattern>().remove(id);
 }
 
 TEST_F(DropRule, PlacedTileMovedOrSentBack) {

@@ -23,19 +23,19 @@ namespace fs = std::filesystem;
 struct StorageFaults : EditorFixture {
     int notices = 0;
     std::string lastTitle;
-    HandlerId noticeId = 0;
+    vz::platform::Connection noticeListener;
     // A second connection to the same file, as another process would hold it.
     vz::orm::SQLiteConnection other;
 
     void SetUp() override {
         EditorFixture::SetUp();
-        noticeId = Signals::get<vz::StorageNotice>().add([this](const std::string& t, const std::string&) {
-            ++notices;
-            lastTitle = t;
-        });
+        noticeListener =
+            Signals::get<vz::StorageNotice>().connect([this](const std::string& t, const std::string&) {
+                ++notices;
+                lastTitle = t;
+            });
     }
     void TearDown() override {
-        Signals::get<vz::StorageNotice>().remove(noticeId);
         other.close();
         EditorFixture::TearDown();
     }
@@ -149,12 +149,11 @@ TEST_F(StorageFaults, ARefusedEditLeavesTheGridAsStoredAndTellsTheUser) {
             place("pk_two", 10, 6);
             notices = 0;
             int drops = 0;
-            const auto dropId = Signals::get<vz::DropPattern>().add([&drops] { ++drops; });
+            const auto dropId = Signals::get<vz::DropPattern>().connect([&drops] { ++drops; });
             r.begin(*this);
             e.run(*this);
             r.end(*this);
             frame(2);
-            Signals::get<vz::DropPattern>().remove(dropId);
             EXPECT_EQ(drops, 0) << "a drop that was not stored was announced";
             EXPECT_GE(notices, 1);
             EXPECT_EQ(lastTitle, vz::StorageNotice::NOT_SAVED_TITLE);

@@ -37,12 +37,10 @@ protected:
         dir = std::make_unique<test::TempDir>("catalogue");
         Prefs::open((dir->path / "prefs.json").string());
         selected.clear();
-        selectId = Signals::get<SelectPack>().add([this](so::PackInfo* p) { selected.push_back(p); });
+        selectListener =
+            Signals::get<SelectPack>().connect([this](so::PackInfo* p) { selected.push_back(p); });
     }
-    void TearDown() override {
-        Signals::get<SelectPack>().remove(selectId);
-        UiFixture::TearDown();
-    }
+    void TearDown() override { UiFixture::TearDown(); }
     so::PackInfo& add(const std::string& name, const std::string& genre, bool isNew = false) {
         auto p = std::make_unique<so::PackInfo>();
         p->packName = name;
@@ -74,7 +72,7 @@ protected:
     std::unique_ptr<test::TempDir> dir;
     so::PackBox packBox;
     std::vector<so::PackInfo*> selected;
-    HandlerId selectId = 0;
+    vz::platform::Connection selectListener;
 };
 
 TEST_F(CatalogueWidgetsTest, ACardShowsItsPackAndFollowsTheSelector) {

@@ -23,17 +23,14 @@ namespace {
 
 struct DbStartFaults : DbFixture {
     std::vector<std::pair<std::string, std::string>> notices;
-    platform::HandlerId noticeId = 0;
+    vz::platform::Connection noticeListener;
 
     void SetUp() override {
         DbFixture::SetUp();
-        noticeId = platform::Signals::get<StorageNotice>().add(
+        noticeListener = platform::Signals::get<StorageNotice>().connect(
             [this](const std::string& t, const std::string& b) { notices.emplace_back(t, b); });
     }
-    void TearDown() override {
-        platform::Signals::get<StorageNotice>().remove(noticeId);
-        DbFixture::TearDown();
-    }
+    void TearDown() override { DbFixture::TearDown(); }
     fs::path dbPath() const { return dir.path / "vesmira.db"; }
     // Files of the data folder whose names start as the database's, the database itself left out.
     std::vector<fs::path> keptAside() const {

@@ -165,11 +165,9 @@ TEST(Util, UpdateProposalAtMostDailyAndThreeTimes) {
 namespace {
 struct Listener : Component {
     int got = 0;
-    HandlerId id = 0;
     void onEnable() override {
-        id = Signals::get<DropPattern>().add([this] { ++got; });
+        whileEnabled(Signals::get<DropPattern>().connect([this] { ++got; }));
     }
-    void onDisable() override { Signals::get<DropPattern>().remove(id); }
 };
 }  // namespace
 

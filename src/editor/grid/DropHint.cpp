@@ -37,15 +37,15 @@ float DropHint::flashStrength(const Flash& f) const {
 void DropHint::bind() {
     TrackList* grid = TrackList::I;
     if (grid == bound_) return;
-    // A grid other than the current one has gone with its signal: nothing to remove there.
     bound_ = grid;
-    refusedId_ = grid ? grid->dragging().onDropRefused.add(
-                            [this](AudioPatternTilePresenter05f* t, Vec3i cell) { refused(t, cell); })
-                      : 0;
+    refused_.reset();  // a grid that has gone took its signal with it: then nothing to remove
+    if (grid)
+        refused_ = grid->dragging().onDropRefused.connect(
+            [this](AudioPatternTilePresenter05f* t, Vec3i cell) { refused(t, cell); });
 }
 
 void DropHint::onDisable() {
-    if (bound_ && bound_ == TrackList::I) bound_->dragging().onDropRefused.remove(refusedId_);
+    refused_.reset();
     bound_ = nullptr;
     hints_.clear();
     flashes_.clear();

@@ -60,7 +60,7 @@ private:
     std::vector<Hint> hints_;
     std::vector<Flash> flashes_;
     TrackList* bound_ = nullptr;
-    vz::platform::HandlerId refusedId_ = 0;
+    vz::platform::Connection refused_;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -50,15 +50,13 @@ void TrackList::awake() {
 }
 
 void TrackList::onEnable() {
-    fingerDownId_ = Input::onFingerDown().add([this](Finger& f) { FingerDownHandle(f); });
+    whileEnabled(Input::onFingerDown().connect([this](Finger& f) { FingerDownHandle(f); }));
     // The finger of a drag may never come back up once the app is away.
-    backgroundId_ = Signals::get<AppSentToBackground>().add([this] { putBackDraggedTiles(); });
+    whileEnabled(Signals::get<AppSentToBackground>().connect([this] { putBackDraggedTiles(); }));
     transport_.enable();
 }
 
 void TrackList::onDisable() {
-    Input::onFingerDown().remove(fingerDownId_);
-    Signals::get<AppSentToBackground>().remove(backgroundId_);
     putBackDraggedTiles();
     transport_.disable();
 }

@@ -372,7 +372,6 @@ public:
 private:
     vz::comp::TrackListEditorMB& editor_;
     vz::platform::UIPopup* _uiPatternPopup = nullptr;
-    vz::platform::HandlerId fingerDownId_ = 0, backgroundId_ = 0;
     bool startupDone_ = false;
     mutable int64_t windowFrame_ = -1;
     mutable float windowTop_ = 0, windowBottom_ = 0;

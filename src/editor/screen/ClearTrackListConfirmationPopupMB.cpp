@@ -11,13 +11,8 @@ void ClearTrackListConfirmationPopupMB::awake() { popup_ = node().getComponentIn
 
 void ClearTrackListConfirmationPopupMB::onEnable() {
     if (!popup_) popup_ = node().getComponentInParent<UIPopup>();
-    if (confirmButton) confirmId_ = confirmButton->onClick.add([this] { confirmClearAll(); });
-    if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { closePopup(); });
-}
-
-void ClearTrackListConfirmationPopupMB::onDisable() {
-    if (confirmButton) confirmButton->onClick.remove(confirmId_);
-    if (cancelButton) cancelButton->onClick.remove(cancelId_);
+    if (confirmButton) whileEnabled(confirmButton->onClick.connect([this] { confirmClearAll(); }));
+    if (cancelButton) whileEnabled(cancelButton->onClick.connect([this] { closePopup(); }));
 }
 
 void ClearTrackListConfirmationPopupMB::confirmClearAll() {

@@ -27,10 +27,8 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
     vz::comp::CompositionPersistor& cp_;
     vz::platform::UIPopup* popup_ = nullptr;
-    vz::platform::HandlerId confirmId_ = 0, cancelId_ = 0;
 };

@@ -44,38 +44,23 @@ Routine TrackListEditorMB::startRoutine_() {
 void TrackListEditorMB::onEnable() {
     cameraSelectable_ = node().getComponent<Selectable>();
     if (cameraSelectable_) {
-        selectId_ = cameraSelectable_->onSelect.add([this](Finger&) { selectCameraHandler(); });
-        deselectId_ = cameraSelectable_->onDeselect.add([this] { deselectCameraHandler(); });
+        whileEnabled(cameraSelectable_->onSelect.connect([this](Finger&) { selectCameraHandler(); }));
+        whileEnabled(cameraSelectable_->onDeselect.connect([this] { deselectCameraHandler(); }));
     }
-    auto bind = [](TwoStateButtonMB* b, HandlerId& id, std::function<void()> fn) {
-        if (b && b->selfButton) id = b->selfButton->onClick.add(std::move(fn));
+    auto bind = [this](TwoStateButtonMB* b, std::function<void()> fn) {
+        if (b && b->selfButton) whileEnabled(b->selfButton->onClick.connect(std::move(fn)));
     };
-    bind(packSelectorButton, packTabId_, [this] { selectPackSelector(); });
-    bind(myTracksButton, myTracksTabId_, [this] { selectMyTracks(); });
-    bind(moreButton, moreTabId_, [this] { selectMore(); });
+    bind(packSelectorButton, [this] { selectPackSelector(); });
+    bind(myTracksButton, [this] { selectMyTracks(); });
+    bind(moreButton, [this] { selectMore(); });
     if (scrollUpButton && scrollUpButton->button)
-        scrollUpId_ = scrollUpButton->button->onClick.add([this] { ScrollUp(); });
-    selectPackId_ = Signals::get<SelectPack>().add([this](so::PackInfo* p) { onSelectPackHandler(p); });
-    swipeId_ = Input::onFingerSwipe().add(
-        [this](Finger& f, SwipeDirection d) { swipes_.onSwipe(f, static_cast<int>(d)); });
+        whileEnabled(scrollUpButton->button->onClick.connect([this] { ScrollUp(); }));
+    whileEnabled(Signals::get<SelectPack>().connect([this](so::PackInfo* p) { onSelectPackHandler(p); }));
+    whileEnabled(Input::onFingerSwipe().connect(
+        [this](Finger& f, SwipeDirection d) { swipes_.onSwipe(f, static_cast<int>(d)); }));
 }
 
-void TrackListEditorMB::onDisable() {
-    if (cameraSelectable_) {
-        cameraSelectable_->onSelect.remove(selectId_);
-        cameraSelectable_->onDeselect.remove(deselectId_);
-        cameraSelectable_ = nullptr;
-    }
-    auto unbind = [](TwoStateButtonMB* b, HandlerId id) {
-        if (b && b->selfButton) b->selfButton->onClick.remove(id);
-    };
-    unbind(packSelectorButton, packTabId_);
-    unbind(myTracksButton, myTracksTabId_);
-    unbind(moreButton, moreTabId_);
-    if (scrollUpButton && scrollUpButton->button) scrollUpButton->button->onClick.remove(scrollUpId_);
-    Signals::get<SelectPack>().remove(selectPackId_);
-    Input::onFingerSwipe().remove(swipeId_);
-}
+void TrackListEditorMB::onDisable() { cameraSelectable_ = nullptr; }
 
 void TrackListEditorMB::onDestroy() {
     stopCameraMoving();

@@ -171,8 +171,6 @@ private:
     platform::Routine startRoutine_();
 
     platform::Selectable* cameraSelectable_ = nullptr;
-    platform::HandlerId selectId_ = 0, deselectId_ = 0, selectPackId_ = 0, swipeId_ = 0;
-    platform::HandlerId packTabId_ = 0, myTracksTabId_ = 0, moreTabId_ = 0, scrollUpId_ = 0;
 };
 
 }  // namespace vz::comp

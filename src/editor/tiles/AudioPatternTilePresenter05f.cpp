@@ -229,16 +229,13 @@ void AudioPatternTilePresenter05f::onEnable() {
     if (!tileSelectable) tileSelectable = node().getComponent<Selectable>();
     if (!dragTranslate) dragTranslate = node().getComponent<DragFollow>();
     if (!tileSelectable) return;
-    tapId_ = tileSelectable->onTap.add([this](Finger& f) { OnFingerTapHandler(f); });
-    heldId_ = tileSelectable->onHeldDown.add([this](Finger& f) { OnFingerHeldDownHandler(f); });
-    upId_ = tileSelectable->onSelectUp.add([this](Finger& f) { OnSelectUpHandler(f); });
+    whileEnabled(tileSelectable->onTap.connect([this](Finger& f) { OnFingerTapHandler(f); }));
+    whileEnabled(tileSelectable->onHeldDown.connect([this](Finger& f) { OnFingerHeldDownHandler(f); }));
+    whileEnabled(tileSelectable->onSelectUp.connect([this](Finger& f) { OnSelectUpHandler(f); }));
 }
 
 void AudioPatternTilePresenter05f::onDisable() {
     if (!tileSelectable) return;
-    tileSelectable->onTap.remove(tapId_);
-    tileSelectable->onHeldDown.remove(heldId_);
-    tileSelectable->onSelectUp.remove(upId_);
 }
 
 void AudioPatternTilePresenter05f::onDestroy() {

@@ -97,7 +97,6 @@ private:
     bool dropped_ = false;
     float barWidth_ = 1;
     vz::platform::Tween press_;
-    vz::platform::HandlerId tapId_ = 0, heldId_ = 0, upId_ = 0;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -39,13 +39,8 @@ void OneShotPlayingIndicator::awake() {
 }
 
 void OneShotPlayingIndicator::onEnable() {
-    stopAllId_ = Signals::get<vz::StopAllPreviewPlaying>().add([this] { stop(); });
-    backgroundId_ = Signals::get<AppSentToBackground>().add([this] { stop(); });
-}
-
-void OneShotPlayingIndicator::onDisable() {
-    Signals::get<vz::StopAllPreviewPlaying>().remove(stopAllId_);
-    Signals::get<AppSentToBackground>().remove(backgroundId_);
+    whileEnabled(Signals::get<vz::StopAllPreviewPlaying>().connect([this] { stop(); }));
+    whileEnabled(Signals::get<AppSentToBackground>().connect([this] { stop(); }));
 }
 
 void OneShotPlayingIndicator::onDestroy() {

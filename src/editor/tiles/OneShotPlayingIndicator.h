@@ -65,7 +65,6 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
 private:
@@ -73,8 +72,6 @@ private:
     // `show(true)` at once, `show(false)` when the animation completes.
     void startBars(double clipLengthSeconds, std::function<float(int)> get,
                    std::function<void(int, float)> set, float unit, std::function<void(bool)> show);
-
-    vz::platform::HandlerId stopAllId_ = 0, backgroundId_ = 0;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -39,25 +39,15 @@ void PatternPopup::onEnable() {
     if (!popup_) popup_ = node().getComponentInParent<UIPopup>();
     if (!mainCamera) mainCamera = Camera::main();
     if (popup_) {
-        showId_ = popup_->onShow.add([this] { PopupShowCallback(); });
-        hideId_ = popup_->onHide.add([this] { PopupHideCallback(); });
+        whileEnabled(popup_->onShow.connect([this] { PopupShowCallback(); }));
+        whileEnabled(popup_->onHide.connect([this] { PopupHideCallback(); }));
     }
     Button* buttons[3] = {playButton, duplicateButton, removeButton};
     for (int i = 0; i < 3; ++i)
         if (buttons[i])
-            clickIds_[i] = buttons[i]->onClick.add([this, i] {
+            whileEnabled(buttons[i]->onClick.connect([this, i] {
                 if (actions_[i]) actions_[i]();
-            });
-}
-
-void PatternPopup::onDisable() {
-    if (popup_) {
-        popup_->onShow.remove(showId_);
-        popup_->onHide.remove(hideId_);
-    }
-    Button* buttons[3] = {playButton, duplicateButton, removeButton};
-    for (int i = 0; i < 3; ++i)
-        if (buttons[i]) buttons[i]->onClick.remove(clickIds_[i]);
+            }));
 }
 
 void PatternPopup::PopupShowCallback() { movePopupToProperPosition(); }

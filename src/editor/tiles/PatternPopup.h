@@ -48,13 +48,11 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
     vz::platform::NodeRef presenter_;
     vz::platform::UIPopup* popup_ = nullptr;
     std::function<void()> actions_[3];
-    vz::platform::HandlerId showId_ = 0, hideId_ = 0, clickIds_[3] = {0, 0, 0};
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

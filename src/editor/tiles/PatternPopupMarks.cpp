@@ -43,18 +43,18 @@ std::vector<AudioPatternTilePresenter05f*> PatternPopupMarks::copiesAwaitingDrag
 void PatternPopupMarks::bind() {
     TrackList* grid = TrackList::I;
     if (grid == bound_) return;
-    // A grid other than the current one has gone with its signal: nothing to remove there.
     bound_ = grid;
-    duplicatedId_ = grid ? grid->onPatternDuplicated.add([this](AudioPatternTilePresenter05f* copy) {
-        if (copy) copies_.emplace_back(&copy->node());
-    })
-                         : 0;
+    duplicated_.reset();  // a grid that has gone took its signal with it: then nothing to remove
+    if (grid)
+        duplicated_ = grid->onPatternDuplicated.connect([this](AudioPatternTilePresenter05f* copy) {
+            if (copy) copies_.emplace_back(&copy->node());
+        });
 }
 
 void PatternPopupMarks::onEnable() { bind(); }
 
 void PatternPopupMarks::onDisable() {
-    if (bound_ && bound_ == TrackList::I) bound_->onPatternDuplicated.remove(duplicatedId_);
+    duplicated_.reset();
     bound_ = nullptr;
     copies_.clear();
 }

@@ -43,7 +43,7 @@ private:
 
     std::vector<vz::platform::NodeRef> copies_;
     TrackList* bound_ = nullptr;
-    vz::platform::HandlerId duplicatedId_ = 0;
+    vz::platform::Connection duplicated_;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -61,7 +61,7 @@ struct ChangeFlagGuard {
 
 void GridTransport::enable() {
     // Nothing resumes when the app comes back.
-    backgroundId_ = Signals::get<AppSentToBackground>().add([this] {
+    background_ = Signals::get<AppSentToBackground>().connect([this] {
         if (isPlaying()) Pause();
     });
     enabled_ = true;
@@ -69,7 +69,7 @@ void GridTransport::enable() {
 }
 
 void GridTransport::disable() {
-    Signals::get<AppSentToBackground>().remove(backgroundId_);
+    background_.reset();
     enabled_ = false;
     unbindTransportHandlers();
 }
@@ -78,39 +78,31 @@ void GridTransport::bindTransportHandlers() {
     if (!enabled_) return;
     Director* director = grid_.myDirector;
     if (boundDirector_ != director) {
-        if (boundDirector_)
-            for (int id : directorHandlers_) boundDirector_->removeHandler(id);
         directorHandlers_.clear();
         boundDirector_ = director;
         if (director) {
             directorHandlers_.push_back(
-                director->addHandler(Director::Event::Stopped, [this](Director&) { MyDirectorOnStopped(); }));
+                director->connect(Director::Event::Stopped, [this](Director&) { MyDirectorOnStopped(); }));
             directorHandlers_.push_back(
-                director->addHandler(Director::Event::Played, [this](Director&) { MyDirectorOnPlayed(); }));
+                director->connect(Director::Event::Played, [this](Director&) { MyDirectorOnPlayed(); }));
             directorHandlers_.push_back(
-                director->addHandler(Director::Event::Paused, [this](Director&) { MyDirectorOnPaused(); }));
+                director->connect(Director::Event::Paused, [this](Director&) { MyDirectorOnPaused(); }));
         }
     }
     vz::comp::TwoStateButtonMB* loop = grid_.loopButton;
     if (boundLoopButton_ != loop) {
-        if (boundLoopButton_ && boundLoopButton_->selfButton)
-            boundLoopButton_->selfButton->onClick.remove(loopClickId_);
         boundLoopButton_ = loop;
-        loopClickId_ = 0;
+        loopClick_.reset();
         if (loop && loop->selfButton)
-            loopClickId_ = loop->selfButton->onClick.add([this] { toggleDirectorLoop(); });
+            loopClick_ = loop->selfButton->onClick.connect([this] { toggleDirectorLoop(); });
     }
 }
 
 void GridTransport::unbindTransportHandlers() {
-    if (boundDirector_)
-        for (int id : directorHandlers_) boundDirector_->removeHandler(id);
     directorHandlers_.clear();
     boundDirector_ = nullptr;
-    if (boundLoopButton_ && boundLoopButton_->selfButton)
-        boundLoopButton_->selfButton->onClick.remove(loopClickId_);
     boundLoopButton_ = nullptr;
-    loopClickId_ = 0;
+    loopClick_.reset();
 }
 
 void GridTransport::followPlayback() {

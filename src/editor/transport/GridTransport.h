@@ -9,6 +9,7 @@
 
 #include "platform/audio/Frames.h"
 #include "platform/loop/Routine.h"
+#include "platform/signals/Connection.h"
 #include "platform/signals/Signal.h"
 
 namespace vz::platform {
@@ -72,9 +73,9 @@ private:
     bool changedDuringBuild_ = false;  // the grid changed while the last build read it
     bool enabled_ = false;
     vz::platform::Director* boundDirector_ = nullptr;
-    std::vector<int> directorHandlers_;
+    std::vector<vz::platform::Connection> directorHandlers_;
     vz::comp::TwoStateButtonMB* boundLoopButton_ = nullptr;
-    vz::platform::HandlerId loopClickId_ = 0, backgroundId_ = 0;
+    vz::platform::Connection loopClick_, background_;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

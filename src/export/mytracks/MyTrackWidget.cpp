@@ -46,13 +46,8 @@ platform::Routine MyTrackWidget::startRoutine_() {
 
 void MyTrackWidget::onEnable() {
     if (playButton && playButton->selfButton)
-        playId_ = playButton->selfButton->onClick.add([this] { playOrPause(); });
-    if (moreButton) moreId_ = moreButton->onClick.add([this] { showMoreDialog(); });
-}
-
-void MyTrackWidget::onDisable() {
-    if (playButton && playButton->selfButton) playButton->selfButton->onClick.remove(playId_);
-    if (moreButton) moreButton->onClick.remove(moreId_);
+        whileEnabled(playButton->selfButton->onClick.connect([this] { playOrPause(); }));
+    if (moreButton) whileEnabled(moreButton->onClick.connect([this] { showMoreDialog(); }));
 }
 
 void MyTrackWidget::playOrPause() {

@@ -75,14 +75,12 @@ public:
 
     void start() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
     platform::Routine startRoutine_();
 
     orm::Exportition _exportition;
     bool hasExportition_ = false;
-    platform::HandlerId playId_ = 0, moreId_ = 0;
 };
 
 }  // namespace vz::wdgt

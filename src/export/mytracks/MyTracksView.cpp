@@ -36,15 +36,12 @@ void MyTracksView::onDestroy() {
 }
 
 void MyTracksView::onEnable() {
-    backgroundId_ = Signals::get<platform::AppSentToBackground>().add([this] { stopAllPreviews(); });
+    whileEnabled(Signals::get<platform::AppSentToBackground>().connect([this] { stopAllPreviews(); }));
     if (setCurtainsColors) setCurtainsColors(topCurtainColor, bottomCurtainColor);
     if (DBSingleton::I && DBSingleton::I->initialized) recreateWidgets();
 }
 
-void MyTracksView::onDisable() {
-    Signals::get<platform::AppSentToBackground>().remove(backgroundId_);
-    stopAllPreviews();
-}
+void MyTracksView::onDisable() { stopAllPreviews(); }
 
 void MyTracksView::recreateWidgets() {
     if (!rowTemplate || !contentTransform) return;

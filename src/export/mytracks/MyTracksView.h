@@ -73,7 +73,6 @@ private:
     bool _shouldShowAccent = false;
     MyTrackWidget* playing_ = nullptr;
     platform::RoutineId progressId_ = 0;
-    platform::HandlerId backgroundId_ = 0;
     float culledAt_ = -1;
 };
 

@@ -20,11 +20,7 @@ void ShareNowProposalDialog::awake() {
 void ShareNowProposalDialog::onEnable() {
     if (!shareButton) return;
     shareButton->setInteractable(true);
-    shareId_ = shareButton->onClick.add([this] { shareNow(); });
-}
-
-void ShareNowProposalDialog::onDisable() {
-    if (shareButton) shareButton->onClick.remove(shareId_);
+    whileEnabled(shareButton->onClick.connect([this] { shareNow(); }));
 }
 
 void ShareNowProposalDialog::showFor(const std::string& displayName, const std::string& fileName) {

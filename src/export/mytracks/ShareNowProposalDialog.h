@@ -31,10 +31,8 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
-    platform::HandlerId shareId_ = 0;
     std::string fileName_;
 };
 

@@ -28,15 +28,9 @@ void TrackPopupDialog::awake() {
 }
 
 void TrackPopupDialog::onEnable() {
-    if (shareButton) shareId_ = shareButton->onClick.add([this] { share(); });
-    if (renameButton) renameId_ = renameButton->onClick.add([this] { rename(); });
-    if (deleteButton) deleteId_ = deleteButton->onClick.add([this] { remove(); });
-}
-
-void TrackPopupDialog::onDisable() {
-    if (shareButton) shareButton->onClick.remove(shareId_);
-    if (renameButton) renameButton->onClick.remove(renameId_);
-    if (deleteButton) deleteButton->onClick.remove(deleteId_);
+    if (shareButton) whileEnabled(shareButton->onClick.connect([this] { share(); }));
+    if (renameButton) whileEnabled(renameButton->onClick.connect([this] { rename(); }));
+    if (deleteButton) whileEnabled(deleteButton->onClick.connect([this] { remove(); }));
 }
 
 void TrackPopupDialog::showFor(MyTrackWidget* w) {

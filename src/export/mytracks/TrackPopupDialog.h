@@ -38,13 +38,11 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
     void hide();
 
     MyTrackWidget* _trackWidget = nullptr;
-    platform::HandlerId shareId_ = 0, renameId_ = 0, deleteId_ = 0;
 };
 
 }  // namespace vz::wdgt

@@ -170,17 +170,6 @@ void Director::advance(double seconds) {
     setPositionCommand(to);
 }
 
-Director::HandlerId Director::addHandler(Event event, Handler handler) {
-    handlers_.push_back({nextHandler_, event, std::move(handler)});
-    return nextHandler_++;
-}
-
-void Director::removeHandler(HandlerId id) {
-    handlers_.erase(
-        std::remove_if(handlers_.begin(), handlers_.end(), [id](const Entry& e) { return e.id == id; }),
-        handlers_.end());
-}
-
 void Director::poll() {
     const Mixer::DirectorSlot& slot = engine_.mixer().director(slot_);
     uint32_t ends = slot.endCount.load(std::memory_order_acquire);
@@ -198,12 +187,7 @@ void Director::poll() {
     }
     std::vector<Event> events;
     events.swap(pending_);
-    for (Event e : events) {
-        // Handlers may add or remove handlers: walk a copy.
-        std::vector<Entry> current = handlers_;
-        for (const Entry& h : current)
-            if (h.event == e) h.handler(*this);
-    }
+    for (Event e : events) events_[index(e)].dispatch(*this);
 }
 
 }  // namespace vz::platform

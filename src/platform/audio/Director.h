@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/audio/Frames.h"
+#include "platform/signals/Signal.h"
 
 namespace vz::platform {
 
@@ -38,7 +39,6 @@ public:
     enum class TimeUpdate { AudioClock, Manual };
     enum class Event { Played, Paused, Stopped };
     using Handler = std::function<void(Director&)>;
-    using HandlerId = int;
 
     Director(AudioEngine& engine, int slot, std::string name);
     ~Director();
@@ -90,8 +90,11 @@ public:
     // sound; none until the mixer has applied that play.
     std::optional<int64_t> playStartedAtOutputFrame() const;
 
-    HandlerId addHandler(Event event, Handler handler);
-    void removeHandler(HandlerId id);
+    // A handler of `event` for the director's life, or for as long as the returned handle lives.
+    void addHandler(Event event, Handler handler) { events_[index(event)].add(std::move(handler)); }
+    [[nodiscard]] Connection connect(Event event, Handler handler) {
+        return events_[index(event)].connect(std::move(handler));
+    }
 
     // The engine it plays through.
     AudioEngine& engine() const { return engine_; }
@@ -119,13 +122,8 @@ private:
     uint64_t playSeq_ = 0;      // last play command
     uint32_t seenEnds_ = 0;
     std::vector<Event> pending_;
-    struct Entry {
-        HandlerId id;
-        Event event;
-        Handler handler;
-    };
-    std::vector<Entry> handlers_;
-    HandlerId nextHandler_ = 1;
+    static size_t index(Event e) { return static_cast<size_t>(e); }
+    Signal<Director&> events_[3];  // by Event
 };
 
 }  // namespace vz::platform

@@ -1,11 +1,16 @@
 #pragma once
 // Behaviour attached to a Node. Lifecycle, in order: awake (when the node is first active),
 // onEnable, start (before the first update), update, lateUpdate each frame, onDisable, onDestroy.
-// Handlers of signals, buttons and touches are added in onEnable and removed in onDisable.
+// Handlers of signals, buttons and touches are connected in onEnable and handed to whileEnabled,
+// which lets go of them right after onDisable; those for the component's life go to whileAlive,
+// which lets go of them right after onDestroy.
 // Routines started here belong to this component: they stop when its node is deactivated or
 // the component is destroyed. Main thread only.
+#include <vector>
+
 #include "platform/loop/Routine.h"
 #include "platform/loop/RoutineScheduler.h"
+#include "platform/signals/Connection.h"
 
 namespace vz::platform {
 
@@ -36,6 +41,12 @@ public:
     virtual void lateUpdate() {}
     virtual void onDestroy() {}
 
+protected:
+    // Keeps a handler connected until this component is next disabled (after its onDisable).
+    void whileEnabled(Connection c) { whileEnabled_.push_back(std::move(c)); }
+    // Keeps a handler connected until this component is destroyed (after its onDestroy).
+    void whileAlive(Connection c) { whileAlive_.push_back(std::move(c)); }
+
 private:
     friend class Node;
     friend class Scene;
@@ -44,6 +55,17 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // onEnable ran without a matching onDisable yet
+    std::vector<Connection> whileEnabled_, whileAlive_;
+
+    // onDisable, then the handlers kept while enabled go; onDestroy, then those kept for life.
+    void disableNow() {
+        onDisable();
+        whileEnabled_.clear();
+    }
+    void destroyNow() {
+        onDestroy();
+        whileAlive_.clear();
+    }
 };
 
 }  // namespace vz::platform

@@ -134,7 +134,7 @@ void Node::disableComponents() {
         c->stopAllRoutines();  // deactivating a node ends its routines
         if (c->enableCalled_) {
             c->enableCalled_ = false;
-            c->onDisable();
+            c->disableNow();
         }
     }
 }
@@ -253,7 +253,7 @@ void Component::setEnabled(bool enabled) {
         onEnable();
     } else if (!enabled && enableCalled_) {
         enableCalled_ = false;
-        onDisable();
+        disableNow();
     }
 }
 

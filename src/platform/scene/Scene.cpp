@@ -79,9 +79,9 @@ void Scene::destroyTree(Node& n) {
         c->stopAllRoutines();
         if (c->enableCalled_) {
             c->enableCalled_ = false;
-            c->onDisable();
+            c->disableNow();
         }
-        if (c->awoken_) c->onDestroy();
+        if (c->awoken_) c->destroyNow();
     }
 }
 

@@ -16,14 +16,12 @@ std::vector<Button*>& Button::pressed() {
 }
 
 void Button::onEnable() {
-    downId_ = Input::onFingerDown().add([this](Finger& f) { down(f); });
-    upId_ = Input::onFingerUp().add([this](Finger& f) { up(f); });
+    whileEnabled(Input::onFingerDown().connect([this](Finger& f) { down(f); }));
+    whileEnabled(Input::onFingerUp().connect([this](Finger& f) { up(f); }));
     applyLook();
 }
 
 void Button::onDisable() {
-    Input::onFingerDown().remove(downId_);
-    Input::onFingerUp().remove(upId_);
     if (pressedFinger_ >= 0) node().scale = {1, 1, 1};
     pressedFinger_ = -1;
     std::erase(pressed(), this);

@@ -52,7 +52,6 @@ private:
     void applyLook();
     static std::vector<Button*>& pressed();
 
-    HandlerId downId_ = 0, upId_ = 0;
     int pressedFinger_ = -1;
     uint64_t pressedSerial_ = 0;
     bool dimmed_ = false;

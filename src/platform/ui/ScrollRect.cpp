@@ -57,17 +57,13 @@ void ScrollRect::awake() {
 
 void ScrollRect::onEnable() {
     live().push_back(this);
-    downId_ = Input::onFingerDown().add([this](Finger& f) { fingerDown(f); });
-    updateId_ = Input::onFingerUpdate().add([this](Finger& f) { fingerUpdate(f); });
-    upId_ = Input::onFingerUp().add([this](Finger& f) { fingerUp(f); });
-    wheelId_ = Input::onWheel().add([this](Vec2 at, Vec2 notches) { wheel(at, notches); });
+    whileEnabled(Input::onFingerDown().connect([this](Finger& f) { fingerDown(f); }));
+    whileEnabled(Input::onFingerUpdate().connect([this](Finger& f) { fingerUpdate(f); }));
+    whileEnabled(Input::onFingerUp().connect([this](Finger& f) { fingerUp(f); }));
+    whileEnabled(Input::onWheel().connect([this](Vec2 at, Vec2 notches) { wheel(at, notches); }));
 }
 
 void ScrollRect::onDisable() {
-    Input::onFingerDown().remove(downId_);
-    Input::onFingerUpdate().remove(updateId_);
-    Input::onFingerUp().remove(upId_);
-    Input::onWheel().remove(wheelId_);
     std::erase(live(), this);
     // Fingers this area had taken or was watching stay consumed: no other area picks them up
     // half-way (a tile dragged out of a locked palette must not scroll the list around it).

@@ -91,7 +91,6 @@ private:
     std::vector<uint64_t> tracking_;  // fingers that touched down over the viewport
     uint64_t dragSerial_ = 0;
     Vec2 dragStartCanvas_{}, dragStartOffset_{};
-    HandlerId downId_ = 0, updateId_ = 0, upId_ = 0, wheelId_ = 0;
 };
 
 }  // namespace vz::platform

@@ -31,22 +31,16 @@ void TableView::setOrientation(Orientation o) {
 }
 
 void TableView::onEnable() {
-    downId_ = Input::onFingerDown().add([this](Finger& f) {
+    whileEnabled(Input::onFingerDown().connect([this](Finger& f) {
         if (TableViewCell* c = cellUnder(f)) {
             c->SetHighlighted();
             if (delegate_) delegate_->tableViewDidHighlightRow(*this, c->row);
         }
-    });
-    tapId_ = Input::onFingerTap().add([this](Finger& f) {
+    }));
+    whileEnabled(Input::onFingerTap().connect([this](Finger& f) {
         if (TableViewCell* c = cellUnder(f)) selectRow(c->row);
-    });
-    if (scroll_) scrollId_ = scroll_->onScroll.add([this] { refresh(false); });
-}
-
-void TableView::onDisable() {
-    Input::onFingerDown().remove(downId_);
-    Input::onFingerTap().remove(tapId_);
-    if (scroll_) scroll_->onScroll.remove(scrollId_);
+    }));
+    if (scroll_) whileEnabled(scroll_->onScroll.connect([this] { refresh(false); }));
 }
 
 Node* TableView::content() const { return scroll_ ? scroll_->content : nullptr; }

@@ -82,7 +82,6 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
     void lateUpdate() override;
 
 private:
@@ -104,7 +103,6 @@ private:
     float bottomMargin_ = 0;
     int firstShown_ = 0, lastShown_ = -1;
     float shownOffset_ = -1, shownView_ = -1;
-    HandlerId downId_ = 0, tapId_ = 0, scrollId_ = 0;
 };
 
 }  // namespace vz::platform

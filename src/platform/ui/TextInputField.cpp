@@ -17,19 +17,17 @@
 namespace vz::platform {
 
 void TextInputField::onEnable() {
-    tapId_ = Input::onFingerTap().add([this](Finger& f) {
+    whileEnabled(Input::onFingerTap().connect([this](Finger& f) {
         if (interactable && over(f)) activate();
-    });
+    }));
     // A touch somewhere else ends the editing, as on phones.
-    downId_ = Input::onFingerDown().add([this](Finger& f) {
+    whileEnabled(Input::onFingerDown().connect([this](Finger& f) {
         if (isFocused() && !over(f)) deactivate();
-    });
+    }));
     render();
 }
 
 void TextInputField::onDisable() {
-    Input::onFingerTap().remove(tapId_);
-    Input::onFingerDown().remove(downId_);
     if (isFocused()) deactivate();
 }
 

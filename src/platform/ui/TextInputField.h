@@ -74,7 +74,6 @@ private:
     size_t caret_ = 0;
     size_t displayStart_ = 0;  // first byte shown when the text is wider than the field
     double blinkFrom_ = 0;
-    HandlerId downId_ = 0, tapId_ = 0;
 };
 
 }  // namespace vz::platform

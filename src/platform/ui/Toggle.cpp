@@ -15,16 +15,13 @@ void Toggle::awake() {
 }
 
 void Toggle::onEnable() {
-    clickId_ = button_->onClick.add([this] {
+    whileEnabled(button_->onClick.connect([this] {
         if (interactable) setIsOn(!isOn_);
-    });
+    }));
     render(false);
 }
 
-void Toggle::onDisable() {
-    button_->onClick.remove(clickId_);
-    slide_.kill();
-}
+void Toggle::onDisable() { slide_.kill(); }
 
 void Toggle::setIsOn(bool on, bool notify) {
     if (on == isOn_) return;

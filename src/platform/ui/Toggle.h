@@ -34,7 +34,6 @@ private:
     void render(bool animate);
     bool isOn_ = false;
     Button* button_ = nullptr;
-    HandlerId clickId_ = 0;
     Tween slide_;
 };
 

@@ -44,12 +44,9 @@ protected:
         ExportScreensTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_TRUE(openEditor(0));
-        progressId = Signals::get<BusyProgress>().add([this](float p) { progress.push_back(p); });
+        progressListener = Signals::get<BusyProgress>().connect([this](float p) { progress.push_back(p); });
     }
-    void TearDown() override {
-        Signals::get<BusyProgress>().remove(progressId);
-        ExportScreensTest::TearDown();
-    }
+    void TearDown() override { ExportScreensTest::TearDown(); }
     static TrackListExporterMB& exporter() { return *TrackListExporterMB::I; }
     static std::string dataFile(const std::string& name) { return exporter().getAbsName(name); }
     static std::string title() { return editor().currentPackInfo()->title; }
@@ -101,7 +98,7 @@ protected:
     }
 
     std::vector<float> progress;
-    HandlerId progressId = 0;
+    vz::platform::Connection progressListener;
 };
 
 TEST_F(ExportTest, TheDefaultExportStoresTheMp3AndItsRecordAndTheSongDecodesToItsExactLength) {

@@ -44,7 +44,7 @@ struct RecorderTest : TransportFixture {
     VoicePatternRecorder* rec = nullptr;
     Button* micButton = nullptr;
     std::vector<std::string> notices;  // titles
-    HandlerId noticeId = 0;
+    vz::platform::Connection noticeListener;
 
     void SetUp() override {
         TransportFixture::SetUp();
@@ -62,12 +62,11 @@ struct RecorderTest : TransportFixture {
         rec = VoicePatternRecorder::I;
         ASSERT_NE(rec, nullptr);
         rec->clock = [] { return kNoon; };
-        noticeId = Signals::get<vz::VoiceNotice>().add(
+        noticeListener = Signals::get<vz::VoiceNotice>().connect(
             [this](const std::string& t, const std::string&) { notices.push_back(t); });
         tick();
     }
     void TearDown() override {
-        Signals::get<vz::VoiceNotice>().remove(noticeId);
         removeMic();
         Prefs::deleteKey(VoiceAlignment::DELAY_PREF_KEY);
         TransportFixture::TearDown();
@@ -380,7 +379,7 @@ TEST_F(RecorderTest, StopPressedAfterTheDeviceWentAwayEndsOnceWithoutGoingRound)
     tick(30);
     mic->unplug();
     int pauses = 0;
-    auto id = director->addHandler(Director::Event::Paused, [&](Director&) { ++pauses; });
+    const auto handler = director->connect(Director::Event::Paused, [&](Director&) { ++pauses; });
     micButton->click();  // before the microphone's loop noticed
     EXPECT_FALSE(theMic().IsRecording());
     EXPECT_EQ(rec->state(), State::Idle);
@@ -388,7 +387,6 @@ TEST_F(RecorderTest, StopPressedAfterTheDeviceWentAwayEndsOnceWithoutGoingRound)
     EXPECT_EQ(notices.size(), 1u);
     tick(2);
     EXPECT_LE(pauses, 1);
-    director->removeHandler(id);
     EXPECT_TRUE(fs::exists(rec->uniqMicAbsFilename()));
 }
 

@@ -107,10 +107,10 @@ TEST_F(DirectorEventsTest, LoopingNeverStopsAndPlayWithoutATimelineFails) {
 
 TEST_F(DirectorEventsTest, RemovedHandlersAreNotCalled) {
     int calls = 0;
-    auto id = director->addHandler(E::Played, [&](Director&) { ++calls; });
+    Connection handler = director->connect(E::Played, [&](Director&) { ++calls; });
     director->play();
     engine->poll();
-    director->removeHandler(id);
+    handler.reset();
     director->pause();
     director->play();
     engine->poll();

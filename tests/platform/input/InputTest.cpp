@@ -37,14 +37,14 @@ protected:
         cam = camNode->addComponent<Camera>();
         cam->orthographicSize = 9.6f;
         cam->setScreenSize(1080, 1920);
-        handlers.push_back(
-            Input::onFingerTap().add([this](Finger& f) { log.push_back("tap" + std::to_string(f.index)); }));
-        handlers.push_back(Input::onFingerHeld().add(
+        handlers.push_back(Input::onFingerTap().connect(
+            [this](Finger& f) { log.push_back("tap" + std::to_string(f.index)); }));
+        handlers.push_back(Input::onFingerHeld().connect(
             [this](Finger& f) { log.push_back("held" + std::to_string(f.index)); }));
+        handlers.push_back(Input::onFingerUp().connect(
+            [this](Finger& f) { log.push_back("up" + std::to_string(f.index)); }));
         handlers.push_back(
-            Input::onFingerUp().add([this](Finger& f) { log.push_back("up" + std::to_string(f.index)); }));
-        handlers.push_back(
-            Input::onFingerSwipe().add([this](Finger&, SwipeDirection d) { swipes.push_back(d); }));
+            Input::onFingerSwipe().connect([this](Finger&, SwipeDirection d) { swipes.push_back(d); }));
     }
     void TearDown() override {
         Input::onFingerTap().removeAll();
@@ -80,7 +80,7 @@ protected:
     Camera* cam = nullptr;
     std::vector<std::string> log;
     std::vector<SwipeDirection> swipes;
-    std::vector<HandlerId> handlers;
+    std::vector<Connection> handlers;
 };
 
 TEST_F(InputTest, TapSelectUpAndFingerLifetime) {

@@ -7,6 +7,7 @@
 #include "platform/loop/Time.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "platform/signals/Signal.h"
 
 using namespace vz::platform;
 
@@ -24,6 +25,28 @@ struct Probe : Component {
     void update() override { g_events.push_back(tag + ":update"); }
     void lateUpdate() override { g_events.push_back(tag + ":late"); }
     void onDestroy() override { g_events.push_back(tag + ":destroy"); }
+};
+
+// Hears `ping` while enabled and `life` until destroyed; its handlers log what they hear, and
+// its onDisable and onDestroy fire the signals once more, still heard.
+struct Listener : Component {
+    Signal<>* ping;
+    Signal<>* life;
+    Listener(Signal<>* p, Signal<>* l) : ping(p), life(l) {}
+    void onEnable() override {
+        whileEnabled(ping->connect([] { g_events.push_back("ping"); }));
+    }
+    void awake() override {
+        whileAlive(life->connect([] { g_events.push_back("life"); }));
+    }
+    void onDisable() override {
+        ping->dispatch();
+        g_events.push_back("disable");
+    }
+    void onDestroy() override {
+        life->dispatch();
+        g_events.push_back("destroy");
+    }
 };
 
 struct SceneFixture : ::testing::Test {
@@ -147,4 +170,27 @@ TEST_F(SceneFixture, ParentingUnderItselfOrADescendantIsCaughtOrRefused) {
     }
     c->setParent(a);  // a move that makes no cycle is still allowed
     EXPECT_EQ(c->parent(), a);
+}
+
+// The handlers a component keeps while enabled go right after its onDisable (and come back with
+// the next onEnable); those kept for its life go right after its onDestroy.
+TEST_F(SceneFixture, AComponentsConnectionsGoWithItsDisableAndItsDestroy) {
+    Signal<> ping, life;
+    Node* n = Node::create("Listener");
+    n->addComponent<Listener>(&ping, &life);
+    ping.dispatch();
+    life.dispatch();
+    n->setActive(false);
+    ping.dispatch();
+    life.dispatch();
+    n->setActive(true);
+    ping.dispatch();
+    n->destroy();
+    frame();
+    ping.dispatch();
+    life.dispatch();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"ping", "life", "ping", "disable", "life", "ping", "ping",
+                                                  "disable", "life", "destroy"}));
+    EXPECT_EQ(ping.listenerCount(), 0u);
+    EXPECT_EQ(life.listenerCount(), 0u);
 }
