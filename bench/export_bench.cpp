@@ -165,7 +165,7 @@ int exportOnce(const fs::path& packDir, const std::string& wav, const std::strin
     const double mp3Seconds = since(tMp3);
     if (!keepWav) fs::remove(wav);
     std::printf("mix-ms %.3f\ncells %zu\nsegments %d\nretried %d\n", mixSeconds * 1000.0, cells.size(),
-                mp3Job.result().segments, mp3Job.result().retriedJoins);
+                mp3Job.result().value().segments, mp3Job.result().value().retriedJoins);
     std::printf("phases: load %.3f s, mix %.3f s, wav %.3f s, mp3 %.3f s\n", loadSeconds, mixSeconds,
                 wavSeconds, mp3Seconds);
     return 0;

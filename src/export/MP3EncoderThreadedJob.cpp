@@ -19,7 +19,7 @@ void MP3EncoderThreadedJob::ThreadFunction() {
     options.cancel = &AbortFlag();
     options.progress = &progress_;
     result_ = WaveToMP3(waveFileName, mp3FileName, options);
-    if (!result_.ok) Fail(result_.message);
+    if (!result_) Fail(result_.failure().userMessage);
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

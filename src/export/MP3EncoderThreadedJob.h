@@ -25,14 +25,15 @@ public:
     // 0...1 while encoding. Any thread.
     double progress() const { return progress_.load(std::memory_order_relaxed); }
     // Valid once done: what the encode reported (segments, frames).
-    const Mp3EncodeResult& result() const { return result_; }
+    const vz::platform::Result<Mp3Encoded>& result() const { return result_; }
 
 private:
     std::string waveFileName;
     std::string mp3FileName;
     int jobs_ = 0;
     std::atomic<double> progress_{0.0};
-    Mp3EncodeResult result_;
+    vz::platform::Result<Mp3Encoded> result_{
+        vz::platform::Failure::of("not encoded yet", "the job has not run")};
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

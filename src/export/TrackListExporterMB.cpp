@@ -95,8 +95,8 @@ void TrackListExporterMB::deleteFileWithLog(const std::string& filename) {
     if (!fs::remove(filename, ec) && ec) Log::warning("Cannot delete " + filename + ": " + ec.message());
 }
 
-Mp3EncodeResult TrackListExporterMB::WaveToMP3(const std::string& waveFileName,
-                                               const std::string& mp3FileName, int bitRate) {
+vz::platform::Result<Mp3Encoded> TrackListExporterMB::WaveToMP3(const std::string& waveFileName,
+                                                                const std::string& mp3FileName, int bitRate) {
     Mp3EncodeOptions options;
     options.bitRate = bitRate;
     options.jobs = mp3Jobs;
@@ -350,14 +350,14 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
                                                  : outputRecorder->lastError());
     } else if (shouldConvertToMP3) {
         state_ = State::Encoding;
-        const Mp3EncodeResult r = WaveToMP3(wavPath, mp3Path, kMp3PresetAbr256);
+        const auto r = WaveToMP3(wavPath, mp3Path, kMp3PresetAbr256);
         deleteFileWithLog(wavPath);
-        if (r.ok) {
+        if (r) {
             lastExportFileName = fileNameOf(mp3Path);
             state_ = State::Done;
         } else {
             deleteFileWithLog(mp3Path);
-            fail(r.message);
+            fail(r.failure().userMessage);
         }
     } else {
         deleteFileWithLog(wavPath);

@@ -85,7 +85,8 @@ public:
     // `exportsPath` joined with `filename`.
     std::string getAbsName(const std::string& filename) const;
     // Encodes on the calling thread at the given LAME preset.
-    Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName, int bitRate);
+    vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName,
+                                               const std::string& mp3FileName, int bitRate);
 
     // --- Outcome and progress of the running or last export ---------------------------------
     State state() const { return state_; }

@@ -7,20 +7,19 @@
 
 namespace orlenti::Vesmira::comp::TrackList {
 
+using vz::platform::Failure;
 using vz::platform::GaplessMp3Encoder;
 using vz::platform::GaplessMp3Options;
 using vz::platform::Log;
 using vz::platform::TempFile;
 using vz::platform::WavReader;
 
-Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName,
-                          const Mp3EncodeOptions& options) {
-    Mp3EncodeResult result;
+vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName,
+                                           const Mp3EncodeOptions& options) {
     WavReader reader;
     if (!reader.open(waveFileName)) {
-        result.message = reader.error();
-        Log::error(result.message);
-        return result;
+        Log::error(reader.error());
+        return Failure::of(reader.error(), "MP3 export of " + mp3FileName + ": " + reader.error());
     }
     GaplessMp3Options opts;
     opts.preset = options.bitRate;
@@ -33,26 +32,22 @@ Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp
     reader.close();
     if (!encoded.ok) {
         TempFile::discard(tmp);
-        result.cancelled = encoded.cancelled;
-        result.message = encoded.cancelled ? "Cancelled" : encoded.error;
+        std::string message = encoded.cancelled ? "Cancelled" : encoded.error;
         // The user knows the file by its final name, not by the temporary one.
-        for (size_t at = result.message.find(tmp); at != std::string::npos; at = result.message.find(tmp, at))
-            result.message.replace(at, tmp.size(), mp3FileName);
-        Log::error("MP3 export of " + mp3FileName + " failed: " + result.message);
-        return result;
+        for (size_t at = message.find(tmp); at != std::string::npos; at = message.find(tmp, at))
+            message.replace(at, tmp.size(), mp3FileName);
+        const std::string cause = "MP3 export of " + mp3FileName + " failed: " + message;
+        Log::error(cause);
+        if (encoded.cancelled) return Failure::cancel(cause);
+        return Failure::of(message, cause);
     }
     std::string error;
     // The encoder has flushed the file to disk already: the rename is all that is left.
     if (!TempFile::commit(tmp, mp3FileName, &error, false)) {
-        result.message = error;
         Log::error(error);
-        return result;
+        return Failure::of(error, "MP3 export of " + mp3FileName + ": " + error);
     }
-    result.ok = true;
-    result.segments = encoded.segments;
-    result.retriedJoins = encoded.retriedJoins;
-    result.frames = reader.frames();
-    return result;
+    return Mp3Encoded{encoded.segments, encoded.retriedJoins, reader.frames()};
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <string>
 
+#include "platform/core/Result.h"
+
 namespace orlenti::Vesmira::comp::TrackList {
 
 // LAME's average-bit-rate preset at 256 kbit/s.
@@ -22,17 +24,16 @@ struct Mp3EncodeOptions {
     std::atomic<double>* progress = nullptr;
 };
 
-struct Mp3EncodeResult {
-    bool ok = false;
-    bool cancelled = false;  // stopped through `cancel`; message is then "Cancelled"
-    std::string message;     // why it failed; empty on success
-    int segments = 0;        // segments actually encoded in parallel
-    int retriedJoins = 0;    // joins encoded again with a longer pre-roll (see GaplessMp3Encoder)
-    long long frames = 0;    // input sample frames encoded
+// What an encode that worked did.
+struct Mp3Encoded {
+    int segments = 0;      // segments actually encoded in parallel
+    int retriedJoins = 0;  // joins encoded again with a longer pre-roll (see GaplessMp3Encoder)
+    long long frames = 0;  // input sample frames encoded
 };
 
-// On the calling thread (it starts its own segment threads).
-Mp3EncodeResult WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName,
-                          const Mp3EncodeOptions& options = {});
+// On the calling thread (it starts its own segment threads). A failure's user message names the
+// file and why; stopped through `cancel`, the failure is a cancellation ("Cancelled").
+vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName,
+                                           const Mp3EncodeOptions& options = {});
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -48,10 +48,9 @@ TEST_F(WaveToMP3Test, AWavOfTheAppBecomesAnMp3OfItsExactLength) {
     const int64_t frames = 44100 * 9 + 123;
     ASSERT_TRUE(writeWav(path("song.wav"), varied(frames)));
     const auto r = WaveToMP3(path("song.wav"), path("song.mp3"));
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(r.message.empty());
-    EXPECT_EQ(r.frames, frames);
-    EXPECT_GE(r.segments, 1);
+    ASSERT_TRUE(r) << r.failure().describe();
+    EXPECT_EQ(r.value().frames, frames);
+    EXPECT_GE(r.value().segments, 1);
     const auto decoded = decodeMp3File(path("song.mp3"));
     ASSERT_TRUE(decoded.error.empty()) << decoded.error;
     EXPECT_EQ(decoded.frames(), frames);
@@ -62,7 +61,7 @@ TEST_F(WaveToMP3Test, AWavOfTheAppBecomesAnMp3OfItsExactLength) {
         const auto job = runJob(path("song.wav"), path("job.mp3"), jobs);
         ASSERT_FALSE(job->Failed()) << job->FailureMessage();
         EXPECT_EQ(job->progress(), 1.0);
-        EXPECT_EQ(job->result().frames, frames);
+        EXPECT_EQ(job->result().value().frames, frames);
         EXPECT_TRUE(readBytes(path("job.mp3")) == readBytes(path("song.mp3"))) << "jobs " << jobs;
     }
 }
@@ -79,13 +78,15 @@ TEST_F(WaveToMP3Test, AForeignOrMissingWavFailsTheJobWithTheCause) {
           Case{"missing.wav", "No such file or directory"}}) {
         SCOPED_TRACE(c.wav);
         const auto r = WaveToMP3(path(c.wav), path("out.mp3"));
-        EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.cancelled);
-        EXPECT_NE(r.message.find(path(c.wav)), std::string::npos) << r.message;
-        EXPECT_NE(r.message.find(c.cause), std::string::npos) << r.message;
+        ASSERT_FALSE(r);
+        const auto& f = r.failure();
+        EXPECT_FALSE(f.cancelled);
+        EXPECT_NE(f.userMessage.find(path(c.wav)), std::string::npos) << f.userMessage;
+        EXPECT_NE(f.userMessage.find(c.cause), std::string::npos) << f.userMessage;
+        EXPECT_NE(f.cause.find(path("out.mp3")), std::string::npos) << f.cause;
         const auto job = runJob(path(c.wav), path("out.mp3"));
         EXPECT_TRUE(job->Failed());
-        EXPECT_EQ(job->FailureMessage(), r.message);
+        EXPECT_EQ(job->FailureMessage(), f.userMessage);
         EXPECT_FALSE(fs::exists(path("out.mp3")));
         EXPECT_FALSE(fs::exists(path(".out.mp3.part")));
     }
@@ -116,7 +117,8 @@ TEST_F(WaveToMP3Test, AnAbortedJobEndsCancelledWithoutAFile) {
     while (!job->Update()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(job->Failed());
     EXPECT_EQ(job->FailureMessage(), "Cancelled");
-    EXPECT_TRUE(job->result().cancelled);
+    ASSERT_FALSE(job->result());
+    EXPECT_TRUE(job->result().failure().cancelled);
     EXPECT_EQ((names()), (std::vector<std::string>{"long.wav"}));
 }
 
@@ -154,7 +156,7 @@ TEST_F(WaveToMP3Test, AnExportedMixDecodesToTheMixSampleBySample) {
     ASSERT_FALSE(wavJob->Failed()) << wavJob->FailureMessage();
     const auto job = runJob(path("song.wav"), path("song.mp3"), 4);
     ASSERT_FALSE(job->Failed()) << job->FailureMessage();
-    EXPECT_EQ(job->result().segments, 4);
+    EXPECT_EQ(job->result().value().segments, 4);
 
     const auto decoded = decodeMp3File(path("song.mp3"));
     ASSERT_TRUE(decoded.error.empty()) << decoded.error;
