@@ -60,13 +60,11 @@ void AudioRenderer::AddHeader() {
     outputStream.insert(outputStream.begin(), head.begin(), head.end());
 }
 
-AudioRenderer::Result AudioRenderer::Save(const std::string& filename) {
-    Result result;
+vz::platform::Result<void> AudioRenderer::Save(const std::string& filename) {
+    using vz::platform::Failure;
     if (outputStream.empty()) {
-        result.Message = "There is no audio data to save!";
-        Log::warning(result.Message);
-        result.State = Result::Status::FAIL;
-        return result;
+        Log::warning("There is no audio data to save!");
+        return Failure::of("There is no audio data to save!", "the recording holds no samples");
     }
     AddHeader();
     if (!filename.empty()) {
@@ -76,22 +74,19 @@ AudioRenderer::Result AudioRenderer::Save(const std::string& filename) {
         const std::string part = filename + ".part";
         OutputFile out;
         if (!out.open(part) || !out.write(outputStream) || !out.close()) {
-            result.State = Result::Status::FAIL;
-            result.Message = out.error();
-            Log::error("Cannot save " + filename + ": " + out.error());
+            const std::string cause = "Cannot save " + filename + ": " + out.error();
+            Log::error(cause);
             std::filesystem::remove(part, ec);
-            return result;
+            return Failure::of(out.error(), cause);
         }
         std::filesystem::rename(part, filename, ec);
         if (ec) {
-            result.State = Result::Status::FAIL;
-            result.Message = ec.message();
-            Log::error("Cannot save " + filename + ": " + ec.message());
+            const std::string cause = "Cannot save " + filename + ": " + ec.message();
+            Log::error(cause);
             std::filesystem::remove(part, ec);
-            return result;
+            return Failure::of(ec.message(), cause);
         }
         Log::info("Finished saving to " + filename + ".");
     }
-    result.State = Result::Status::SUCCESS;
-    return result;
+    return {};
 }

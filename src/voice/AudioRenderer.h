@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/scene/Component.h"
 
 class AudioRenderer : public vz::platform::Component {
@@ -14,12 +15,6 @@ public:
     static constexpr int HEADER_SIZE = 44;
     static constexpr int BITS_PER_SAMPLE = 16;
     static constexpr int SAMPLE_RATE = 44100;
-
-    struct Result {
-        enum class Status { UNKNOWN = 0, SUCCESS = 1, FAIL = 2, ASYNC = 3 };
-        Status State = Status::UNKNOWN;
-        std::string Message;
-    };
 
     // Channel count written into the header.
     int channels = 2;
@@ -36,10 +31,10 @@ public:
     // Appends every sample twice (left, right): n mono samples become n stereo frames.
     void WriteMonoToStereo(const std::vector<float>& audioData);
     // Puts the header in front of the samples and writes the file, replacing one of that name.
-    // FAIL with "There is no audio data to save!" and no file when nothing was written, FAIL with
+    // Fails with "There is no audio data to save!" and no file when nothing was written, with
     // the reason when the file cannot be written (an existing file of that name is then left as
     // it was). An empty `filename` writes nothing and succeeds.
-    Result Save(const std::string& filename);
+    vz::platform::Result<void> Save(const std::string& filename);
     // Engine audio block handler: while Rendering, takes the block's channel count and writes it.
     void OnAudioFilterRead(const std::vector<float>& data, int blockChannels);
 

@@ -296,12 +296,13 @@ void VoicePatternRecorder::onStopRecording() {
     if (ar && alignShift_) ar->ShiftStart(*alignShift_);
     const Mic::StopReason reason = Mic::I ? Mic::I->lastStopReason() : Mic::StopReason::Requested;
     const bool empty = !ar || ar->frames() == 0;
-    const AudioRenderer::Result saved = ar ? ar->Save(uniqMicAbsFilename()) : AudioRenderer::Result{};
+    const vz::platform::Result<void> saved =
+        ar ? ar->Save(uniqMicAbsFilename()) : vz::platform::Result<void>{};
     if (reason == Mic::StopReason::DeviceLost)
         notice(VoiceNotice::MIC_LOST_TITLE, VoiceNotice::MIC_LOST_TEXT);
     else if (reason == Mic::StopReason::Overrun)
         notice(VoiceNotice::OVERRUN_TITLE, VoiceNotice::OVERRUN_TEXT);
-    const bool unsaved = saved.State == AudioRenderer::Result::Status::FAIL && !empty;
+    const bool unsaved = !saved && !empty;
     if (unsaved && reason == Mic::StopReason::Requested)
         notice(VoiceNotice::NOT_SAVED_TITLE, VoiceNotice::NOT_SAVED_TEXT);
     // A kept take without a calibration is late by the output latency: say once how to mend it.

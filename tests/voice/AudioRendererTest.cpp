@@ -45,7 +45,7 @@ TEST_F(AudioRendererTest, ChunkOf4410MonoSamplesIsA44PlusBytes17640StereoFile) {
     ar.WriteMonoToStereo(std::vector<float>(4410, 0.25f));
     const std::string path = file("20240131174502_microphone.wav");
     const auto r = ar.Save(path);
-    EXPECT_EQ(r.State, AudioRenderer::Result::Status::SUCCESS);
+    EXPECT_TRUE(r);
     EXPECT_TRUE(logged("I: Finished saving to " + path + "."));
     const auto b = readAll(path);
     ASSERT_EQ(b.size(), 44u + 17640u);
@@ -88,8 +88,8 @@ TEST_F(AudioRendererTest, NothingToSaveFailsAndLeavesTheFileAlone) {
     std::ofstream(path) << "old";
     ar.Clear();
     const auto r = ar.Save(path);
-    EXPECT_EQ(r.State, AudioRenderer::Result::Status::FAIL);
-    EXPECT_EQ(r.Message, "There is no audio data to save!");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.failure().userMessage, "There is no audio data to save!");
     EXPECT_TRUE(logged("W: There is no audio data to save!"));
     EXPECT_EQ(readAll(path).size(), 3u);
 }
@@ -98,13 +98,13 @@ TEST_F(AudioRendererTest, ExistingFileIsOverwrittenAndAnEmptyNameWritesNothing) 
     const std::string path = file("take.wav");
     std::ofstream(path) << "old take";
     ar.WriteMonoToStereo(std::vector<float>(10, 0.1f));
-    EXPECT_EQ(ar.Save(path).State, AudioRenderer::Result::Status::SUCCESS);
+    EXPECT_TRUE(ar.Save(path));
     EXPECT_TRUE(logged("W: Overwriting " + path + "..."));
     EXPECT_EQ(readAll(path).size(), 44u + 40u);
 
     AudioRenderer other;
     other.WriteMonoToStereo({0.5f});
-    EXPECT_EQ(other.Save("").State, AudioRenderer::Result::Status::SUCCESS);
+    EXPECT_TRUE(other.Save(""));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
@@ -112,13 +112,14 @@ TEST_F(AudioRendererTest, RefusedWriteFailsAndKeepsTheOldFile) {
     const std::string path = file("full.wav");
     std::ofstream(path) << "old take";
     ar.WriteMonoToStereo(std::vector<float>(44100, 0.1f));
-    AudioRenderer::Result r;
+    vz::platform::Result<void> r;
     {
         vz::test::FileSizeLimit full(1000);  // the disk is full past 1000 bytes
         r = ar.Save(path);
     }
-    EXPECT_EQ(r.State, AudioRenderer::Result::Status::FAIL);
-    EXPECT_FALSE(r.Message.empty());
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.failure().userMessage.empty());
+    EXPECT_NE(r.failure().cause.find(path), std::string::npos) << r.failure().cause;
     EXPECT_EQ(readAll(path).size(), 8u);
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
