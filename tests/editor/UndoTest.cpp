@@ -161,9 +161,10 @@ const EditKind kEdits[] = {
          f.tap(0, f.screenOfCell(2, 3));
          f.frame(20);
          Tile* copy = nullptr;
-         const auto id = f.grid->onPatternDuplicated.add([&](Tile* t) { copy = t; });
-         f.grid->duplicatePattern();
-         f.grid->onPatternDuplicated.remove(id);
+         {
+             const auto listening = f.grid->onPatternDuplicated.connect([&](Tile* t) { copy = t; });
+             f.grid->duplicatePattern();
+         }
          f.frame(20);
          ASSERT_NE(copy, nullptr);
          f.grid->dropPatternLogic(copy, Vec3i{50, 9, 0}, true);

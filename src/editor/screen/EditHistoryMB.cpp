@@ -18,14 +18,9 @@ EditHistoryMB::EditHistoryMB(CompositionPersistor& persistor,
 }
 
 void EditHistoryMB::onEnable() {
-    if (controls_.undoButton) undoId_ = controls_.undoButton->onClick.add([this] { undo(); });
-    if (controls_.redoButton) redoId_ = controls_.redoButton->onClick.add([this] { redo(); });
+    if (controls_.undoButton) whileEnabled(controls_.undoButton->onClick.connect([this] { undo(); }));
+    if (controls_.redoButton) whileEnabled(controls_.redoButton->onClick.connect([this] { redo(); }));
     refreshButtons();
-}
-
-void EditHistoryMB::onDisable() {
-    if (controls_.undoButton) controls_.undoButton->onClick.remove(undoId_);
-    if (controls_.redoButton) controls_.redoButton->onClick.remove(redoId_);
 }
 
 bool EditHistoryMB::busy() const { return cp_.inStepGroup() || grid_.voiceRow().recording(); }

@@ -47,7 +47,6 @@ public:
     std::string toast() const;
 
     void onEnable() override;
-    void onDisable() override;
     void update() override;
 
 private:
@@ -60,7 +59,6 @@ private:
     Controls controls_;
     float toastLeft_ = 0;
     std::string toastText_;
-    platform::HandlerId undoId_ = 0, redoId_ = 0;
 };
 
 }  // namespace vz::comp
