@@ -64,10 +64,14 @@ int main() {
     const auto t0 = Clock::now();
     m->StopRecording();
     ar->ShiftStart(1234);
-    ar->Save(path);
+    const auto saved = ar->Save(path);
     const double stopMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     std::error_code ec;
     std::filesystem::remove(path, ec);
+    if (!saved) {
+        std::fprintf(stderr, "voice bench: the take was not saved: %s\n", saved.failure().describe().c_str());
+        return 1;
+    }
 
     std::printf("bench voice-frame-cost: %.2f us\n", busy / frames * 1e6);
     std::printf("bench voice-stop-10min: %.1f ms\n", stopMs);
