@@ -15,13 +15,8 @@ void DeleteTrackConfirmDialog::awake() {
 }
 
 void DeleteTrackConfirmDialog::onEnable() {
-    if (deleteButton) deleteId_ = deleteButton->onClick.add([this] { confirm(); });
-    if (cancelButton) cancelId_ = cancelButton->onClick.add([this] { cancel(); });
-}
-
-void DeleteTrackConfirmDialog::onDisable() {
-    if (deleteButton) deleteButton->onClick.remove(deleteId_);
-    if (cancelButton) cancelButton->onClick.remove(cancelId_);
+    if (deleteButton) whileEnabled(deleteButton->onClick.connect([this] { confirm(); }));
+    if (cancelButton) whileEnabled(cancelButton->onClick.connect([this] { cancel(); }));
 }
 
 void DeleteTrackConfirmDialog::showFor(MyTrackWidget* w) {

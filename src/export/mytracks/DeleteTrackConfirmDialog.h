@@ -32,11 +32,9 @@ public:
 
     void awake() override;
     void onEnable() override;
-    void onDisable() override;
 
 private:
     MyTrackWidget* trackWidget_ = nullptr;
-    platform::HandlerId deleteId_ = 0, cancelId_ = 0;
 };
 
 }  // namespace vz::wdgt
