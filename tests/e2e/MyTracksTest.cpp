@@ -261,13 +261,13 @@ TEST_F(MyTracksTest, ARenameOrDeleteTheDatabaseRefusesIsToldAndChangesNothing) {
     auto* w = row(6);
     ASSERT_NE(w, nullptr);
     std::vector<std::string> titles;
-    const auto id = Signals::get<StorageNotice>().add(
+    auto listening = Signals::get<StorageNotice>().connect(
         [&](const std::string& t, const std::string&) { titles.push_back(t); });
     DBSingleton::db().execute("PRAGMA query_only = ON;");
     view().rename(w, "Renamed");
     view().remove(w);
     DBSingleton::db().execute("PRAGMA query_only = OFF;");
-    Signals::get<StorageNotice>().remove(id);
+    listening.reset();
     EXPECT_EQ(titles,
               (std::vector<std::string>{StorageNotice::NOT_RENAMED_TITLE, StorageNotice::NOT_DELETED_TITLE}));
     EXPECT_TRUE(app->until(

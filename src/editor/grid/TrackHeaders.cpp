@@ -22,17 +22,14 @@ void TrackHeaders::onEnable() {
     for (int r = 0; r < ROWS; ++r) {
         Button* b = headers[static_cast<size_t>(r)].button;
         if (!b) continue;
-        clickIds_[static_cast<size_t>(r)] = b->onClick.add([this, r] {
+        whileEnabled(b->onClick.connect([this, r] {
             if (popup) popup->openFor(r);
-        });
+        }));
     }
 }
 
 void TrackHeaders::onDisable() {
-    for (int r = 0; r < ROWS; ++r)
-        if (Button* b = headers[static_cast<size_t>(r)].button)
-            b->onClick.remove(clickIds_[static_cast<size_t>(r)]);
-    if (boundMix_) boundMix_->onChanged.remove(changedId_);
+    changed_.reset();
     boundMix_ = nullptr;
 }
 
@@ -50,9 +47,8 @@ void TrackHeaders::lateUpdate() {
     TrackList* grid = TrackList::I;
     if (!grid || !grid->dashGrid || !grid->mainCamera) return;
     if (boundMix_ != &grid->mix()) {
-        if (boundMix_) boundMix_->onChanged.remove(changedId_);
         boundMix_ = &grid->mix();
-        changedId_ = boundMix_->onChanged.add([this](int) {
+        changed_ = boundMix_->onChanged.connect([this](int) {
             for (int r = 0; r < ROWS; ++r) render(r);
         });
         for (int r = 0; r < ROWS; ++r) render(r);

@@ -45,8 +45,7 @@ public:
 
 private:
     void render(int row);
-    std::array<vz::platform::HandlerId, ROWS> clickIds_{};
-    vz::platform::HandlerId changedId_ = 0;
+    vz::platform::Connection changed_;
     GridMix* boundMix_ = nullptr;
 };
 

@@ -15,17 +15,11 @@ namespace orlenti::Vesmira::comp::TrackList {
 using namespace vz::platform;
 
 void TrackMixPopup::onEnable() {
-    if (volumeSlider) sliderId_ = volumeSlider->onValueChanged.add([this](float v) { changeVolume(v); });
-    if (muteButton) muteId_ = muteButton->onClick.add([this] { toggleMute(); });
-    if (soloButton) soloId_ = soloButton->onClick.add([this] { toggleSolo(); });
-    if (closeButton) closeId_ = closeButton->onClick.add([this] { close(); });
-}
-
-void TrackMixPopup::onDisable() {
-    if (volumeSlider) volumeSlider->onValueChanged.remove(sliderId_);
-    if (muteButton) muteButton->onClick.remove(muteId_);
-    if (soloButton) soloButton->onClick.remove(soloId_);
-    if (closeButton) closeButton->onClick.remove(closeId_);
+    if (volumeSlider)
+        whileEnabled(volumeSlider->onValueChanged.connect([this](float v) { changeVolume(v); }));
+    if (muteButton) whileEnabled(muteButton->onClick.connect([this] { toggleMute(); }));
+    if (soloButton) whileEnabled(soloButton->onClick.connect([this] { toggleSolo(); }));
+    if (closeButton) whileEnabled(closeButton->onClick.connect([this] { close(); }));
 }
 
 void TrackMixPopup::openFor(int row) {

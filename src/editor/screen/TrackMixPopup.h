@@ -37,7 +37,6 @@ public:
     int row() const { return row_; }
 
     void onEnable() override;
-    void onDisable() override;
 
 private:
     void render();
@@ -46,7 +45,6 @@ private:
     void toggleSolo();
 
     int row_ = -1;
-    vz::platform::HandlerId sliderId_ = 0, muteId_ = 0, soloId_ = 0, closeId_ = 0;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -25,14 +25,11 @@ float Slider::valueAt(Vec2 screenPx) const {
 }
 
 void Slider::onEnable() {
-    downId_ = Input::onFingerDown().add([this](Finger& f) { down(f); });
+    whileEnabled(Input::onFingerDown().connect([this](Finger& f) { down(f); }));
     render();
 }
 
-void Slider::onDisable() {
-    Input::onFingerDown().remove(downId_);
-    finger_ = -1;
-}
+void Slider::onDisable() { finger_ = -1; }
 
 void Slider::down(Finger& f) {
     if (!interactable || finger_ >= 0) return;

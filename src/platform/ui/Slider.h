@@ -38,7 +38,6 @@ private:
     float value_ = 0;
     int finger_ = -1;
     uint64_t serial_ = 0;
-    HandlerId downId_ = 0;
 };
 
 }  // namespace vz::platform
