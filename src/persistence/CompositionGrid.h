@@ -6,6 +6,7 @@
 // Main thread only.
 #include <string>
 
+#include "persistence/TrackMix.h"
 #include "platform/grid/Vec3i.h"
 
 namespace vz::so {
@@ -37,6 +38,8 @@ public:
     virtual void clearNotInGridPresenters() = 0;
     // Lets go of the tiles being dragged: each picked-up one goes back to the grid and is stored.
     virtual void putBackDraggedTiles() {}
+    // Takes on a row's mix settings that undo or redo has stored: its gain and header follow.
+    virtual void applyTrackMix(const orm::TrackMix& /*mix*/) {}
 };
 
 }  // namespace vz::comp

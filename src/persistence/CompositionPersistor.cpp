@@ -300,6 +300,11 @@ std::string CompositionPersistor::tileText(const PatternTile& tile) {
 
 bool CompositionPersistor::writeChanges(const std::vector<orm::CellChange>& changes) {
     for (const orm::CellChange& c : changes) {
+        if (c.isMix()) {
+            if (c.rowNumber < 0 || c.rowNumber >= ROWS) return false;
+            if (!orm::TrackMix::fromCode(composition.ID, c.rowNumber, c.mixAfter()).store()) return false;
+            continue;
+        }
         if (!inGrid(c.colNumber, c.rowNumber) || static_cast<size_t>(c.rowNumber) >= tracks.size())
             return false;
         const int trackID = tracks[static_cast<size_t>(c.rowNumber)].ID;
@@ -350,6 +355,10 @@ void CompositionPersistor::refreshJournal() {
 
 void CompositionPersistor::applyToGrid(const std::vector<orm::CellChange>& changes) {
     for (const orm::CellChange& c : changes) {
+        if (c.isMix()) {
+            if (grid) grid->applyTrackMix(orm::TrackMix::fromCode(composition.ID, c.rowNumber, c.mixAfter()));
+            continue;
+        }
         if (!inGrid(c.colNumber, c.rowNumber)) continue;
         Slot& s = presenters[static_cast<size_t>(c.colNumber)][static_cast<size_t>(c.rowNumber)];
         if (s.node) s.node->destroy();
@@ -365,11 +374,54 @@ void CompositionPersistor::applyToGrid(const std::vector<orm::CellChange>& chang
     }
 }
 
+bool CompositionPersistor::storeTrackMix(const std::string& label, const orm::TrackMix& before,
+                                         const orm::TrackMix& after, bool merge) {
+    const bool journal = shown_ && hasComposition() && !groupOpen_ && after.compositionID == composition.ID &&
+                         before.code() != after.code();
+    if (!journal) {
+        mergeStep_ = 0;
+        return after.store();
+    }
+    const orm::CellChange change = orm::CellChange::mix(after.rowNumber, before.code(), after.code());
+    if (merge && mergeStep_ != 0 && mergeRow_ == after.rowNumber) {
+        const auto last = EditJournal::lastDone(composition.ID);
+        if (last && last->ID == mergeStep_ && last->changes.size() == 1 && last->changes[0].isMix()) {
+            const orm::CellChange merged =
+                orm::CellChange::mix(after.rowNumber, last->changes[0].mixBefore(), after.code());
+            auto& db = DBSingleton::db();
+            const bool own = !db.inTransaction();
+            bool ok = !own || db.beginTransaction();
+            ok = ok && after.store() && EditJournal::replaceOnlyChange(mergeStep_, merged) &&
+                 EditJournal::relabel(mergeStep_, label);
+            if (ok && own) ok = db.commit();
+            if (!ok) {
+                if (own && db.inTransaction()) db.rollback();
+                return false;
+            }
+            refreshJournal();
+            return true;
+        }
+    }
+    mergeStep_ = 0;
+    const bool ok = storeEdit(label, [&](std::vector<orm::CellChange>& changes) {
+        if (!after.store()) return false;
+        changes.push_back(change);
+        return true;
+    });
+    if (ok && merge) {
+        const auto last = EditJournal::lastDone(composition.ID);
+        mergeStep_ = last ? last->ID : 0;
+        mergeRow_ = after.rowNumber;
+    }
+    return ok;
+}
+
 std::optional<std::string> CompositionPersistor::undo() { return walk(true); }
 std::optional<std::string> CompositionPersistor::redo() { return walk(false); }
 
 std::optional<std::string> CompositionPersistor::walk(bool undoing) {
     if (!shown_ || !hasComposition() || isRestoring() || groupOpen_) return std::nullopt;
+    mergeStep_ = 0;
     // A held tile is still stored where it came from: back there before the grid changes.
     if (grid && !pickedUpTiles().empty()) grid->putBackDraggedTiles();
     const auto step =

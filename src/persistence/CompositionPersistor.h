@@ -21,6 +21,7 @@
 #include "persistence/Group.h"
 #include "persistence/Pattern.h"
 #include "persistence/Track.h"
+#include "persistence/TrackMix.h"
 #include "platform/grid/Vec3i.h"
 #include "platform/loop/Routine.h"
 #include "platform/loop/RoutineScheduler.h"
@@ -108,6 +109,14 @@ public:
     // Stores a new voice recording `fileName` at the cell (pattern, cell and step in one
     // transaction) and places its tile. Null, logged, when it cannot be stored.
     PatternTile* createNewVoicePresenterAtPos(platform::Vec3i gridPos, const std::string& fileName);
+
+    // Stores a row's new mix settings `after` (the row and composition of which it names) as one
+    // step named `label`; `before` is what they replace. With `merge`, when the newest done step
+    // is the previous merging change of the same row (a volume slider drawn on), that step takes
+    // the new settings instead. Without an open composition on screen, or while a step group is
+    // open, the settings are stored without a step. False when the database refused.
+    bool storeTrackMix(const std::string& label, const orm::TrackMix& before, const orm::TrackMix& after,
+                       bool merge);
 
     // Undoes the newest done step of the open composition, in the database and on the grid; the
     // step's text, or absent when there is nothing to undo, a restore or a step group runs, or
@@ -214,6 +223,9 @@ private:
     bool groupOpen_ = false;
     std::string groupLabel_;
     std::optional<int> groupStep_;
+    // The step and row of the last merging mix change.
+    int mergeStep_ = 0;
+    int mergeRow_ = -1;
 };
 
 }  // namespace vz::comp

@@ -25,6 +25,8 @@ constexpr const char* NEXT_SEQ_SQL = "\nSELECT COALESCE(MAX(seq), -1) + 1 FROM E
 constexpr const char* INSERT_CHANGE_SQL =
     "\nINSERT INTO EditChange(stepID, seq, kind, rowNumber, colNumber, patternID) VALUES(?, ?, ?, ?, ?, "
     "?);\n";
+constexpr const char* REPLACE_CHANGE_SQL =
+    "\nUPDATE EditChange SET kind=?, rowNumber=?, colNumber=?, patternID=? WHERE stepID=?;\n";
 constexpr const char* RELABEL_SQL = "\nUPDATE EditStep SET label=? WHERE ID=?;\n";
 constexpr const char* LAST_DONE_SQL =
     "\nSELECT ID, label FROM EditStep WHERE compositionID=? AND undone=0 ORDER BY ID DESC LIMIT 1;\n";
@@ -67,6 +69,11 @@ bool EditJournal::addChanges(int stepID, const std::vector<orm::CellChange>& cha
 
 bool EditJournal::relabel(int stepID, const std::string& label) {
     return DBSingleton::db().execute(RELABEL_SQL, {label, stepID}) == 1;
+}
+
+bool EditJournal::replaceOnlyChange(int stepID, const orm::CellChange& c) {
+    return DBSingleton::db().execute(REPLACE_CHANGE_SQL,
+                                     {c.kind, c.rowNumber, c.colNumber, c.patternID, stepID}) == 1;
 }
 
 std::optional<EditJournal::Step> EditJournal::stepWhere(const char* sql, int compositionID) {

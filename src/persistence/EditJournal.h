@@ -53,6 +53,8 @@ public:
     // Appends changes to a step, after those it has.
     static bool addChanges(int stepID, const std::vector<orm::CellChange>& changes);
     static bool relabel(int stepID, const std::string& label);
+    // Replaces a step's one change.
+    static bool replaceOnlyChange(int stepID, const orm::CellChange& change);
     // The newest done step, or the oldest undone one; absent when there is none (or on failure).
     static std::optional<Step> lastDone(int compositionID);
     static std::optional<Step> firstUndone(int compositionID);

@@ -1,5 +1,8 @@
 #include "persistence/TrackMix.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "persistence/DBSingleton.h"
 #include "platform/core/Log.h"
 
@@ -30,6 +33,21 @@ std::optional<std::vector<TrackMix>> TrackMix::getAll(int compositionID) {
         return std::nullopt;
     }
     return rows;
+}
+
+int TrackMix::code() const {
+    const long thousandths = std::lround(std::clamp(volume, 0.0, 1.5) * 1000.0);
+    return static_cast<int>(thousandths) * 4 + (mute ? 2 : 0) + (solo ? 1 : 0);
+}
+
+TrackMix TrackMix::fromCode(int compositionID, int rowNumber, int code) {
+    TrackMix m;
+    m.compositionID = compositionID;
+    m.rowNumber = rowNumber;
+    m.volume = std::clamp(static_cast<double>(std::max(code, 0) / 4) / 1000.0, 0.0, 1.5);
+    m.mute = (code & 2) ? 1 : 0;
+    m.solo = (code & 1) ? 1 : 0;
+    return m;
 }
 
 bool TrackMix::store() const {

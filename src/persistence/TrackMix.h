@@ -33,6 +33,9 @@ struct TrackMix {
         "SELECT * FROM TrackMix WHERE compositionID = ? ORDER BY rowNumber;";
 
     bool isDefault() const { return volume == 1.0 && mute == 0 && solo == 0; }
+    // The settings as one number, as the edit journal keeps them (volume to a thousandth).
+    int code() const;
+    static TrackMix fromCode(int compositionID, int rowNumber, int code);
 
     // The stored settings of the composition's rows (rows at the defaults may have none). Absent,
     // logged, when the database fails.

@@ -8,6 +8,7 @@
 #include "persistence/TrackMix.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/render/UIText.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PopupManager.h"
 #include "scenes/SessionDump.h"
 
@@ -29,6 +30,12 @@ protected:
         Node* n = Node::findByPath(path);
         auto* t = n ? n->getComponent<UIText>() : nullptr;
         return t ? t->text : "<none>";
+    }
+    static std::string toast() {
+        Node* n = Node::findByPath("UndoToast");
+        if (!n || !n->activeInHierarchy()) return "";
+        auto* l = n->getComponentInChildren<Label>();
+        return l ? l->text : "";
     }
 };
 
@@ -72,6 +79,59 @@ TEST_F(TrackMixScreenTest, AHeaderOpensItsRowsPopupWhoseControlsChangeStoreAndSh
     tap("TrackMixPopup/Card/CloseButton");
     app->frames(20);
     EXPECT_FALSE(popupUp());
+}
+
+// Each tap is one step: undo gives back the gain the mixer applies, the header, the stored row,
+// and the toast names the change.
+TEST_F(TrackMixScreenTest, UndoAndRedoOfMuteAndSoloReachTheMixerTheHeaderAndTheStoredRow) {
+    ASSERT_TRUE(openEditor(0));
+    dragToCell("PatternsTV/Cell 0", 0, 12);
+    int row = -1;
+    for (int y = 0; y < 15 && row < 0; ++y)
+        if (TrackList::I->presenterAt({0, y, 0})) row = y;
+    ASSERT_GE(row, 0);
+    const int other = row == 0 ? 1 : 0;
+    const std::string header = "TrackHeader " + std::to_string(row);
+    const std::string track = "track " + std::to_string(row + 1);
+    auto gain = [](int r) { return TrackList::I->audioSources[static_cast<size_t>(r)]->gain(); };
+    auto storedRow = [&] {
+        const auto all = orm::TrackMix::getAll(editor().cp->composition.ID);
+        EXPECT_TRUE(all.has_value());
+        for (const auto& m : all.value_or(std::vector<orm::TrackMix>{}))
+            if (m.rowNumber == row) return std::make_pair(m.mute, m.solo);
+        return std::make_pair(-1, -1);
+    };
+    tap(header);
+    app->frames(20);
+    ASSERT_TRUE(popupUp());
+    tap("TrackMixPopup/Card/MuteButton");
+    tap("TrackMixPopup/Card/SoloButton");
+    tap("TrackMixPopup/Card/CloseButton");
+    app->frames(20);
+    ASSERT_FALSE(popupUp());
+    EXPECT_EQ(gain(row), 1.0f);
+    EXPECT_EQ(gain(other), 0.0f);  // not soloed while another row is
+
+    tap("UndoButton");
+    app->frames(2);
+    EXPECT_EQ(toast(), "Soloed " + track + " undone");
+    EXPECT_EQ(gain(row), 0.0f);
+    EXPECT_EQ(gain(other), 1.0f);
+    EXPECT_EQ(text(header + "/State"), "M");
+    EXPECT_EQ(storedRow(), std::make_pair(1, 0));
+    tap("UndoButton");
+    app->frames(2);
+    EXPECT_EQ(toast(), "Muted " + track + " undone");
+    EXPECT_EQ(gain(row), 1.0f);
+    EXPECT_EQ(text(header + "/State"), "");
+    EXPECT_EQ(storedRow(), std::make_pair(0, 0));
+    EXPECT_FALSE(TrackList::I->mix().setting(row).mute);
+    tap("RedoButton");
+    app->frames(2);
+    EXPECT_EQ(toast(), "Muted " + track + " redone");
+    EXPECT_EQ(gain(row), 0.0f);
+    EXPECT_EQ(text(header + "/State"), "M");
+    EXPECT_EQ(storedRow(), std::make_pair(1, 0));
 }
 
 TEST_F(TrackMixScreenTest, ReadOutsFollowThePlayPositionAndGoToStartReturnsThere) {

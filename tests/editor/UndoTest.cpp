@@ -1,6 +1,7 @@
-// Undo and redo of every kind of edit on the real grid over the real database: each edit undone
-// gives back the stored composition it changed, redone gives the edit again, and both work the
-// same after a restart and after the app was killed with SIGKILL between the edit and the undo.
+// Undo and redo of every kind of edit (tiles and the rows' mix) on the real grid over the real
+// database: each edit undone gives back the stored composition it changed, redone gives the edit
+// again, and both work the same after a restart and after the app was killed with SIGKILL between
+// the edit and the undo.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,12 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "EditorFixture.h"
 #include "persistence/EditJournal.h"
+#include "persistence/TrackMix.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/Button.h"
 
@@ -21,7 +25,14 @@ namespace editortest {
 namespace {
 
 namespace fs = std::filesystem;
-using Stored = std::set<std::tuple<int, int, int>>;  // col, row, pattern ID
+// The cells (col, row, pattern ID) and the rows' mix settings that are not the defaults (row,
+// TrackMix code).
+struct Stored {
+    std::set<std::tuple<int, int, int>> cells;
+    std::map<int, int> mix;
+    bool operator==(const Stored&) const = default;
+};
+const int kDefaultMix = vz::orm::TrackMix{}.code();
 
 struct Undo : EditorFixture {
     bool recording = false;
@@ -42,15 +53,33 @@ struct Undo : EditorFixture {
                  "SELECT c.colNumber, t.rowNumber, c.patternID FROM Cell c JOIN Track t ON t.ID = c.trackID "
                  "WHERE t.compositionID = ?",
                  {cp->composition.ID}))
-            out.insert({r[0].asInt(), r[1].asInt(), r[2].asInt()});
+            out.cells.insert({r[0].asInt(), r[1].asInt(), r[2].asInt()});
+        if (auto mix = vz::orm::TrackMix::getAll(cp->composition.ID))
+            for (const auto& m : *mix)
+                if (m.code() != kDefaultMix) out.mix[m.rowNumber] = m.code();
         return out;
     }
-    // What the grid shows, in the same form.
+    // What the grid shows and plays, in the same form.
     Stored shown() {
         Stored out;
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 149; ++x)
-                if (Tile* t = grid->presenterAt({x, y, 0})) out.insert({x, y, t->patternID()});
+                if (Tile* t = grid->presenterAt({x, y, 0})) out.cells.insert({x, y, t->patternID()});
+        std::array<tl::GridMix::Setting, 15> rows{};
+        for (int r = 0; r < 15; ++r) {
+            const auto st = grid->mix().setting(r);
+            rows[static_cast<size_t>(r)] = st;
+            const vz::orm::TrackMix m{0, 0, r, st.volume, st.mute ? 1 : 0, st.solo ? 1 : 0};
+            if (m.code() != kDefaultMix) out.mix[r] = m.code();
+        }
+        // The gains the rows' outputs were given follow the settings.
+        for (int r = 0; r < 15; ++r) {
+            if (static_cast<size_t>(r) >= grid->audioSources.size()) continue;
+            const auto* source = grid->audioSources[static_cast<size_t>(r)];
+            if (source) {
+                EXPECT_EQ(source->gain(), tl::GridMix::gainOf(rows, r)) << "row " << r;
+            }
+        }
         return out;
     }
     std::set<std::string> takesOnDisk() {
@@ -127,7 +156,12 @@ struct Undo : EditorFixture {
         place("pk_two", 10, 3, 1);
         place("pk_one", 30, 14);  // in the voice row
         take(freshTake(), 40, 40);
+        grid->mix().set(5, {0.8f, false, false});
         frame(2);
+    }
+    void setMix(int row, tl::GridMix::Setting st) {
+        grid->mix().set(row, st);
+        frame();
     }
 
     bool undo() { return cp->undo().has_value(); }
@@ -180,6 +214,23 @@ const EditKind kEdits[] = {
     {"new take", [](Undo& f) { f.take(f.freshTake(), 60, 62); }},
     {"take over a take", [](Undo& f) { f.take(f.freshTake(), 40, 41); }},
     {"take over the voice row", [](Undo& f) { f.take(f.freshTake(), 28, 33); }},
+    {"mute a row",
+     [](Undo& f) {
+         f.setMix(3, {1.0f, true, false});
+     }},
+    {"solo a row",
+     [](Undo& f) {
+         f.setMix(5, {0.8f, false, true});
+     }},
+    // One step for the whole slide.
+    {"volume drawn on",
+     [](Undo& f) {
+         for (float v : {0.9f, 1.2f, 0.4f}) {
+             auto st = f.grid->mix().setting(3);
+             st.volume = v;
+             f.setMix(3, st);
+         }
+     }},
 };
 
 TEST_F(Undo, EveryEditUndoneAndRedoneGivesBackTheStoredComposition) {

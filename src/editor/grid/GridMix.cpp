@@ -1,6 +1,7 @@
 #include "editor/grid/GridMix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "editor/grid/TrackList.h"
@@ -31,27 +32,48 @@ bool GridMix::allDefault() const {
     return std::all_of(rows_.begin(), rows_.end(), [](const Setting& s) { return s == Setting{}; });
 }
 
+std::string GridMix::stepText(int row, const Setting& before, const Setting& after) {
+    const std::string track = "track " + std::to_string(row + 1);
+    if (after.mute != before.mute) return (after.mute ? "Muted " : "Unmuted ") + track;
+    if (after.solo != before.solo) return (after.solo ? "Soloed " : "Unsoloed ") + track;
+    return "Volume of " + track + " at " + std::to_string(std::lround(after.volume * 100.0f)) + " %";
+}
+
 bool GridMix::set(int row, Setting s) {
     if (row < 0 || row >= ROWS) {
         Log::error("Track mix: there is no row " + std::to_string(row));
         return false;
     }
     s.volume = std::clamp(s.volume, 0.0f, kMaxVolume);
+    const Setting before = rows_[static_cast<size_t>(row)];
     rows_[static_cast<size_t>(row)] = s;
     apply();
     bool stored = true;
     auto* cp = grid_.persistor();
     if (cp && cp->composition.ID != 0 && vz::DBSingleton::I) {
-        vz::orm::TrackMix record;
-        record.compositionID = cp->composition.ID;
-        record.rowNumber = row;
-        record.volume = static_cast<double>(s.volume);
-        record.mute = s.mute ? 1 : 0;
-        record.solo = s.solo ? 1 : 0;
-        stored = record.store();
+        auto record = [&](const Setting& m) {
+            vz::orm::TrackMix r;
+            r.compositionID = cp->composition.ID;
+            r.rowNumber = row;
+            r.volume = static_cast<double>(m.volume);
+            r.mute = m.mute ? 1 : 0;
+            r.solo = m.solo ? 1 : 0;
+            return r;
+        };
+        // A volume drawn on is one step, not one per position of the slider.
+        const bool volumeOnly = before.mute == s.mute && before.solo == s.solo;
+        stored = cp->storeTrackMix(stepText(row, before, s), record(before), record(s), volumeOnly);
     }
     onChanged.dispatch(row);
     return stored;
+}
+
+void GridMix::takeStored(int row, Setting s) {
+    if (row < 0 || row >= ROWS) return;
+    s.volume = std::clamp(s.volume, 0.0f, kMaxVolume);
+    rows_[static_cast<size_t>(row)] = s;
+    apply();
+    onChanged.dispatch(row);
 }
 
 void GridMix::sync() {

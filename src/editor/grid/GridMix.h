@@ -5,9 +5,11 @@
 // otherwise muted rows are silent; a sounding row plays at its volume. The gains go to the rows'
 // audio outputs (the mixer ramps to them) and are read by the export for its offline mix.
 //
-// `set` is the one way a row's settings change: it applies and stores them and tells
-// `onChanged`. Main thread only.
+// `set` is the one way a row's settings change: it applies and stores them, one undoable step of
+// the composition's edit journal, and tells `onChanged`; undo and redo hand stored settings back
+// through `takeStored`. Main thread only.
 #include <array>
+#include <string>
 
 #include "appcore/Constants.h"
 #include "platform/signals/Signal.h"
@@ -36,6 +38,10 @@ public:
     // once, stored for the open composition. False, logged, for a row out of range or when the
     // database refused the write (the setting then holds until the composition is opened again).
     bool set(int row, Setting s);
+    // Takes on settings already stored (undo, redo): applied and told, not written.
+    void takeStored(int row, Setting s);
+    // How a step names a change of row `row` from `before` to `after` ("Muted track 3").
+    static std::string stepText(int row, const Setting& before, const Setting& after);
     // The gain row `row` plays at now.
     float gain(int row) const { return gainOf(rows_, row); }
     // The gain of `row` under `rows`: the solo and mute rules with the volume.

@@ -227,6 +227,10 @@ void TrackList::confirmClearTrackList() {
     PopupManager::showPopup("ClearTrackListConfirmationPopup");
 }
 
+void TrackList::applyTrackMix(const vz::orm::TrackMix& m) {
+    mix_.takeStored(m.rowNumber, {static_cast<float>(m.volume), m.mute != 0, m.solo != 0});
+}
+
 void TrackList::clearNotInGridPresenters() {
     for (AudioPatternTilePresenter05f* t : allPresenters()) t->node().destroy();
 }

@@ -241,6 +241,7 @@ public:
     void confirmClearTrackList();
     void clearNotInGridPresenters() override;
     void putBackDraggedTiles() override { dragging_.putBackDraggedTiles(); }
+    void applyTrackMix(const vz::orm::TrackMix& m) override;
     void startClearAllButtonRenderCheck();
 
     // --- Voice row (VoiceRow) ----------------------------------------------------------------
