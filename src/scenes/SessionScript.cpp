@@ -146,14 +146,20 @@ bool SessionScript::takesTouch(const std::vector<std::string>& t, std::string& w
     Node* n = Node::findByPath(path);
     if (!n || !n->ui) return true;
     auto* button = n->getComponent<Button>();
-    if (!button) return true;
-    if (!button->interactable) {
+    if (button && !button->interactable) {
         why = "\"" + path + "\" is not interactable";
         return false;
     }
     Node* hit = RenderSystem::raycastUI(RenderSystem::canvasToScreen(n->worldRect().center()));
     for (Node* h = hit; h; h = h->parent())
         if (h == n) return true;
+    // Not a button: it need not take the touch itself (its list may), but nothing else, a dialog or
+    // the busy view, may lie over it.
+    if (!button) {
+        if (!hit) return true;
+        for (Node* h = n->parent(); h; h = h->parent())
+            if (h == hit) return true;
+    }
     why = "\"" + path + "\" is covered by \"" + (hit ? hit->path() : std::string("nothing")) + "\"";
     return false;
 }

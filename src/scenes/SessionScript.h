@@ -28,10 +28,10 @@ public:
     // Screen pixels of a target ("X,Y" canvas units from the top left, "name path", or
     // "cell C R"); none when it cannot be found now.
     static std::optional<platform::Vec2> resolve(const std::vector<std::string>& target, std::string& why);
-    // Whether a finger put on a found target now would press it: a named button must be
+    // Whether a finger put on a found target now would reach it: a named button must be
     // interactable and the topmost thing at its centre (not under a busy screen, a popup or a
-    // view fading in). Any other target (a card's cell: name its "Card" to wait for the button)
-    // counts as soon as it is found.
+    // view fading in); any other named object must have nothing but itself, its children or
+    // what holds it at its centre. Points and grid cells count as soon as they are found.
     static bool takesTouch(const std::vector<std::string>& target, std::string& why);
     // Grid cells -> world positions, installed by the editor scene.
     static void setCellResolver(std::function<std::optional<platform::Vec2>(int col, int row)> fn);

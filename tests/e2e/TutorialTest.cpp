@@ -110,6 +110,27 @@ TEST_F(TutorialTest, ASessionTapsTheDialogAwayAndThenAGroupChipEachAtTheFirstTry
     EXPECT_TRUE(paletteShows(editor().currentPack()->groups[1]));
 }
 
+// A palette cell is found long before a touch can reach it: the first dialog lies over it.
+TEST_F(TutorialTest, ASessionWaitsForACellUntilTheDialogOverItHasGone) {
+    scenes::SessionScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.parse("wait until \"FirstTutorialDialog/Step2Button\" 30\n"
+                     "wait until \"PatternsTV/Cell 0\" 0.5\n",
+                     error))
+        << error;
+    EXPECT_EQ(script.run("", "", error), 2);
+    EXPECT_NE(error.find("line 2: \"PatternsTV/Cell 0\" is covered by"), std::string::npos) << error;
+    EXPECT_NE(error.find("FirstTutorialDialog"), std::string::npos) << error;
+    ASSERT_TRUE(
+        script.parse("tap \"FirstTutorialDialog/Step2Button\"\n"
+                     "wait until \"PatternsTV/Cell 0\" 5\n",
+                     error))
+        << error;
+    EXPECT_EQ(script.run("", "", error), 0) << error;
+    EXPECT_FALSE(dialog().isVisible());
+}
+
 TEST_F(TutorialTest, TheTaskButtonFollowsTheTutorialPackAndCompletesOnTheMarkedGroups) {
     throughTheFirstDialog();
     ASSERT_TRUE(taskButtonShown());
