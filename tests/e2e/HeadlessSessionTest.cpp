@@ -132,7 +132,12 @@ TEST(HeadlessSession, WaitUntilEndsOnceTheTargetIsThere) {
     const char* content = std::getenv("VZ_CONTENT_SMALL");
     if (!content || !*content) GTEST_SKIP() << "VZ_CONTENT_SMALL is not set";
     vz::test::TempDir dir("until");
-    SessionRun r = runSession(dir, "wait until \"GenreCell 0/PackInfoCell 0\" 60\ndump\n",
+    // Offline, the first start's tutorial pack cannot come: its "No connection" lies over the
+    // cards until it is tapped away.
+    SessionRun r = runSession(dir,
+                              "wait until \"NoInternetDialog/OkButton\" 60\n"
+                              "tap \"NoInternetDialog/OkButton\"\n"
+                              "wait until \"GenreCell 0/PackInfoCell 0\" 60\ndump\n",
                               std::string("--packs ") + content + "/app");
     ASSERT_EQ(r.code, 0) << r.output;
     auto dump = readJson(dir.str() + "/dump.json");
