@@ -117,10 +117,11 @@ TEST_F(MyTracksTest, PlayTogglesAndSwitchesOneTrackAtATime) {
     EXPECT_EQ(two->timeIndicator->time(), 3.0);  // the length, once the row has its audio
 
     tap("MyTrack 2/PlayButton");
-    app->frames(30);
+    // The track streams from a thread: its time moves once the first audio arrives, which a
+    // count of frames cannot promise on a loaded machine.
+    EXPECT_TRUE(app->until([&] { return two->timeIndicator->time() > 0.1; }, 600));
     EXPECT_EQ(view().playingRow(), two);
     EXPECT_TRUE(two->isPlayingState());
-    EXPECT_GT(two->timeIndicator->time(), 0.1);
     EXPECT_GT(two->progressTargetImage->fillAmount, 0.02f);
 
     tap("MyTrack 1/PlayButton");  // switches

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "appcore/ContentUpdateStore.h"
@@ -46,7 +47,15 @@ TEST_P(UpdateCheckTest, AtStartUp) {
     AppHarness app((tmp.path / "data").string(), server.url("remote/"));
     ASSERT_TRUE(app.launched);
     ASSERT_TRUE(app.until([&] { return versionRequests > 0; }, 1200));
-    app.frames(30);
+    // The answer is read on a thread: wait for what it stores, or a while for a check that
+    // stores nothing (frames alone pass too fast to say the answer came).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(c.checked ? 30 : 2);
+    app.until(
+        [&] {
+            return (c.checked && Prefs::hasKey(Util::LAST_UPDATE_CHECK_AT_KEY)) ||
+                   std::chrono::steady_clock::now() > limit;
+        },
+        1 << 30);
     ASSERT_NE(ContentUpdateStore::I, nullptr);
     EXPECT_EQ(ContentUpdateStore::I->isContentExist(), c.released) << c.updateList;
     EXPECT_EQ(!Prefs::getString(Util::LAST_UPDATE_CHECK_AT_KEY, "").empty(), c.checked);
