@@ -2,10 +2,12 @@
 // step with the pulled output, as the app installs it), with the scene's popups and mic button:
 // placing and seeking, the countdown and its cancel rules, chunks to file, the stop handler, the
 // mended faults, and the take lined up with the song after a calibration.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "editor/TransportFixture.h"
 #include "persistence/Pattern.h"
@@ -96,8 +98,16 @@ struct RecorderTest : TransportFixture {
     }
     bool showsRec() const { return micButton->image()->image == rec->recSprite; }
     // Ticks until the recorder is in `st` (bounded); true when it got there.
+    // Preparing waits for the previous take's file to load on a worker thread, so it is bounded
+    // by the clock rather than by frames, which pass faster than a loaded machine loads.
     bool tickUntil(State st, int limit = 400) {
-        for (int i = 0; i < limit && rec->state() != st; ++i) tick();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; rec->state() != st; ++i) {
+            const bool loading = rec->state() == State::Preparing && std::chrono::steady_clock::now() < end;
+            if (i >= limit && !loading) break;
+            tick();
+            if (loading && i >= limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return rec->state() == st;
     }
     void putPlayAt(double bars) {
