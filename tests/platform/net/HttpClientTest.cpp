@@ -274,7 +274,9 @@ TEST_F(HttpClientTest, ATransferBelowTheMinimumRateEndsWithinTheWindow) {
 TEST_F(HttpClientTest, ATransferOfUnknownSizeEndsAtItsCapHoweverSteadilyItComes) {
     HttpOptions o;
     o.rateWindowSec = 1.0;
-    o.minBytesPerSec = 1000;
+    // Far under the trickle's 3 KB/s: a slow start (a sanitizer build) must not look like a
+    // dead link and end the transfer for its rate before the cap.
+    o.minBytesPerSec = 100;
     o.unknownSizeTimeoutSec = 2.0;
     HttpClient capped(o);
     const auto t0 = std::chrono::steady_clock::now();
