@@ -273,9 +273,9 @@ TEST_F(HttpClientTest, ATransferBelowTheMinimumRateEndsWithinTheWindow) {
 // (a 2 MB manifest at 3 KB/s) still ends, at the cap for transfers of unknown size.
 TEST_F(HttpClientTest, ATransferOfUnknownSizeEndsAtItsCapHoweverSteadilyItComes) {
     HttpOptions o;
-    o.rateWindowSec = 1.0;
-    // Far under the trickle's 3 KB/s: a slow start (a sanitizer build) must not look like a
-    // dead link and end the transfer for its rate before the cap.
+    // The rate check looks at whole windows longer than the cap, so only the cap can end the
+    // trickle: in a sanitizer build its first second came in slower and tripped a 1 s window.
+    o.rateWindowSec = 5.0;
     o.minBytesPerSec = 100;
     o.unknownSizeTimeoutSec = 2.0;
     HttpClient capped(o);
