@@ -31,16 +31,16 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 bool writeMp3(const fs::path& file, double seconds) {
-    std::string error;
-    auto enc = LameEncoder::create({}, error);
-    if (!enc) return false;
+    auto created = LameEncoder::create({});
+    if (!created) return false;
+    auto& enc = created.value();
     const int frames = static_cast<int>(seconds * 44100);
     std::vector<int16_t> pcm(static_cast<size_t>(frames) * 2);
     for (int i = 0; i < frames; ++i)
         pcm[2 * static_cast<size_t>(i)] = pcm[2 * static_cast<size_t>(i) + 1] =
             static_cast<int16_t>(6000 * std::sin(i * 2 * M_PI * 440 / 44100));
     std::vector<uint8_t> out;
-    if (!enc->encode(pcm.data(), frames, out, error) || !enc->flush(out, error)) return false;
+    if (!enc->encode(pcm.data(), frames, out) || !enc->flush(out)) return false;
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
     return true;

@@ -17,9 +17,10 @@ using vz::platform::WavReader;
 vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName,
                                            const Mp3EncodeOptions& options) {
     WavReader reader;
-    if (!reader.open(waveFileName)) {
-        Log::error(reader.error());
-        return Failure::of(reader.error(), "MP3 export of " + mp3FileName + ": " + reader.error());
+    if (auto opened = reader.open(waveFileName); !opened) {
+        const std::string& why = opened.failure().userMessage;
+        Log::error(why);
+        return Failure::of(why, "MP3 export of " + mp3FileName + ": " + why);
     }
     GaplessMp3Options opts;
     opts.preset = options.bitRate;
@@ -30,15 +31,16 @@ vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName, cons
     const std::string tmp = TempFile::temporaryPathFor(mp3FileName);
     const auto encoded = GaplessMp3Encoder::encode(reader, tmp, opts);
     reader.close();
-    if (!encoded.ok) {
+    if (!encoded) {
         TempFile::discard(tmp);
-        std::string message = encoded.cancelled ? "Cancelled" : encoded.error;
+        const bool cancelled = encoded.failure().cancelled;
+        std::string message = cancelled ? "Cancelled" : encoded.failure().userMessage;
         // The user knows the file by its final name, not by the temporary one.
         for (size_t at = message.find(tmp); at != std::string::npos; at = message.find(tmp, at))
             message.replace(at, tmp.size(), mp3FileName);
         const std::string cause = "MP3 export of " + mp3FileName + " failed: " + message;
         Log::error(cause);
-        if (encoded.cancelled) return Failure::cancel(cause);
+        if (cancelled) return Failure::cancel(cause);
         return Failure::of(message, cause);
     }
     std::string error;
@@ -47,7 +49,7 @@ vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName, cons
         Log::error(error);
         return Failure::of(error, "MP3 export of " + mp3FileName + ": " + error);
     }
-    return Mp3Encoded{encoded.segments, encoded.retriedJoins, reader.frames()};
+    return Mp3Encoded{encoded.value().segments, encoded.value().retriedJoins, reader.frames()};
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

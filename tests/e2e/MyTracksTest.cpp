@@ -23,17 +23,19 @@ namespace {
 
 // `seconds` of a quiet tone as a real MP3 file.
 void writeMp3(const fs::path& file, double seconds) {
-    std::string error;
-    auto enc = LameEncoder::create({}, error);
-    ASSERT_NE(enc, nullptr) << error;
+    auto created = LameEncoder::create({});
+    ASSERT_TRUE(created) << created.failure().describe();
+    auto& enc = created.value();
     const int frames = static_cast<int>(seconds * 44100);
     std::vector<int16_t> pcm(static_cast<size_t>(frames) * 2);
     for (int i = 0; i < frames; ++i)
         pcm[2 * static_cast<size_t>(i)] = pcm[2 * static_cast<size_t>(i) + 1] =
             static_cast<int16_t>(6000 * std::sin(i * 2 * M_PI * 440 / 44100));
     std::vector<uint8_t> out;
-    ASSERT_TRUE(enc->encode(pcm.data(), frames, out, error)) << error;
-    ASSERT_TRUE(enc->flush(out, error)) << error;
+    const auto encoded = enc->encode(pcm.data(), frames, out);
+    ASSERT_TRUE(encoded) << encoded.failure().describe();
+    const auto flushed = enc->flush(out);
+    ASSERT_TRUE(flushed) << flushed.failure().describe();
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }

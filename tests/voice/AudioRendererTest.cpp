@@ -61,8 +61,8 @@ TEST_F(AudioRendererTest, ChunkOf4410MonoSamplesIsA44PlusBytes17640StereoFile) {
     EXPECT_EQ(b[34] | (b[35] << 8), 16);
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
     EXPECT_EQ(u32(b, 40), 17640u);
-    std::string err;
-    EXPECT_TRUE(WavHeader::parse({b.data(), 44}, err)) << err;
+    const auto parsed = WavHeader::parse({b.data(), 44});
+    EXPECT_TRUE(parsed) << parsed.failure().describe();
 }
 
 TEST_F(AudioRendererTest, SamplesConvertTruncatingAndMonoIsWrittenTwice) {

@@ -75,15 +75,15 @@ void encodeSegment(Shared& sh, Segment& seg) {
     for (int64_t at = seg.feedFrom; at < seg.feedTo; at += kBlockFrames) {
         if (shouldStop(sh)) return fail("stopped");
         const int64_t n = std::min(kBlockFrames, seg.feedTo - at);
-        std::string why;
-        if (!sh.reader.readFrames(at, n, pcm.data(), why)) return fail(why);
-        if (!seg.encoder->encode(pcm.data(), static_cast<int>(n), seg.mp3, why)) return fail(why);
+        if (auto read = sh.reader.readFrames(at, n, pcm.data()); !read)
+            return fail(read.failure().userMessage);
+        if (auto enc = seg.encoder->encode(pcm.data(), static_cast<int>(n), seg.mp3); !enc)
+            return fail(enc.failure().userMessage);
         const int64_t done = sh.fed.fetch_add(n) + n;
         if (sh.report && sh.options.progress && sh.totalFed > 0)
             sh.options.progress->store(0.99 * static_cast<double>(done) / static_cast<double>(sh.totalFed));
     }
-    std::string why;
-    if (!seg.encoder->flush(seg.mp3, why)) return fail(why);
+    if (auto flushed = seg.encoder->flush(seg.mp3); !flushed) return fail(flushed.failure().userMessage);
     auto offsets = Mp3FrameHeader::walk(seg.mp3);
     if (!offsets || offsets->size() < seg.skip)
         return fail("MP3 encoder: LAME made a stream that is not whole frames");
@@ -119,21 +119,14 @@ void runSegments(Shared& sh, std::vector<Segment>& segs, const std::vector<size_
     for (auto& t : threads) t.join();
 }
 
-// False with the result filled in when the run was cancelled or a segment failed.
-bool checkRun(const Shared& sh, const std::vector<Segment>& segs, GaplessMp3Result& result) {
-    if (sh.cancelled.load()) {
-        result.cancelled = true;
-        result.error = "Cancelled";
-        return false;
-    }
+// Fails when the run was cancelled or a segment failed.
+Result<void> checkRun(const Shared& sh, const std::vector<Segment>& segs) {
+    if (sh.cancelled.load()) return Failure::cancel("MP3 encoder: cancelled");
     for (const auto& s : segs) {
         // "stopped" is a segment giving up because another failed; the cause is elsewhere.
-        if (!s.error.empty() && s.error != "stopped") {
-            result.error = s.error;
-            return false;
-        }
+        if (!s.error.empty() && s.error != "stopped") return Failure::of(s.error);
     }
-    return true;
+    return {};
 }
 
 // Fills `joins` (segment k runs from joins[k] to joins[k + 1]); returns the k whose join with
@@ -169,13 +162,10 @@ int GaplessMp3Encoder::segmentCount(int64_t frames, int sampleRate, const Gaples
     return static_cast<int>(std::clamp<int64_t>(bySize, 1, jobs));
 }
 
-GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::string& mp3Path,
-                                           const GaplessMp3Options& options) {
-    GaplessMp3Result result;
-    if (!reader.isOpen()) {
-        result.error = "MP3 encoder: no WAV file to read";
-        return result;
-    }
+Result<GaplessMp3Encoded> GaplessMp3Encoder::encode(const WavReader& reader, const std::string& mp3Path,
+                                                    const GaplessMp3Options& options) {
+    GaplessMp3Encoded result;
+    if (!reader.isOpen()) return Failure::of("MP3 encoder: no WAV file to read");
     const int64_t total = reader.frames();
     int count = segmentCount(total, reader.sampleRate(), options);
 
@@ -188,8 +178,9 @@ GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::s
     std::vector<Segment> segs(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         settings.writeInfoTag = k == 0;
-        segs[static_cast<size_t>(k)].encoder = LameEncoder::create(settings, result.error);
-        if (!segs[static_cast<size_t>(k)].encoder) return result;
+        auto created = LameEncoder::create(settings);
+        if (!created) return created.failure();
+        segs[static_cast<size_t>(k)].encoder = std::move(created.value());
     }
     const LameEncoder& first = *segs[0].encoder;
     // Segments line up only when every encoder frames the input itself, 1152 samples at a time.
@@ -224,7 +215,7 @@ GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::s
     std::vector<size_t> all(segs.size());
     for (size_t k = 0; k < segs.size(); ++k) all[k] = k;
     runSegments(sh, segs, all);
-    if (!checkRun(sh, segs, result)) return result;
+    if (auto run = checkRun(sh, segs); !run) return run.failure();
 
     // Joins: segment k runs from joins[k] to joins[k + 1].
     std::vector<int64_t> joins;
@@ -241,11 +232,12 @@ GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::s
             s.mp3.clear();
             s.offsets.clear();
             settings.writeInfoTag = false;
-            s.encoder = LameEncoder::create(settings, result.error);
-            if (!s.encoder) return result;
+            auto created = LameEncoder::create(settings);
+            if (!created) return created.failure();
+            s.encoder = std::move(created.value());
         }
         runSegments(sh, segs, unsettled);
-        if (!checkRun(sh, segs, result)) return result;
+        if (auto run = checkRun(sh, segs); !run) return run.failure();
         unsettled = findJoins(segs, cuts, overlap, joins);
         for (size_t k : unsettled)
             Log::warning("MP3 encoder: segments did not settle at frame " +
@@ -255,16 +247,14 @@ GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::s
     std::vector<std::span<const uint8_t>> kept;
     for (size_t k = 0; k < segs.size(); ++k) {
         if (joins[k] < segs[k].firstFrame || joins[k + 1] > segs[k].endFrame() || joins[k] > joins[k + 1]) {
-            result.error = "MP3 encoder: a segment made fewer frames than it covers";
-            return result;
+            return Failure::of("MP3 encoder: a segment made fewer frames than it covers");
         }
         kept.push_back(segs[k].frames(joins[k], joins[k + 1]));
     }
 
     std::vector<uint8_t> tag = first.infoTagFrame();
     if (tag.empty() || segs[0].offsets.size() < 2 || segs[0].offsets[1] != tag.size()) {
-        result.error = "MP3 encoder: LAME made no info tag frame";
-        return result;
+        return Failure::of("MP3 encoder: LAME made no info tag frame");
     }
     Mp3InfoTag::Stream stream;
     stream.inputFrames = total;
@@ -280,17 +270,15 @@ GaplessMp3Result GaplessMp3Encoder::encode(const WavReader& reader, const std::s
             at += h->length;
         }
     }
-    if (sameGrid && !Mp3InfoTag::rewrite(tag, stream, result.error)) return result;
+    if (sameGrid) {
+        if (auto rewritten = Mp3InfoTag::rewrite(tag, stream); !rewritten) return rewritten.failure();
+    }
 
     OutputFile out;
     bool written = out.open(mp3Path) && out.write(tag);
     for (const auto& span : kept) written = written && out.write(span);
-    if (!out.close() || !written) {
-        result.error = out.error();
-        return result;
-    }
+    if (!out.close() || !written) return Failure::of(out.error());
     if (options.progress) options.progress->store(1.0);
-    result.ok = true;
     result.segments = count;
     result.mp3Frames = static_cast<int64_t>(stream.frameKbps.size());
     result.bytes = out.size();

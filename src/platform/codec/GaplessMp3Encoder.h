@@ -32,10 +32,8 @@ struct GaplessMp3Options {
     std::atomic<double>* progress = nullptr;    // 0...1
 };
 
-struct GaplessMp3Result {
-    bool ok = false;
-    bool cancelled = false;
-    std::string error;
+// What an encode that worked made.
+struct GaplessMp3Encoded {
     int segments = 0;
     int64_t mp3Frames = 0;  // audio frames, the info tag not counted
     uint64_t bytes = 0;
@@ -55,8 +53,9 @@ public:
 
     // Writes the MP3 to `mp3Path` (created or truncated) and flushes it to disk. On failure the
     // file may hold a part of the stream: the caller writes to a temporary name and removes it.
-    static GaplessMp3Result encode(const WavReader& reader, const std::string& mp3Path,
-                                   const GaplessMp3Options& options);
+    // Stopped through `options.cancel`, the failure is a cancellation.
+    static Result<GaplessMp3Encoded> encode(const WavReader& reader, const std::string& mp3Path,
+                                            const GaplessMp3Options& options);
     // How many segments encode() uses for `frames` frames at `sampleRate`.
     static int segmentCount(int64_t frames, int sampleRate, const GaplessMp3Options& options);
 };

@@ -14,21 +14,19 @@ std::recursive_mutex& initMutex() {
 }
 }  // namespace
 
-std::unique_ptr<LameEncoder> LameEncoder::create(const LameSettings& settings, std::string& error) {
+Result<std::unique_ptr<LameEncoder>> LameEncoder::create(const LameSettings& settings) {
     std::lock_guard lock(initMutex());
     std::unique_ptr<LameEncoder> enc(new LameEncoder());
     enc->settings_ = settings;
     enc->gfp_ = lame_init();
     if (!enc->gfp_) {
-        error = "MP3 encoder: cannot create a LAME encoder";
-        return nullptr;
+        return Failure::of("MP3 encoder: cannot create a LAME encoder");
     }
     lame_global_flags* g = enc->gfp_;
     lame_set_in_samplerate(g, settings.sampleRate);
     lame_set_num_channels(g, settings.channels);
     if (lame_set_preset(g, settings.preset) != settings.preset) {
-        error = "MP3 encoder: LAME refuses preset " + std::to_string(settings.preset);
-        return nullptr;
+        return Failure::of("MP3 encoder: LAME refuses preset " + std::to_string(settings.preset));
     }
     lame_set_bWriteVbrTag(g, settings.writeInfoTag ? 1 : 0);
     lame_set_disable_reservoir(g, settings.disableReservoir ? 1 : 0);
@@ -38,9 +36,8 @@ std::unique_ptr<LameEncoder> LameEncoder::create(const LameSettings& settings, s
     lame_set_decode_on_the_fly(g, 0);
     lame_set_write_id3tag_automatic(g, 0);
     if (lame_init_params(g) < 0) {
-        error = "MP3 encoder: LAME refuses " + std::to_string(settings.sampleRate) + " Hz, " +
-                std::to_string(settings.channels) + " channels";
-        return nullptr;
+        return Failure::of("MP3 encoder: LAME refuses " + std::to_string(settings.sampleRate) + " Hz, " +
+                           std::to_string(settings.channels) + " channels");
     }
     return enc;
 }
@@ -51,8 +48,8 @@ LameEncoder::~LameEncoder() {
     lame_close(gfp_);
 }
 
-bool LameEncoder::encode(const int16_t* pcm, int frames, std::vector<uint8_t>& out, std::string& error) {
-    if (frames <= 0) return true;
+Result<void> LameEncoder::encode(const int16_t* pcm, int frames, std::vector<uint8_t>& out) {
+    if (frames <= 0) return {};
     // Worst case from LAME's documentation: 1.25 * samples + 7200.
     const size_t room = static_cast<size_t>(frames) * 5 / 4 + 7200;
     const size_t at = out.size();
@@ -62,25 +59,23 @@ bool LameEncoder::encode(const int16_t* pcm, int frames, std::vector<uint8_t>& o
                                                  static_cast<int>(room));
     if (n < 0) {
         out.resize(at);
-        error = "MP3 encoder: LAME failed to encode (error " + std::to_string(n) + ")";
-        return false;
+        return Failure::of("MP3 encoder: LAME failed to encode (error " + std::to_string(n) + ")");
     }
     out.resize(at + static_cast<size_t>(n));
-    return true;
+    return {};
 }
 
-bool LameEncoder::flush(std::vector<uint8_t>& out, std::string& error) {
+Result<void> LameEncoder::flush(std::vector<uint8_t>& out) {
     const size_t room = 7200 * 2;
     const size_t at = out.size();
     out.resize(at + room);
     const int n = lame_encode_flush(gfp_, out.data() + at, static_cast<int>(room));
     if (n < 0) {
         out.resize(at);
-        error = "MP3 encoder: LAME failed to flush (error " + std::to_string(n) + ")";
-        return false;
+        return Failure::of("MP3 encoder: LAME failed to flush (error " + std::to_string(n) + ")");
     }
     out.resize(at + static_cast<size_t>(n));
-    return true;
+    return {};
 }
 
 std::vector<uint8_t> LameEncoder::infoTagFrame() const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 struct lame_global_struct;
 
 namespace vz::platform {
@@ -20,16 +22,16 @@ struct LameSettings {
 
 class LameEncoder {
 public:
-    // nullptr with `error` set when LAME refuses the settings.
-    static std::unique_ptr<LameEncoder> create(const LameSettings& settings, std::string& error);
+    // Fails when LAME refuses the settings.
+    static Result<std::unique_ptr<LameEncoder>> create(const LameSettings& settings);
     ~LameEncoder();
     LameEncoder(const LameEncoder&) = delete;
     LameEncoder& operator=(const LameEncoder&) = delete;
 
     // Appends the MP3 bytes made from `frames` frames of `pcm` to `out`.
-    bool encode(const int16_t* pcm, int frames, std::vector<uint8_t>& out, std::string& error);
+    Result<void> encode(const int16_t* pcm, int frames, std::vector<uint8_t>& out);
     // Encodes what is still buffered and appends the last frames.
-    bool flush(std::vector<uint8_t>& out, std::string& error);
+    Result<void> flush(std::vector<uint8_t>& out);
     // After flush: the info tag frame (Xing/LAME) that replaces the dummy first frame.
     std::vector<uint8_t> infoTagFrame() const;
 

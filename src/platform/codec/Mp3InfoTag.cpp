@@ -100,17 +100,15 @@ uint16_t Mp3InfoTag::crc16(std::span<const uint8_t> bytes, uint16_t crc) {
     return static_cast<uint16_t>(c);
 }
 
-bool Mp3InfoTag::rewrite(std::span<uint8_t> tag, const Stream& stream, std::string& error) {
+Result<void> Mp3InfoTag::rewrite(std::span<uint8_t> tag, const Stream& stream) {
     const auto header = Mp3FrameHeader::parse(tag);
     if (!header || header->length != tag.size()) {
-        error = "MP3 encoder: the info tag is not one whole frame";
-        return false;
+        return Failure::of("MP3 encoder: the info tag is not one whole frame");
     }
     uint8_t* xing = tag.data() + 4 + header->sideInfoSize;
     const size_t xingAt = static_cast<size_t>(xing - tag.data());
     if (xingAt + 8 > tag.size() || (std::memcmp(xing, "Xing", 4) != 0 && std::memcmp(xing, "Info", 4) != 0)) {
-        error = "MP3 encoder: the first frame holds no Xing/Info header";
-        return false;
+        return Failure::of("MP3 encoder: the first frame holds no Xing/Info header");
     }
     const uint32_t flags = get32(xing + 4);
     size_t at = xingAt + 8;
@@ -126,20 +124,17 @@ bool Mp3InfoTag::rewrite(std::span<uint8_t> tag, const Stream& stream, std::stri
     field(kQualityFlag, 4);
     uint8_t* lame = tag.data() + at;
     if (at + kLameSize > tag.size() || std::memcmp(lame, "LAME", 4) != 0) {
-        error = "MP3 encoder: the info tag has no LAME extension";
-        return false;
+        return Failure::of("MP3 encoder: the info tag has no LAME extension");
     }
 
     const auto frameCount = static_cast<int64_t>(stream.frameKbps.size());
     const int64_t padding = frameCount * stream.samplesPerFrame - stream.encoderDelay - stream.inputFrames;
     if (padding < 0 || padding > 0xfff || stream.encoderDelay < 0 || stream.encoderDelay > 0xfff) {
-        error = "MP3 encoder: the joined stream does not cover its input";
-        return false;
+        return Failure::of("MP3 encoder: the joined stream does not cover its input");
     }
     const uint64_t fileBytes = tag.size() + stream.audioBytes;
     if (fileBytes > 0xffffffffu) {
-        error = "MP3 encoder: the stream is too long for its info tag";
-        return false;
+        return Failure::of("MP3 encoder: the stream is too long for its info tag");
     }
 
     Mp3FrameHeader::setModeExtension(tag.data(), stream.lastModeExtension);
@@ -153,7 +148,7 @@ bool Mp3InfoTag::rewrite(std::span<uint8_t> tag, const Stream& stream, std::stri
     put16(lame + kMusicCrc, stream.audioCrc);
     const size_t crcSpan = static_cast<size_t>(lame - tag.data()) + kTagCrc;
     put16(lame + kTagCrc, crc16(tag.first(crcSpan)));
-    return true;
+    return {};
 }
 
 }  // namespace vz::platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace vz::platform {
 
 class Mp3InfoTag {
@@ -23,9 +25,9 @@ public:
         int lastModeExtension = 0;  // the mode extension bits of the last audio frame
     };
 
-    // Rewrites the fields of `tag` (a whole LAME info tag frame) for `stream`. False with `error`
-    // set when `tag` is not such a frame.
-    static bool rewrite(std::span<uint8_t> tag, const Stream& stream, std::string& error);
+    // Rewrites the fields of `tag` (a whole LAME info tag frame) for `stream`. Fails when `tag` is
+    // not such a frame.
+    static Result<void> rewrite(std::span<uint8_t> tag, const Stream& stream);
     // CRC-16 with the polynomial x^16 + x^15 + x^2 + 1, bit-reversed, as the LAME tag uses it.
     static uint16_t crc16(std::span<const uint8_t> bytes, uint16_t crc = 0);
 };

@@ -44,19 +44,16 @@ std::array<uint8_t, WavHeader::kSize> WavHeader::bytes() const {
     return h;
 }
 
-std::optional<WavHeader> WavHeader::parse(std::span<const uint8_t> head, std::string& error) {
+Result<WavHeader> WavHeader::parse(std::span<const uint8_t> head) {
     if (head.size() < kSize) {
-        error = "shorter than a WAV header (" + std::to_string(head.size()) + " bytes)";
-        return std::nullopt;
+        return Failure::of("shorter than a WAV header (" + std::to_string(head.size()) + " bytes)");
     }
     const uint8_t* p = head.data();
     if (std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
-        error = "not a RIFF/WAVE file";
-        return std::nullopt;
+        return Failure::of("not a RIFF/WAVE file");
     }
     if (std::memcmp(p + 12, "fmt ", 4) != 0 || get32(p + 16) != 16 || std::memcmp(p + 36, "data", 4) != 0) {
-        error = "not a plain 44-byte WAV header (other chunks or an extended format chunk)";
-        return std::nullopt;
+        return Failure::of("not a plain 44-byte WAV header (other chunks or an extended format chunk)");
     }
     WavHeader h;
     const uint32_t format = get16(p + 20);
@@ -65,26 +62,21 @@ std::optional<WavHeader> WavHeader::parse(std::span<const uint8_t> head, std::st
     h.bitsPerSample = static_cast<int>(get16(p + 34));
     h.dataBytes = get32(p + 40);
     if (format != 1 || h.bitsPerSample != 16) {
-        error = "not 16-bit PCM (format " + std::to_string(format) + ", " + std::to_string(h.bitsPerSample) +
-                " bits per sample)";
-        return std::nullopt;
+        return Failure::of("not 16-bit PCM (format " + std::to_string(format) + ", " +
+                           std::to_string(h.bitsPerSample) + " bits per sample)");
     }
     if (h.channels < 1 || h.channels > 2) {
-        error = "has " + std::to_string(h.channels) + " channels (1 or 2 expected)";
-        return std::nullopt;
+        return Failure::of("has " + std::to_string(h.channels) + " channels (1 or 2 expected)");
     }
     const uint32_t blockAlign = static_cast<uint32_t>(h.channels * 2);
     if (get16(p + 32) != blockAlign || get32(p + 28) != static_cast<uint32_t>(h.sampleRate) * blockAlign) {
-        error = "has an inconsistent block align or byte rate";
-        return std::nullopt;
+        return Failure::of("has an inconsistent block align or byte rate");
     }
     if (get32(p + 4) != 36u + h.dataBytes) {
-        error = "has a RIFF size that does not match its data size";
-        return std::nullopt;
+        return Failure::of("has a RIFF size that does not match its data size");
     }
     if (h.dataBytes % blockAlign != 0) {
-        error = "has a data size that is not a whole number of frames";
-        return std::nullopt;
+        return Failure::of("has a data size that is not a whole number of frames");
     }
     return h;
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "platform/core/Result.h"
+
 namespace vz::platform {
 
 struct WavHeader {
@@ -20,9 +22,9 @@ struct WavHeader {
 
     // The 44 bytes of this header (RIFF size = 36 + dataBytes, byte rate, block align).
     std::array<uint8_t, kSize> bytes() const;
-    // Parses the 44 bytes at the start of a file; nullopt with `error` set when they are not a
-    // canonical 16-bit PCM header (error names what differs).
-    static std::optional<WavHeader> parse(std::span<const uint8_t> head, std::string& error);
+    // Parses the 44 bytes at the start of a file; fails when they are not a canonical 16-bit PCM
+    // header (the message names what differs).
+    static Result<WavHeader> parse(std::span<const uint8_t> head);
 
     // One float sample as stored: clamped to -1...1, times 32767 in single precision, truncated
     // toward zero. NaN is stored as 0.

@@ -28,16 +28,14 @@ void WavReader::close() {
     fd_ = -1;
 }
 
-bool WavReader::open(const std::string& path) {
+Result<void> WavReader::open(const std::string& path) {
     close();
     path_ = path;
-    error_.clear();
     sampleRate_ = channels_ = 0;
     frames_ = 0;
-    auto refuse = [&](const std::string& why) {
-        error_ = "Cannot read WAV file " + path + ": " + why;
+    auto refuse = [&](const std::string& why) -> Result<void> {
         close();
-        return false;
+        return Failure::of("Cannot read WAV file " + path + ": " + why);
     };
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return refuse(std::strerror(errno));
@@ -47,10 +45,9 @@ bool WavReader::open(const std::string& path) {
     std::array<uint8_t, WavHeader::kSize> head{};
     const ssize_t got = ::pread(fd_, head.data(), head.size(), 0);
     if (got < 0) return refuse(std::strerror(errno));
-    std::string why;
-    const auto header =
-        WavHeader::parse(std::span<const uint8_t>(head.data(), static_cast<size_t>(got)), why);
-    if (!header) return refuse(why);
+    const auto parsed = WavHeader::parse(std::span<const uint8_t>(head.data(), static_cast<size_t>(got)));
+    if (!parsed) return refuse(parsed.failure().userMessage);
+    const WavHeader* header = &parsed.value();
     if (header->channels != 2)
         return refuse("has " + std::to_string(header->channels) + " channel(s); stereo expected");
     if (!isEncodableRate(header->sampleRate))
@@ -65,17 +62,15 @@ bool WavReader::open(const std::string& path) {
     sampleRate_ = header->sampleRate;
     channels_ = header->channels;
     frames_ = static_cast<int64_t>(header->dataBytes) / (2 * channels_);
-    return true;
+    return {};
 }
 
-bool WavReader::readFrames(int64_t first, int64_t count, int16_t* out, std::string& error) const {
+Result<void> WavReader::readFrames(int64_t first, int64_t count, int16_t* out) const {
     if (fd_ < 0) {
-        error = "WAV file " + path_ + " is not open";
-        return false;
+        return Failure::of("WAV file " + path_ + " is not open");
     }
     if (first < 0 || count < 0 || first + count > frames_) {
-        error = "read outside WAV file " + path_;
-        return false;
+        return Failure::of("read outside WAV file " + path_);
     }
     auto* dst = reinterpret_cast<char*>(out);
     size_t left = static_cast<size_t>(count) * static_cast<size_t>(channels_) * 2;
@@ -85,9 +80,8 @@ bool WavReader::readFrames(int64_t first, int64_t count, int16_t* out, std::stri
         const ssize_t n = ::pread(fd_, dst, left, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = "Cannot read WAV file " + path_ + ": " +
-                    (n < 0 ? std::strerror(errno) : "unexpected end of file");
-            return false;
+            return Failure::of("Cannot read WAV file " + path_ + ": " +
+                               (n < 0 ? std::strerror(errno) : "unexpected end of file"));
         }
         dst += n;
         left -= static_cast<size_t>(n);
@@ -95,7 +89,7 @@ bool WavReader::readFrames(int64_t first, int64_t count, int16_t* out, std::stri
     }
     // The file is little-endian, as is every machine this runs on; swap if that ever changes.
     static_assert(std::endian::native == std::endian::little);
-    return true;
+    return {};
 }
 
 }  // namespace vz::platform

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Result.h"
+
 namespace vz::platform {
 
 class WavReader {
@@ -15,26 +17,23 @@ public:
     WavReader(const WavReader&) = delete;
     WavReader& operator=(const WavReader&) = delete;
 
-    // False with error() set when the file cannot be read or is not of the accepted format.
-    bool open(const std::string& path);
+    // Fails when the file cannot be read or is not of the accepted format.
+    Result<void> open(const std::string& path);
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
     const std::string& path() const { return path_; }
-    const std::string& error() const { return error_; }
     int sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
     int bitsPerSample() const { return 16; }
     int64_t frames() const { return frames_; }
 
     // Reads `count` frames starting at frame `first` into `out` (count * channels() samples).
-    // False when the range is outside the file or the read fails; `error` then says why
-    // (thread-safe: error() is not touched).
-    bool readFrames(int64_t first, int64_t count, int16_t* out, std::string& error) const;
+    // Fails when the range is outside the file or the read fails. Thread-safe.
+    Result<void> readFrames(int64_t first, int64_t count, int16_t* out) const;
 
 private:
     std::string path_;
-    std::string error_;
     int fd_ = -1;
     int sampleRate_ = 0;
     int channels_ = 0;

@@ -15,6 +15,11 @@ struct Failure {
     static Failure of(std::string userMessage, std::string cause) {
         return {std::move(userMessage), std::move(cause), false};
     }
+    // A failure whose message already names everything the log needs (a file, a code).
+    static Failure of(std::string message) {
+        std::string cause = message;
+        return {std::move(message), std::move(cause), false};
+    }
     static Failure cancel(std::string cause = "cancelled") { return {"Cancelled", std::move(cause), true}; }
     // "user message (cause)", for a log line or a test's message.
     std::string describe() const { return cause.empty() ? userMessage : userMessage + " (" + cause + ")"; }

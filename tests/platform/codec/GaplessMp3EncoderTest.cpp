@@ -25,12 +25,13 @@ protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     // Writes `pcm` as a WAV file and encodes it with `options`.
-    GaplessMp3Result encodeAs(const std::vector<int16_t>& pcm, const GaplessMp3Options& options,
-                              const std::string& mp3Name, int rate = 44100) {
+    Result<GaplessMp3Encoded> encodeAs(const std::vector<int16_t>& pcm, const GaplessMp3Options& options,
+                                       const std::string& mp3Name, int rate = 44100) {
         const std::string wav = path("input.wav");
         EXPECT_TRUE(writeWav(wav, pcm, rate));
         WavReader reader;
-        EXPECT_TRUE(reader.open(wav)) << reader.error();
+        const auto opened = reader.open(wav);
+        EXPECT_TRUE(opened) << opened.failure().describe();
         return GaplessMp3Encoder::encode(reader, path(mp3Name), options);
     }
 
@@ -86,13 +87,13 @@ TEST_F(GaplessMp3EncoderTest, JoinedFileEqualsOneLamePassByteForByteAndDecodesTh
             options.jobs = segments;
             options.minSecondsPerSegment = 1.0;
             const auto result = encodeAs(m.pcm, options, "joined.mp3", m.rate);
-            ASSERT_TRUE(result.ok) << result.error;
-            EXPECT_EQ(result.segments, std::min(segments, m.mostSegments));
-            EXPECT_EQ(result.unsettledJoins, 0);
-            retried += result.retriedJoins;
+            ASSERT_TRUE(result) << result.failure().describe();
+            EXPECT_EQ(result.value().segments, std::min(segments, m.mostSegments));
+            EXPECT_EQ(result.value().unsettledJoins, 0);
+            retried += result.value().retriedJoins;
             const auto joined = readBytes(path("joined.mp3"));
             EXPECT_EQ(firstDifference(reference, joined, m.rate), "identical");
-            EXPECT_EQ(result.bytes, joined.size());
+            EXPECT_EQ(result.value().bytes, joined.size());
             // Decoded, the joins are sample-exact against the single pass and nothing is added
             // or lost at either end.
             const auto decoded = decodeMp3File(path("joined.mp3"));
@@ -119,7 +120,7 @@ TEST_F(GaplessMp3EncoderTest, DecodesToTheInputsExactLengthAndLevel) {
         options.jobs = c.jobs;
         options.minSecondsPerSegment = 2.0;
         const auto result = encodeAs(pcm, options, "song.mp3");
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(result) << result.failure().describe();
         const auto decoded = decodeMp3File(path("song.mp3"));
         ASSERT_TRUE(decoded.error.empty()) << decoded.error;
         EXPECT_EQ(decoded.frames(), c.frames);
@@ -150,14 +151,15 @@ TEST_F(GaplessMp3EncoderTest, TheInfoTagDescribesTheJoinedStream) {
         options.jobs = c.jobs;
         options.minSecondsPerSegment = 2.0;
         const auto result = encodeAs(varied(c.frames), options, "song.mp3");
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(result) << result.failure().describe();
         const auto bytes = readBytes(path("song.mp3"));
         const auto offsets = Mp3FrameHeader::walk(bytes);
         ASSERT_TRUE(offsets.has_value());
-        EXPECT_EQ(static_cast<int64_t>(offsets->size()), result.mp3Frames + 1);  // the tag frame in front
+        EXPECT_EQ(static_cast<int64_t>(offsets->size()),
+                  result.value().mp3Frames + 1);  // the tag frame in front
         const auto tag = readInfoTag(bytes);
         ASSERT_TRUE(tag.found);
-        EXPECT_EQ(tag.frames, result.mp3Frames);
+        EXPECT_EQ(tag.frames, result.value().mp3Frames);
         EXPECT_EQ(tag.bytes, bytes.size());
         EXPECT_EQ(tag.musicLength, bytes.size());
         // Delay + input + padding fill the frames exactly, so that a decoder trims to the input.
@@ -186,8 +188,8 @@ TEST_F(GaplessMp3EncoderTest, ShortInputsEncodeInOnePass) {
 
     options.jobs = 8;
     const auto result = encodeAs(varied(44100 * 3), options, "short.mp3");
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.segments, 1);
+    ASSERT_TRUE(result) << result.failure().describe();
+    EXPECT_EQ(result.value().segments, 1);
 }
 
 TEST_F(GaplessMp3EncoderTest, ProgressRisesToOneAndCancelStopsWithoutAResult) {
@@ -209,7 +211,7 @@ TEST_F(GaplessMp3EncoderTest, ProgressRisesToOneAndCancelStopsWithoutAResult) {
         const auto result = encodeAs(pcm, options, "progress.mp3");
         done = true;
         watcher.join();
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(result) << result.failure().describe();
         EXPECT_EQ(progress.load(), 1.0);
         for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]);
         EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double p) { return p > 0.0 && p < 1.0; }));
@@ -228,8 +230,8 @@ TEST_F(GaplessMp3EncoderTest, ProgressRisesToOneAndCancelStopsWithoutAResult) {
         });
         const auto result = encodeAs(pcm, options, "cancelled.mp3");
         canceller.join();
-        EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.cancelled);
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.failure().cancelled);
         EXPECT_FALSE(fs::exists(path("cancelled.mp3")));
     }
 }
@@ -238,22 +240,27 @@ TEST_F(GaplessMp3EncoderTest, FailuresNameTheCauseAndWriteNothing) {
     // An output folder that does not exist.
     GaplessMp3Options options;
     auto result = encodeAs(varied(44100), options, "missing-folder/song.mp3");
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("missing-folder/song.mp3"), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("No such file or directory"), std::string::npos) << result.error;
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.failure().userMessage.find("missing-folder/song.mp3"), std::string::npos)
+        << result.failure().userMessage;
+    EXPECT_NE(result.failure().userMessage.find("No such file or directory"), std::string::npos)
+        << result.failure().userMessage;
 
     // A WAV file cut short after it was opened (another program, a failing disk).
     ASSERT_TRUE(writeWav(path("input.wav"), varied(44100 * 20)));
     WavReader reader;
-    ASSERT_TRUE(reader.open(path("input.wav"))) << reader.error();
+    const auto opened = reader.open(path("input.wav"));
+    ASSERT_TRUE(opened) << opened.failure().describe();
     fs::resize_file(path("input.wav"), 44 + 4 * 44100 * 5);
     options.jobs = 4;
     options.minSecondsPerSegment = 2.0;
     result = GaplessMp3Encoder::encode(reader, path("cut.mp3"), options);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.cancelled);
-    EXPECT_NE(result.error.find("input.wav"), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("unexpected end of file"), std::string::npos) << result.error;
+    ASSERT_FALSE(result);
+    EXPECT_FALSE(result.failure().cancelled);
+    EXPECT_NE(result.failure().userMessage.find("input.wav"), std::string::npos)
+        << result.failure().userMessage;
+    EXPECT_NE(result.failure().userMessage.find("unexpected end of file"), std::string::npos)
+        << result.failure().userMessage;
     EXPECT_FALSE(fs::exists(path("cut.mp3")));
 }
 

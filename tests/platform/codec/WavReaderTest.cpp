@@ -53,21 +53,24 @@ TEST_F(WavReaderTest, TheAppsOwnFileReadsBackExactly) {
         put32(b, 24, static_cast<uint32_t>(rate));
         put32(b, 28, static_cast<uint32_t>(rate) * 4);
         WavReader r;
-        ASSERT_TRUE(r.open(write("ok.wav", b))) << r.error();
+        const auto opened = r.open(write("ok.wav", b));
+        ASSERT_TRUE(opened) << opened.failure().describe();
         EXPECT_EQ(r.sampleRate(), rate);
         EXPECT_EQ(r.channels(), 2);
         EXPECT_EQ(r.bitsPerSample(), 16);
         EXPECT_EQ(r.frames(), 1000);
         std::vector<int16_t> pcm(2 * 10);
-        std::string error;
-        ASSERT_TRUE(r.readFrames(990, 10, pcm.data(), error)) << error;
+        const auto read = r.readFrames(990, 10, pcm.data());
+        ASSERT_TRUE(read) << read.failure().describe();
         EXPECT_EQ(std::memcmp(pcm.data(), b.data() + 44 + 990 * 4, pcm.size() * 2), 0);
-        EXPECT_FALSE(r.readFrames(995, 10, pcm.data(), error));
-        EXPECT_NE(error.find("outside"), std::string::npos) << error;
+        const auto outside = r.readFrames(995, 10, pcm.data());
+        ASSERT_FALSE(outside);
+        EXPECT_NE(outside.failure().userMessage.find("outside"), std::string::npos);
     }
     // An empty recording (a bare header) opens with no frames.
     WavReader r;
-    ASSERT_TRUE(r.open(write("empty.wav", canonical(0)))) << r.error();
+    const auto opened = r.open(write("empty.wav", canonical(0)));
+    ASSERT_TRUE(opened) << opened.failure().describe();
     EXPECT_EQ(r.frames(), 0);
 }
 
@@ -128,16 +131,20 @@ TEST_F(WavReaderTest, ForeignFilesAreRefusedWithTheCause) {
         c.change(b);
         const auto p = write("foreign.wav", b);
         WavReader r;
-        EXPECT_FALSE(r.open(p));
+        const auto opened = r.open(p);
+        ASSERT_FALSE(opened);
         EXPECT_FALSE(r.isOpen());
-        EXPECT_EQ(r.error().rfind("Cannot read WAV file " + p + ": ", 0), 0u) << r.error();
-        EXPECT_NE(r.error().find(c.cause), std::string::npos) << r.error();
+        const std::string& why = opened.failure().userMessage;
+        EXPECT_EQ(why.rfind("Cannot read WAV file " + p + ": ", 0), 0u) << why;
+        EXPECT_NE(why.find(c.cause), std::string::npos) << why;
     }
     WavReader r;
-    EXPECT_FALSE(r.open((dir / "missing.wav").string()));
-    EXPECT_NE(r.error().find("No such file or directory"), std::string::npos) << r.error();
-    EXPECT_FALSE(r.open(dir.string()));
-    EXPECT_NE(r.error().find("not a regular file"), std::string::npos) << r.error();
+    const auto missing = r.open((dir / "missing.wav").string());
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.failure().userMessage.find("No such file or directory"), std::string::npos);
+    const auto folder = r.open(dir.string());
+    ASSERT_FALSE(folder);
+    EXPECT_NE(folder.failure().userMessage.find("not a regular file"), std::string::npos);
 }
 
 }  // namespace
