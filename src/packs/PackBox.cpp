@@ -55,6 +55,30 @@ bool getCounts(const ContentJson::Json& obj, std::vector<int>& out, std::string&
     return true;
 }
 
+// The card's facts: optional, and one that is not usable is left out (the pack still opens).
+void readCardFacts(const ContentJson::Json& e, const std::string& where, PackInfo& p) {
+    auto number = [&](const char* name, int64_t most) -> int64_t {
+        auto it = e.find(name);
+        if (it == e.end()) return 0;
+        if (!it->is_number_integer() || it->get<int64_t>() < 1 || it->get<int64_t>() > most) {
+            Log::warning("pack catalogue: " + ContentJson::member(where, name) +
+                         " is not a number from 1 to " + std::to_string(most) +
+                         "; the card does not show it");
+            return 0;
+        }
+        return it->get<int64_t>();
+    };
+    p.tempo = static_cast<int>(number("tempo", 999));
+    p.downloadBytes = number("downloadBytes", int64_t{1} << 40);
+    std::string error;
+    if (!ContentJson::getString(e, "key", false, p.key, error, where) || p.key.size() > 40) {
+        Log::warning("pack catalogue: " + ContentJson::member(where, "key") +
+                     " is not a short text; the "
+                     "card does not show it");
+        p.key.clear();
+    }
+}
+
 platform::ImagePtr placeholderCover() { return platform::Image::solid(8, 8, 0x3a3d4cff); }
 
 // One descriptor from one entry; false and `error` when the entry is unusable.
@@ -91,6 +115,7 @@ bool readEntry(const ContentJson::Json& e, const std::string& where, const std::
         error = where + ".groupNames: an empty name";
         return false;
     }
+    readCardFacts(e, where, p);
     if (p.assetName.empty()) p.assetName = p.packName;
     if (p.title.empty()) p.title = p.packName;
     if (p.genre.empty()) p.genre = PackBox::otherPacksGenreMark;  // the catch-all row

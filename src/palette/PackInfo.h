@@ -3,6 +3,7 @@
 // pack's audio is loaded, plus the run-time hold on the pack's loaded content. Descriptors live
 // for the whole run (the catalogue owns them), so routines and signals may keep pointers to them.
 // Main thread only.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ public:
     bool hasTutorial = false;
     bool availableViaUpdate = false;
     std::string availableSince;
+    // Shown on the card when the catalogue has them (older ones do not): 0 or empty when unknown.
+    int tempo = 0;
+    std::string key;
+    std::int64_t downloadBytes = 0;
     platform::ImagePtr coverSprite;
 
     // Run-time. The loaded content, or null until loaded and again once unloaded.

@@ -155,6 +155,43 @@ TEST(PackBox, ACoverLargerThanATileMayBeIsNotDecoded) {
     EXPECT_TRUE(logged(from, "text.png is not a PNG image"));
 }
 
+// The card's facts (tempo, key, download size) are read where given; a catalogue built before
+// them still lists its packs, and a fact that is not usable is left off the card, not the pack.
+TEST(PackBox, ReadsTheCardsFactsAndListsPacksWithoutThem) {
+    test::TempDir tmp("packbox");
+    const auto app = tmp.path / "app";
+    test::PackFixture::writeFile(app / "packbox.json", R"({ "format": 1, "packs": [
+      { "packName": "full", "tempo": 96, "key": "D minor", "downloadBytes": 12400000,
+        "groupNames": ["f"], "patternsCountInGroup": [1] },
+      { "packName": "old", "groupNames": ["o"], "patternsCountInGroup": [1] },
+      { "packName": "odd", "tempo": "fast", "key": 7, "downloadBytes": -5,
+        "groupNames": ["d"], "patternsCountInGroup": [1] },
+      { "packName": "huge", "tempo": 100000, "downloadBytes": 9.5, "key": "a key far longer than any key of music ever is",
+        "groupNames": ["h"], "patternsCountInGroup": [1] } ] })");
+    Log::setEcho(false);
+    const size_t from = Log::lineCount();
+    auto box = so::PackBox::load(app.string());
+    Log::setEcho(true);
+    ASSERT_EQ(box->packInfos.size(), 4u);
+    struct Want {
+        const char* name;
+        int tempo;
+        const char* key;
+        int64_t bytes;
+    } want[] = {{"full", 96, "D minor", 12400000}, {"old", 0, "", 0}, {"odd", 0, "", 0}, {"huge", 0, "", 0}};
+    for (size_t i = 0; i < 4; ++i) {
+        const so::PackInfo& p = *box->packInfos[i];
+        EXPECT_EQ(p.packName, want[i].name);
+        EXPECT_EQ(p.tempo, want[i].tempo) << p.packName;
+        EXPECT_EQ(p.key, want[i].key) << p.packName;
+        EXPECT_EQ(p.downloadBytes, want[i].bytes) << p.packName;
+    }
+    EXPECT_TRUE(logged(from, "packs[2].tempo is not a number"));
+    EXPECT_TRUE(logged(from, "packs[2].key is not a short text"));
+    EXPECT_TRUE(logged(from, "packs[3].downloadBytes is not a number"));
+    EXPECT_TRUE(logged(from, "packs[3].key is not a short text"));
+}
+
 TEST(PackBox, AMissingOrMalformedCatalogueGivesNoPacksAndSaysWhy) {
     test::TempDir tmp("packbox_bad");
     struct Case {

@@ -7,6 +7,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -177,6 +178,18 @@ void checkAppCatalogueMatchesThePacks(const fs::path& out) {
             EXPECT_EQ(info["patternsCountInGroup"][g].get<size_t>(), pack["groups"][g]["audioClips"].size());
             marks.insert(pack["groups"][g]["mark"].get<std::string>());
         }
+        // The card's facts: the pack's tempo and key, and what its download transfers (the
+        // manifest and every file it lists).
+        EXPECT_EQ(info["tempo"], pack["tempo"]);
+        EXPECT_FALSE(info["key"].get<std::string>().empty());
+        const fs::path manifest = remote() / "packs" / name / "manifest.json";
+        std::uint64_t bytes = fs::file_size(manifest);
+        const json listed = readJson(manifest);
+        for (const auto& f : listed["files"]) {
+            bytes += f["size"].get<std::uint64_t>();
+            EXPECT_TRUE(fs::exists(remote() / "packs" / name / f["path"].get<std::string>())) << f["path"];
+        }
+        EXPECT_EQ(info["downloadBytes"].get<std::uint64_t>(), bytes);
         if (info["hasTutorial"].get<bool>()) {
             ++tutorials;
             ASSERT_EQ(pack["tutorialMarks"].size(), 2u);

@@ -66,7 +66,8 @@ nlohmann::ordered_json CatalogWriter::catalogJson(const std::vector<PackRecipe>&
     return j;
 }
 
-nlohmann::ordered_json CatalogWriter::packBoxJson(const std::vector<PackRecipe>& packs) {
+nlohmann::ordered_json CatalogWriter::packBoxJson(const std::vector<PackRecipe>& packs,
+                                                  const std::map<std::string, std::uint64_t>& downloadBytes) {
     nlohmann::ordered_json j;
     j["format"] = 1;
     auto list = nlohmann::ordered_json::array();
@@ -81,6 +82,10 @@ nlohmann::ordered_json CatalogWriter::packBoxJson(const std::vector<PackRecipe>&
         e["hasTutorial"] = p.hasTutorial;
         e["availableViaUpdate"] = p.availableViaUpdate;
         e["availableSince"] = p.availableSince;
+        e["tempo"] = p.tempo;
+        e["key"] = p.key;
+        if (auto it = downloadBytes.find(p.packName); it != downloadBytes.end())
+            e["downloadBytes"] = it->second;
         e["cover"] = coverPath(p);
         auto names = nlohmann::ordered_json::array();
         auto counts = nlohmann::ordered_json::array();
@@ -128,6 +133,26 @@ bool CatalogWriter::writeManifest(const fs::path& packDir, const std::string& ke
     }
     j["files"] = list;
     return writeJson(packDir / "manifest.json", j, error);
+}
+
+std::optional<std::uint64_t> CatalogWriter::downloadBytes(const fs::path& packDir, std::string& error) {
+    const fs::path file = packDir / "manifest.json";
+    std::error_code ec;
+    std::uint64_t total = fs::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    if (ec || j.is_discarded() || !j.contains("files") || !j["files"].is_array()) {
+        error = "reading " + file.string();
+        return std::nullopt;
+    }
+    for (const auto& f : j["files"]) {
+        if (!f.contains("size") || !f["size"].is_number_unsigned()) {
+            error = "reading " + file.string() + ": a file without its size";
+            return std::nullopt;
+        }
+        total += f["size"].get<std::uint64_t>();
+    }
+    return total;
 }
 
 bool CatalogWriter::writeJson(const fs::path& file, const nlohmann::ordered_json& json, std::string& error) {

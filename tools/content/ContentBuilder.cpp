@@ -773,6 +773,7 @@ bool ContentBuilder::run() {
         return false;
     }
     std::vector<PackRecipe> recipes;
+    std::map<std::string, std::uint64_t> downloadBytes;
     for (PackWork& pw : packs) {
         const PackRecipe& r = pw.recipe;
         const fs::path dir = remote / "packs" / r.packName;
@@ -792,6 +793,12 @@ bool ContentBuilder::run() {
             error_ = e;
             return false;
         }
+        const auto bytes = CatalogWriter::downloadBytes(dir, e);
+        if (!bytes) {
+            error_ = e;
+            return false;
+        }
+        downloadBytes[r.packName] = *bytes;
         recipes.push_back(r);
     }
     std::string e;
@@ -802,7 +809,8 @@ bool ContentBuilder::run() {
     if (!CatalogWriter::writeJson(remote / "catalog.json", CatalogWriter::catalogJson(recipes), e) ||
         !CatalogWriter::writeText(remote / "android.update", published, e) ||
         !CatalogWriter::writeText(remote / "android.ver", options_.appVersion + "\n", e) ||
-        !CatalogWriter::writeJson(app / "packbox.json", CatalogWriter::packBoxJson(recipes), e)) {
+        !CatalogWriter::writeJson(app / "packbox.json", CatalogWriter::packBoxJson(recipes, downloadBytes),
+                                  e)) {
         error_ = e;
         return false;
     }
