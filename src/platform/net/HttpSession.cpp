@@ -7,9 +7,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/core/Log.h"
-#include "platform/net/TransferDeadline.h"
-
 namespace vz::platform {
 namespace {
 
@@ -22,44 +19,6 @@ constexpr int kPollMs = 50;
 
 }  // namespace
 
-struct HttpSession::Transfer {
-    void* easy = nullptr;                   // CURL*, to read the status of the response being received
-    const std::string* postBody = nullptr;  // a POST's body; null for GET and HEAD
-    const std::string* postType = nullptr;
-    const DataFn* onData = nullptr;
-    const ProgressFn* onProgress = nullptr;
-    const std::atomic<bool>* cancel = nullptr;
-    int64_t received = 0;
-    int64_t expectedBytes = -1;
-    bool sinkStopped = false;
-
-    bool cancelled() const { return cancel && cancel->load(std::memory_order_acquire); }
-
-    static size_t write(char* data, size_t size, size_t count, void* user) {
-        auto* t = static_cast<Transfer*>(user);
-        const size_t n = size * count;
-        if (t->cancelled()) return 0;
-        long status = 0;
-        curl_easy_getinfo(static_cast<CURL*>(t->easy), CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 300 && status < 400) return n;  // a redirect's own body: not the content
-        if (t->onData && *t->onData && !(*t->onData)(data, n)) {
-            t->sinkStopped = true;
-            return 0;
-        }
-        t->received += static_cast<int64_t>(n);
-        return n;
-    }
-
-    static int progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
-        auto* t = static_cast<Transfer*>(user);
-        if (t->cancelled()) return 1;
-        if (t->onProgress && *t->onProgress) {
-            (*t->onProgress)(static_cast<int64_t>(dlnow), dltotal > 0 ? static_cast<int64_t>(dltotal) : -1);
-        }
-        return 0;
-    }
-};
-
 HttpSession::HttpSession(HttpOptions options) : options_(std::move(options)) {
     ensureCurlGlobal();
     multi_ = curl_multi_init();
@@ -69,20 +28,6 @@ HttpSession::HttpSession(HttpOptions options) : options_(std::move(options)) {
 HttpSession::~HttpSession() {
     if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
-}
-
-HttpResponse HttpSession::get(const std::string& url, const DataFn& onData, const ProgressFn& onProgress,
-                              const std::atomic<bool>* cancel, int64_t expectedBytes) {
-    Transfer t;
-    t.onData = &onData;
-    t.onProgress = &onProgress;
-    t.cancel = cancel;
-    t.expectedBytes = expectedBytes;
-    return perform(url, false, t);
-}
-
-double HttpSession::totalTimeoutFor(const HttpOptions& options, int64_t expectedBytes) {
-    return TransferDeadline::secondsFor(options, expectedBytes);
 }
 
 std::string HttpSession::originOf(const std::string& url) {
@@ -102,51 +47,6 @@ std::string HttpSession::originOf(const std::string& url) {
     curl_free(port);
     curl_url_cleanup(u);
     return origin;
-}
-
-HttpResponse HttpSession::head(const std::string& url, const std::atomic<bool>* cancel) {
-    Transfer t;
-    t.cancel = cancel;
-    return perform(url, true, t);
-}
-
-HttpResponse HttpSession::post(const std::string& url, const std::string& body,
-                               const std::string& contentType, const std::atomic<bool>* cancel) {
-    Transfer t;
-    t.cancel = cancel;
-    t.postBody = &body;
-    t.postType = &contentType;
-    std::string redirect;
-    HttpResponse r = performOnce(url, false, t, redirect);
-    if (r.outcome == HttpOutcome::Success && (r.statusCode < 200 || r.statusCode > 299)) {
-        r.outcome = HttpOutcome::HttpError;
-        r.error = "HTTP " + std::to_string(r.statusCode) + " (redirects are not followed for a POST)";
-    }
-    return r;
-}
-
-HttpResponse HttpSession::perform(const std::string& url, bool headOnly, Transfer& t) {
-    const std::string origin = originOf(url);
-    std::string current = url;
-    for (int hop = 0;; ++hop) {
-        std::string redirect;
-        HttpResponse r = performOnce(current, headOnly, t, redirect);
-        if (r.outcome != HttpOutcome::Success || r.statusCode < 300 || r.statusCode > 399) return r;
-        r.outcome = HttpOutcome::HttpError;
-        if (redirect.empty()) {
-            r.error = "HTTP " + std::to_string(r.statusCode) + " without a usable Location";
-        } else if (origin.empty() || originOf(redirect) != origin) {
-            r.error = "HTTP " + std::to_string(r.statusCode) + ": a redirect to " + redirect.substr(0, 200) +
-                      " leaves " + origin + "; refused";
-            Log::warning("HttpSession: " + current + ": " + r.error);
-        } else if (hop >= options_.maxRedirects) {
-            r.error = "more than " + std::to_string(options_.maxRedirects) + " redirects";
-        } else {
-            current = redirect;
-            continue;
-        }
-        return r;
-    }
 }
 
 HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Transfer& t,
@@ -190,11 +90,34 @@ HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Tra
         headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
     }
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
-    t.easy = e;
+    curl_write_callback write = [](char* data, size_t size, size_t count, void* user) -> size_t {
+        auto* tr = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (tr->cancelled()) return 0;
+        long code = 0;
+        curl_easy_getinfo(static_cast<CURL*>(tr->handle), CURLINFO_RESPONSE_CODE, &code);
+        if (code >= 300 && code < 400) return n;  // a redirect's own body: not the content
+        if (tr->onData && *tr->onData && !(*tr->onData)(data, n)) {
+            tr->sinkStopped = true;
+            return 0;
+        }
+        tr->received += static_cast<int64_t>(n);
+        return n;
+    };
+    curl_xferinfo_callback progress = [](void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
+                                         curl_off_t) -> int {
+        auto* tr = static_cast<Transfer*>(user);
+        if (tr->cancelled()) return 1;
+        if (tr->onProgress && *tr->onProgress) {
+            (*tr->onProgress)(static_cast<int64_t>(dlnow), dltotal > 0 ? static_cast<int64_t>(dltotal) : -1);
+        }
+        return 0;
+    };
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, write);
+    t.handle = e;
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
 
     CURLcode result = CURLE_OK;

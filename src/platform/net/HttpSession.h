@@ -1,9 +1,9 @@
 #pragma once
-// Blocking HTTP GET/HEAD over libcurl, for worker threads only. One session reuses its
-// connections across calls (many small files from one server). Not thread-safe: one session
-// per thread. Only http and https URLs are fetched; a redirect is followed only when it stays on
-// the scheme, host and port of the address asked for (anything else is an HttpError); https
-// always verifies the peer certificate and the host name.
+// Blocking HTTP GET/HEAD/POST over libcurl (fetch in the browser), for worker threads only. One
+// session reuses its connections across calls (many small files from one server). Not
+// thread-safe: one session per thread. Only http and https URLs are fetched; a redirect is
+// followed only when it stays on the scheme, host and port of the address asked for (anything
+// else is an HttpError); https always verifies the peer certificate and the host name.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -47,8 +47,24 @@ public:
     const HttpOptions& options() const { return options_; }
 
 private:
-    struct Transfer;
+    // One call: what the caller asked for and what the backend counted of it.
+    struct Transfer {
+        const std::string* postBody = nullptr;  // a POST's body; null for GET and HEAD
+        const std::string* postType = nullptr;
+        const DataFn* onData = nullptr;
+        const ProgressFn* onProgress = nullptr;
+        const std::atomic<bool>* cancel = nullptr;
+        int64_t expectedBytes = -1;
+        int64_t received = 0;
+        bool sinkStopped = false;
+        void* handle = nullptr;  // the backend's own handle of the response being received
+
+        bool cancelled() const { return cancel && cancel->load(std::memory_order_acquire); }
+    };
+    // Follows the redirects performOnce() reports while they stay on the origin asked for.
     HttpResponse perform(const std::string& url, bool headOnly, Transfer& transfer);
+    // One request, the backend's own. `redirect` gets where a redirect leads: a 3xx answer's
+    // Location, or the address of an answer the backend reached after leaving the origin.
     HttpResponse performOnce(const std::string& url, bool headOnly, Transfer& transfer,
                              std::string& redirect);
 

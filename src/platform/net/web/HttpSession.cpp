@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/net/TransferDeadline.h"
 
 namespace vz::platform {
 namespace {
@@ -125,34 +124,9 @@ void abortOnMain(int id) {
 
 }  // namespace
 
-struct HttpSession::Transfer {
-    const std::string* postBody = nullptr;
-    const std::string* postType = nullptr;
-    const DataFn* onData = nullptr;
-    const ProgressFn* onProgress = nullptr;
-    const std::atomic<bool>* cancel = nullptr;
-    int64_t expectedBytes = -1;
-
-    bool cancelled() const { return cancel && cancel->load(std::memory_order_acquire); }
-};
-
 HttpSession::HttpSession(HttpOptions options) : options_(std::move(options)) {}
 
 HttpSession::~HttpSession() = default;
-
-HttpResponse HttpSession::get(const std::string& url, const DataFn& onData, const ProgressFn& onProgress,
-                              const std::atomic<bool>* cancel, int64_t expectedBytes) {
-    Transfer t;
-    t.onData = &onData;
-    t.onProgress = &onProgress;
-    t.cancel = cancel;
-    t.expectedBytes = expectedBytes;
-    return perform(url, false, t);
-}
-
-double HttpSession::totalTimeoutFor(const HttpOptions& options, int64_t expectedBytes) {
-    return TransferDeadline::secondsFor(options, expectedBytes);
-}
 
 std::string HttpSession::originOf(const std::string& url) {
     // The browser's own URL parser, which is also what fetch() goes by.
@@ -161,41 +135,6 @@ std::string HttpSession::originOf(const std::string& url) {
     std::string out(origin);
     free(origin);
     return out;
-}
-
-HttpResponse HttpSession::head(const std::string& url, const std::atomic<bool>* cancel) {
-    Transfer t;
-    t.cancel = cancel;
-    return perform(url, true, t);
-}
-
-HttpResponse HttpSession::post(const std::string& url, const std::string& body,
-                               const std::string& contentType, const std::atomic<bool>* cancel) {
-    Transfer t;
-    t.cancel = cancel;
-    t.postBody = &body;
-    t.postType = &contentType;
-    std::string redirect;
-    HttpResponse r = performOnce(url, false, t, redirect);
-    if (r.outcome == HttpOutcome::Success && (r.statusCode < 200 || r.statusCode > 299)) {
-        r.outcome = HttpOutcome::HttpError;
-        r.error = "HTTP " + std::to_string(r.statusCode) + " (redirects are not followed for a POST)";
-    }
-    return r;
-}
-
-HttpResponse HttpSession::perform(const std::string& url, bool headOnly, Transfer& t) {
-    std::string redirect;
-    HttpResponse r = performOnce(url, headOnly, t, redirect);
-    if (r.outcome == HttpOutcome::Success && !redirect.empty()) {
-        const std::string origin = originOf(url);
-        if (origin.empty() || originOf(redirect) != origin) {
-            r.outcome = HttpOutcome::HttpError;
-            r.error = "a redirect to " + redirect.substr(0, 200) + " leaves " + origin + "; refused";
-            Log::warning("HttpSession: " + url + ": " + r.error);
-        }
-    }
-    return r;
 }
 
 HttpResponse HttpSession::performOnce(const std::string& url, bool headOnly, Transfer& t,
