@@ -96,8 +96,8 @@ public:
     static bool onCatalogue() {
         auto* e = comp::TrackListEditorMB::I;
         return e && DBSingleton::I && DBSingleton::I->initialized && !BusyLocker::isBusy() &&
-               e->isChoosingPack() && !e->packSelectorViewIsBusy() && App::I && App::I->packSelector &&
-               App::I->packSelector->isReady();
+               e->packChoice().isChoosingPack() && !e->packChoice().packSelectorViewIsBusy() && App::I &&
+               App::I->packSelector && App::I->packSelector->isReady();
     }
     // The catalogue's first card takes a tap: the catalogue is up and nothing covers the card.
     static bool catalogueInteractive() {

@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
             [] {
                 auto* e = comp::TrackListEditorMB::I;
                 auto* g = tl::TrackList::I;
-                return e && !e->isChoosingPack() && !BusyLocker::isBusy() && g && g->startupDone() &&
-                       !e->cp->isRestoring();
+                return e && !e->packChoice().isChoosingPack() && !BusyLocker::isBusy() && g &&
+                       g->startupDone() && !e->cp->isRestoring();
             },
             3000)) {
         std::fprintf(stderr, "the editor did not open\n");

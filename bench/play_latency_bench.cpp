@@ -77,8 +77,8 @@ int main() {
         [&] {
             auto* e = comp::TrackListEditorMB::I;
             grid = tl::TrackList::I;
-            return e && !e->isChoosingPack() && !BusyLocker::isBusy() && grid && grid->startupDone() &&
-                   !e->cp->isRestoring();
+            return e && !e->packChoice().isChoosingPack() && !BusyLocker::isBusy() && grid &&
+                   grid->startupDone() && !e->cp->isRestoring();
         },
         3000);
     b.app->frames(30);

@@ -101,7 +101,7 @@ struct AppRun {
             p->patternMark = g.substr(6, 1);
             return p;
         };
-        s.editor->storeCurrentPackInfo(&pack);
+        s.editor->packChoice().storeCurrentPackInfo(&pack);
         while (!s.trackList->startupDone()) frame();
         s.trackList->setPackBarLength(kBarMs);
     }

@@ -39,7 +39,7 @@ bool recordUses(const std::string& fileName) {
 
 std::string ExportFlow::proposedName() const {
     auto* editor = vz::comp::TrackListEditorMB::I;
-    vz::so::PackInfo* info = editor ? editor->currentPackInfo() : nullptr;
+    vz::so::PackInfo* info = editor ? editor->packChoice().currentPackInfo() : nullptr;
     if (!info) return {};
     // The title comes from the content server: it must not be able to name another folder.
     const std::string title = vz::Util::SanitizeFileName(info->title, kReplacement);

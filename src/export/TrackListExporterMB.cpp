@@ -156,7 +156,7 @@ Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath,
     if (started) {
         totalDirectorSamples_ = OfflineMixer::totalSamplesOf(director->duration());
         const auto* editor = vz::comp::TrackListEditorMB::I;
-        const Packs::PatternsPackSO* pack = editor ? editor->currentPack() : nullptr;
+        const Packs::PatternsPackSO* pack = editor ? editor->packChoice().currentPack() : nullptr;
         mixer_.reset(pack ? pack->barSamples : 0, totalDirectorSamples_);
         // The same final limiter as the playback's.
         mixer_.setLimiter(director->engine().mixer().limiterEnabled());
@@ -221,7 +221,7 @@ Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath,
 
 Routine TrackListExporterMB::exportCompositionCells() {
     auto* editor = vz::comp::TrackListEditorMB::I;
-    Packs::PatternsPackSO* pack = editor ? editor->currentPack() : nullptr;
+    Packs::PatternsPackSO* pack = editor ? editor->packChoice().currentPack() : nullptr;
     vz::comp::CompositionPersistor* cp = editor ? editor->cp : nullptr;
     TrackList* tl = grid();
     const auto composition = cp ? cp->getCurrentComposition() : std::nullopt;

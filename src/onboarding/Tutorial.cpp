@@ -61,7 +61,7 @@ platform::Routine Tutorial::firstDialogWhenReadyRoutine() {
     waitingForFirstDialog_ = true;
     co_await platform::NextFrame{};
     for (;;) {
-        const so::PackInfo* info = editor ? editor->currentPackInfo() : nullptr;
+        const so::PackInfo* info = editor ? editor->packChoice().currentPackInfo() : nullptr;
         if (!info || !info->hasTutorial || state() != TUTORIAL_FIRST_DIALOG_VALUE) break;
         if (info->pack && !info->pack->notLoaded && !BusyLocker::isBusy()) {
             showFirstTutorialDialog();
@@ -74,7 +74,7 @@ platform::Routine Tutorial::firstDialogWhenReadyRoutine() {
 
 void Tutorial::checkSecondTutorialCompletionHandler() {
     if (!secondTutorialButton) return;
-    if (!editor || !editor->isSecondTutorialCompletionCriteriaReady()) return;
+    if (!editor || !editor->packChoice().isSecondTutorialCompletionCriteriaReady()) return;
     secondTutorialButton->renderComplete();
     secondTutorialButton = nullptr;
     storeState(TUTORIAL_COMPLETE_VALUE);
@@ -117,8 +117,9 @@ platform::Routine Tutorial::firstPackRoutine() {
     co_await platform::NextFrame{};
 
     bool hasTutorialPack = false;
-    if (editor && editor->packBox)
-        for (const auto& p : editor->packBox->packInfos) hasTutorialPack = hasTutorialPack || p->hasTutorial;
+    if (editor && editor->packChoice().packBox)
+        for (const auto& p : editor->packChoice().packBox->packInfos)
+            hasTutorialPack = hasTutorialPack || p->hasTutorial;
     if (!hasTutorialPack) {
         giveUpFirstPack("the catalogue holds no tutorial pack");
         co_return;
@@ -129,7 +130,8 @@ platform::Routine Tutorial::firstPackRoutine() {
     // The editor takes the pack, then prepares it; a pack that fails (or never starts, with no
     // network) leaves the editor without it, back on the catalogue.
     auto isTutorialCurrent = [this] {
-        return editor && editor->currentPackInfo() && editor->currentPackInfo()->hasTutorial;
+        return editor && editor->packChoice().currentPackInfo() &&
+               editor->packChoice().currentPackInfo()->hasTutorial;
     };
     for (int waited = 0; !isTutorialCurrent(); ++waited) {
         if (waited > kOpenStartFrames) {
@@ -139,7 +141,7 @@ platform::Routine Tutorial::firstPackRoutine() {
         co_await platform::NextFrame{};
     }
     while (true) {
-        auto* pack = editor->currentPack();
+        auto* pack = editor->packChoice().currentPack();
         if (pack && !pack->notLoaded) break;
         if (!isTutorialCurrent()) {
             giveUpFirstPack("the tutorial pack could not be opened");

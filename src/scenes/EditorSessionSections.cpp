@@ -31,7 +31,8 @@ namespace tl = orlenti::Vesmira::comp::TrackList;
 void EditorSessionSections::install() {
     SessionDump::addSection("pack", [] {
         auto* e = comp::TrackListEditorMB::I;
-        return e && e->currentPackInfo() ? json(e->currentPackInfo()->packName) : json(nullptr);
+        return e && e->packChoice().currentPackInfo() ? json(e->packChoice().currentPackInfo()->packName)
+                                                      : json(nullptr);
     });
     SessionDump::addSection("palette", [] {
         json j{{"group", nullptr}, {"cells", json::array()}};
@@ -92,7 +93,7 @@ void EditorSessionSections::install() {
         int bar = 1, beat = 1;
         if (g) tl::PositionReadout::barAndBeat(g->indicatorTimePos, g->barLengthMs, bar, beat);
         auto* e = comp::TrackListEditorMB::I;
-        const auto* pack = e ? e->currentPack() : nullptr;
+        const auto* pack = e ? e->packChoice().currentPack() : nullptr;
         return json{{"bar", bar}, {"beat", beat}, {"bpm", pack ? pack->tempo : 0}};
     });
     SessionScript::setCellResolver([](int col, int row) -> std::optional<platform::Vec2> {

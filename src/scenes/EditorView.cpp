@@ -255,7 +255,9 @@ void wireGridAudio(tl::TrackList* grid) {
     grid->createPatternSO = [](const std::string& group,
                                int n) -> orlenti::Vesmira::Packs::AudioPatternSOPtr {
         auto* e = comp::TrackListEditorMB::I;
-        return e && e->currentPackInfo() ? e->currentPackInfo()->createPatternSO(group, n, false) : nullptr;
+        return e && e->packChoice().currentPackInfo()
+                   ? e->packChoice().currentPackInfo()->createPatternSO(group, n, false)
+                   : nullptr;
     };
 }
 
@@ -305,7 +307,7 @@ void wireTopBar(const TopBar& bar, comp::TrackListEditorMB* editor) {
     });
     // The export's view wires the export button; until then it cannot be used.
     bar.exportButton->setInteractable(false);
-    bar.back->onClick.add([editor] { editor->choosePack(true); });
+    bar.back->onClick.add([editor] { editor->packChoice().choosePack(true); });
     // The pack's title follows the current pack.
     bar.title->node().addComponent<PackTitleLabel>()->label = bar.title;
 }
@@ -353,9 +355,9 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
 
     wirePalette(bottom, grid, editor, refs);
     wireTransport(bottom, grid, evc);
-    editor->tracklistEditorView = refs.tracklistEditorView;
-    editor->curtainView = refs.curtainView;
-    editor->scrollUpButton = scrollUp;
+    editor->tabs().tracklistEditorView = refs.tracklistEditorView;
+    editor->tabs().curtainView = refs.curtainView;
+    editor->swipes().scrollUpButton = scrollUp;
     wireTopBar(top, editor);
     // What undo and redo did, said for a moment over the grid, above the palette.
     Node* toast = Widgets::panel(ev, "UndoToast", Theme::panelLight, 36);

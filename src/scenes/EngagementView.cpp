@@ -132,7 +132,7 @@ void EngagementView::build(Node* root, Node* popups, comp::TrackListEditorMB* ed
     tracker->rateMyApp = [app] {
         if (app) app->rateMyApp();
     };
-    if (editor) editor->showRateUsIfNeed = [tracker] { tracker->showRateUsIfNeed(); };
+    if (editor) editor->packChoice().showRateUsIfNeed = [tracker] { tracker->showRateUsIfNeed(); };
     Screen::setReviewPrompt([] { PopupManager::showPopup(kRatePopup); });
 }
 

@@ -213,10 +213,10 @@ wdgt::MyTracksView* MyTracksPage::build(Node* page, Node* popups, comp::TrackLis
     go->getComponent<Button>()->onClick.add([editor] {
         // Back to the editor when a pack is open, otherwise to the catalogue to pick one.
         if (!editor) return;
-        if (editor->currentPackInfo())
-            editor->showTracklistEditorView();
+        if (editor->packChoice().currentPackInfo())
+            editor->tabs().showTracklistEditorView();
         else
-            editor->selectPackSelector();
+            editor->tabs().selectPackSelector();
     });
 
     auto* view = page->addComponent<wdgt::MyTracksView>();
@@ -236,7 +236,7 @@ wdgt::MyTracksView* MyTracksPage::build(Node* page, Node* popups, comp::TrackLis
     view->trackPopup = menu(popups);
     deleteConfirmation(popups);
     shareProposal(popups);
-    if (editor) editor->showNewestTrackAccent = [view] { view->showAccent(); };
+    if (editor) editor->tabs().showNewestTrackAccent = [view] { view->showAccent(); };
     return view;
 }
 

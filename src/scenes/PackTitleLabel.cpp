@@ -9,7 +9,7 @@ namespace vz::scenes {
 void PackTitleLabel::update() {
     if (!label) return;
     const auto* e = comp::TrackListEditorMB::I;
-    const auto* p = e ? e->currentPackInfo() : nullptr;
+    const auto* p = e ? e->packChoice().currentPackInfo() : nullptr;
     if (p && label->text != p->title) label->text = p->title;
 }
 

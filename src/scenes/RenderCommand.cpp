@@ -213,18 +213,18 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
     const bool up = until(
         [] {
             auto* e = comp::TrackListEditorMB::I;
-            return e && DBSingleton::I && DBSingleton::I->initialized && e->packBox && e->isChoosingPack() &&
-                   !e->packSelectorViewIsBusy() && TrackList::I && TrackList::I->startupDone() &&
-                   TrackListExporterMB::I;
+            return e && DBSingleton::I && DBSingleton::I->initialized && e->packChoice().packBox &&
+                   e->packChoice().isChoosingPack() && !e->packChoice().packSelectorViewIsBusy() &&
+                   TrackList::I && TrackList::I->startupDone() && TrackListExporterMB::I;
         },
         60);
     if (!up) return failure("the app did not come up on " + o.launch.dataDir);
     auto* editor = comp::TrackListEditorMB::I;
-    so::PackInfo* info = editor->packBox->findByPackName(o.pack);
+    so::PackInfo* info = editor->packChoice().packBox->findByPackName(o.pack);
     if (!info) return failure("no such pack: " + o.pack);
 
     // Opened as a tap on its card opens it (its content downloaded into the cache if needed).
-    editor->onSelectPackHandler(info);
+    editor->packChoice().onSelectPackHandler(info);
     // A pack that cannot open tells the user with one of these.
     auto shown = [](const char* popup) {
         auto v = platform::PopupManager::visiblePopups();
@@ -233,14 +233,16 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
     auto failed = [&] { return shown("PackFailedDialog") || shown("NoInternetDialog"); };
     const bool settled = until(
         [&] {
-            return failed() || (!editor->isChoosingPack() && editor->currentPack() && editor->cp &&
-                                !editor->cp->isRestoring() && !BusyLocker::isBusy());
+            return failed() ||
+                   (!editor->packChoice().isChoosingPack() && editor->packChoice().currentPack() &&
+                    editor->cp && !editor->cp->isRestoring() && !BusyLocker::isBusy());
         },
         600, [&] { return info->ppHandle.isValid() && !info->ppHandle.isDone(); });
     if (!settled) return failure("content unavailable for pack " + o.pack + " (timed out)");
     if (shown("NoInternetDialog"))
         return failure("content unavailable for pack " + o.pack + ": no connection");
-    if (failed() || !editor->currentPack()) return failure("content unavailable for pack " + o.pack);
+    if (failed() || !editor->packChoice().currentPack())
+        return failure("content unavailable for pack " + o.pack);
     if (tilesOnGrid(*editor->cp) == 0)
         return failure("empty composition: pack " + o.pack + " has no stored cells");
 

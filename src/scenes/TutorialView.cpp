@@ -96,7 +96,7 @@ void buildTaskDialog(Node* popups, comp::TrackListEditorMB* editor) {
                                 false, TextAlign::Center, 4);
     root->getComponent<UIPopup>()->onShow.add([text, editor] {
         std::string names;
-        const auto* pack = editor ? editor->currentPack() : nullptr;
+        const auto* pack = editor ? editor->packChoice().currentPack() : nullptr;
         if (pack)
             for (const std::string& m : pack->tutorialMarks)
                 for (const auto& g : pack->groups)
@@ -154,7 +154,7 @@ Tutorial* TutorialView::build(Node* root, Node* editorView, Node* popups, comp::
     };
     if (auto* app = root->getComponent<App>()) app->tutorial = t;
     if (editor)
-        editor->tutorialSwitch = [t](bool hasTutorial) {
+        editor->packChoice().tutorialSwitch = [t](bool hasTutorial) {
             if (hasTutorial)
                 t->turnOnTutorialIfNotComplete();
             else

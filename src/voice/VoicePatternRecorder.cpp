@@ -198,7 +198,7 @@ Routine VoicePatternRecorder::recordingFlow() {
     fileName_ = freshFileName(RECORD_TIMESTAMP);
     const int col = g->getIndicatorNearestCol();
     g->seekToCol(col);
-    if (TrackListEditorMB::I) TrackListEditorMB::I->scrollUpIfNeed();
+    if (TrackListEditorMB::I) TrackListEditorMB::I->swipes().scrollUpIfNeed();
 
     bool granted = false;
     co_await permissionCheck(granted);

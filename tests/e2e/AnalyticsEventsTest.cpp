@@ -21,7 +21,7 @@ long countSince(size_t from, const std::string& name) {
 TEST_F(ScreensTest, APacksUseIsSentAtEveryOpeningAndTheFirstDropsEventsOnce) {
     const size_t from = Analytics::sent().size();
     ASSERT_TRUE(openPack(0));
-    so::PackInfo* info = editor().currentPackInfo();
+    so::PackInfo* info = editor().packChoice().currentPackInfo();
     ASSERT_NE(info, nullptr);
     const std::string use = (info->assetName.empty() ? info->packName : info->assetName) + "_use";
     ASSERT_TRUE(app->until([] { return TrackList::I && TrackList::I->startupDone(); }));

@@ -56,17 +56,17 @@ TEST_F(EditorScreenTest, SwipeUpAndDownMoveTheViewAndTheScrollUpButtonFollows) {
     const float down = cameraNode().worldPosition().y;
     EXPECT_LT(down, top - 1);
     EXPECT_NEAR(down, TrackList::I->cameraBL.y, 1e-3);  // a long way: held at the bottom limit
-    EXPECT_TRUE(editor().scrollUpButton->isShown());
+    EXPECT_TRUE(editor().swipes().scrollUpButton->isShown());
     flick({0, 0.3f * h});
     app->frames(30);
     EXPECT_NEAR(cameraNode().worldPosition().y, top, 1e-3);
-    EXPECT_FALSE(editor().scrollUpButton->isShown());
+    EXPECT_FALSE(editor().swipes().scrollUpButton->isShown());
 
     flick({0, -0.3f * h});
     app->frames(30);
-    ASSERT_TRUE(editor().scrollUpButton->isShown());
+    ASSERT_TRUE(editor().swipes().scrollUpButton->isShown());
     tap("ScrollUpButton");
-    EXPECT_FALSE(editor().scrollUpButton->isShown());
+    EXPECT_FALSE(editor().swipes().scrollUpButton->isShown());
     app->frames(30);
     EXPECT_NEAR(cameraNode().worldPosition().y, top, 1e-3);
 }
@@ -76,9 +76,9 @@ TEST_F(EditorScreenTest, ASideSwipeGlidesAlongTheGridAndMovesThePlayPositionWith
     const float s = TrackList::I->mainCamera->orthographicSize;
     const float dragPx = 0.4f * RenderSystem::screenWidth();
     flick({-dragPx, 0});  // finger left: later columns come in
-    EXPECT_TRUE(editor().cameraIsMoving());
+    EXPECT_TRUE(editor().swipes().cameraIsMoving());
     app->frames(150);
-    EXPECT_FALSE(editor().cameraIsMoving());
+    EXPECT_FALSE(editor().swipes().cameraIsMoving());
     // The flick drags the view along first; the swipe then glides two half-heights further.
     const float dragged = dragPx / TrackList::I->mainCamera->pixelsPerUnit();
     EXPECT_NEAR(cameraNode().worldPosition().x, start.x + dragged + 2 * s, 0.05);
@@ -88,9 +88,9 @@ TEST_F(EditorScreenTest, ASideSwipeGlidesAlongTheGridAndMovesThePlayPositionWith
     Vec3 outside = cameraNode().worldPosition();
     outside.x = TrackList::I->cameraBL.x - 1.5f;
     cameraNode().setWorldPosition(outside);
-    editor().SwipeLeft();
-    editor().SwipeRight();
-    EXPECT_FALSE(editor().cameraIsMoving());
+    editor().swipes().SwipeLeft();
+    editor().swipes().SwipeRight();
+    EXPECT_FALSE(editor().swipes().cameraIsMoving());
     app->frames(5);
     EXPECT_NEAR(cameraNode().worldPosition().x, outside.x, 1e-4);
 }
@@ -98,7 +98,7 @@ TEST_F(EditorScreenTest, ASideSwipeGlidesAlongTheGridAndMovesThePlayPositionWith
 // A chip is drawn as long as its loop, 76 units a bar (less its margins); its cell, which takes
 // the touches, is a finger wide at least (a one-bar chip's is wider than the chip).
 TEST_F(EditorScreenTest, PatternChipsAreAsWideAsTheirLoopsAtSeventySixUnitsABar) {
-    const int bar = editor().currentPack()->barLength;
+    const int bar = editor().packChoice().currentPack()->barLength;
     int seen = 0;
     for (int r = 0; r < 6; ++r) {
         PatternTVCell* c = patternCell(r);
@@ -146,7 +146,7 @@ TEST_F(EditorScreenTest, SelectingTheSameGroupAgainReloadsItFromTheStartAndStops
     EXPECT_FALSE(oneShot()->isPlaying());
     tap("GroupsTV/Cell 2");
     EXPECT_FALSE(selected->isSelectedLook());
-    EXPECT_EQ(patterns->currentPatternsGroup(), editor().currentPack()->groups[2]);
+    EXPECT_EQ(patterns->currentPatternsGroup(), editor().packChoice().currentPack()->groups[2]);
 }
 
 TEST_F(EditorScreenTest, OnlyTheSelectingFingerDragsATileOutAndThePaletteIsLockedMeanwhile) {
@@ -180,18 +180,18 @@ TEST_F(EditorScreenTest, OnlyTheSelectingFingerDragsATileOutAndThePaletteIsLocke
 
 TEST_F(EditorScreenTest, TheSecondTutorialStepNeedsAPatternOfEachTutorialMark) {
     // neon_trap asks for "DR" (drums, group 0) and "BS" (bass, group 2).
-    EXPECT_FALSE(editor().isSecondTutorialCompletionCriteriaReady());
+    EXPECT_FALSE(editor().packChoice().isSecondTutorialCompletionCriteriaReady());
     dragToCell("PatternsTV/Cell 0", 0, 10);
-    EXPECT_FALSE(editor().isSecondTutorialCompletionCriteriaReady());
+    EXPECT_FALSE(editor().packChoice().isSecondTutorialCompletionCriteriaReady());
     tap("GroupsTV/Cell 1");
     app->frames(2);
     dragToCell("PatternsTV/Cell 0", 0, 8);
-    EXPECT_FALSE(editor().isSecondTutorialCompletionCriteriaReady());
+    EXPECT_FALSE(editor().packChoice().isSecondTutorialCompletionCriteriaReady());
     tap("GroupsTV/Cell 2");
     app->frames(2);
     dragToCell("PatternsTV/Cell 0", 4, 8);
     EXPECT_EQ(tilesOnGrid(), 3);
-    EXPECT_TRUE(editor().isSecondTutorialCompletionCriteriaReady());
+    EXPECT_TRUE(editor().packChoice().isSecondTutorialCompletionCriteriaReady());
 }
 
 TEST_F(ScreensTest, APackTheServerDoesNotHaveReturnsToTheCatalogueUnlocked) {
@@ -200,16 +200,17 @@ TEST_F(ScreensTest, APackTheServerDoesNotHaveReturnsToTheCatalogueUnlocked) {
     genres->setScrollPosition(genres->rowStart(2));  // the "Pop" row
     app->frames(2);
     tap("GenreCell 2/PackInfoCell 1");
-    EXPECT_EQ(editor().currentPackInfo(), pack("zz_missing"));
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), pack("zz_missing"));
     ASSERT_TRUE(app->until(
         [] {
             auto p = PopupManager::visiblePopups();
             return std::find(p.begin(), p.end(), "NoInternetDialog") != p.end();
         },
         3000));
-    ASSERT_TRUE(app->until([] { return editor().isChoosingPack() && !BusyLocker::isBusy(); }, 600));
+    ASSERT_TRUE(
+        app->until([] { return editor().packChoice().isChoosingPack() && !BusyLocker::isBusy(); }, 600));
     app->frames(10);
-    EXPECT_EQ(editor().currentPackInfo(), nullptr);
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), nullptr);
     EXPECT_FALSE(BusyLocker::isBusy());
     EXPECT_TRUE(visible("PackSelector"));
     EXPECT_FALSE(visible("TrackListEditorView"));
@@ -220,18 +221,18 @@ TEST_F(ScreensTest, APackTheServerDoesNotHaveReturnsToTheCatalogueUnlocked) {
     genres->setScrollPosition(0);
     app->frames(2);
     ASSERT_TRUE(openPack(0));
-    EXPECT_EQ(editor().currentPackInfo(), pack("neon_trap"));
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), pack("neon_trap"));
 }
 
 }  // namespace
 
 TEST_F(EditorScreenTest, GoingBackDuringASideGlideLeavesThePlayPositionAtTheStart) {
     flick({-0.4f * RenderSystem::screenWidth(), 0});
-    ASSERT_TRUE(editor().cameraIsMoving());
+    ASSERT_TRUE(editor().swipes().cameraIsMoving());
     app->frames(20);  // the glide takes 2 s: still running
     ASSERT_TRUE(backToCatalogue());
     app->frames(150);  // longer than the glide would have taken
-    EXPECT_FALSE(editor().cameraIsMoving());
+    EXPECT_FALSE(editor().swipes().cameraIsMoving());
     ASSERT_TRUE(openPack(0));
     EXPECT_FLOAT_EQ(TrackList::I->indicatorTimePos, 0);
     EXPECT_NEAR(TrackList::I->myDirector->time(), 0, 1e-6);

@@ -14,18 +14,21 @@ TEST_F(InputWhileAnimatingTest, ATapOnACardWhileTheCatalogueComesInOpensThatPack
         ASSERT_TRUE(openEditor(0));
         tap("PackButton");
         app->frames(frame);
-        ASSERT_TRUE(editor().packSelectorViewIsBusy()) << "the catalogue no longer moves";
+        ASSERT_TRUE(editor().packChoice().packSelectorViewIsBusy()) << "the catalogue no longer moves";
         ASSERT_NE(card(1), nullptr);
         so::PackInfo* tapped = card(1)->packInfo();
         ASSERT_NE(tapped, nullptr);
         tap("GenreCell 0/PackInfoCell 1");
         ASSERT_TRUE(app->until(
-            [] { return !editor().isChoosingPack() && !BusyLocker::isBusy() && !editor().cp->isRestoring(); },
+            [] {
+                return !editor().packChoice().isChoosingPack() && !BusyLocker::isBusy() &&
+                       !editor().cp->isRestoring();
+            },
             3000))
             << "the pack did not open";
-        EXPECT_EQ(editor().currentPackInfo(), tapped);
+        EXPECT_EQ(editor().packChoice().currentPackInfo(), tapped);
         app->frames(30);
-        EXPECT_FALSE(editor().isChoosingPack()) << "a second choice ran";
+        EXPECT_FALSE(editor().packChoice().isChoosingPack()) << "a second choice ran";
         ASSERT_TRUE(backToCatalogue());
     }
 }

@@ -215,7 +215,7 @@ TEST_F(LookTest, ChipsPopupButtonsAndListRowsTakeTouchesOverAFingersSize) {
     ASSERT_TRUE(openEditor(0));
     // Every chip of every group, those wholly in view (the strip scrolls).
     bool oneBar = false;
-    const int groups = static_cast<int>(editor().currentPack()->groups.size());
+    const int groups = static_cast<int>(editor().packChoice().currentPack()->groups.size());
     for (int g = 0; g < groups; ++g) {
         if (g > 0) {
             const Vec2 p = at("GroupsTV/Cell " + std::to_string(g));
@@ -268,14 +268,14 @@ TEST_F(LookTest, ChipsPopupButtonsAndListRowsTakeTouchesOverAFingersSize) {
 TEST_F(LookTest, TheGroupsOfEachPackHaveColoursOfTheirOwn) {
     for (int card : {0, 1}) {
         ASSERT_TRUE(openEditor(card));
-        const auto& groups = editor().currentPack()->groups;
+        const auto& groups = editor().packChoice().currentPack()->groups;
         ASSERT_GE(groups.size(), 5u);
         for (size_t i = 0; i < groups.size(); ++i)
             for (size_t j = 0; j < i; ++j) {
                 const Color a = groups[i]->color, b = groups[j]->color;
                 EXPECT_GT(std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}), 0.05f)
-                    << editor().currentPackInfo()->packName << ": " << groups[i]->groupName << " and "
-                    << groups[j]->groupName;
+                    << editor().packChoice().currentPackInfo()->packName << ": " << groups[i]->groupName
+                    << " and " << groups[j]->groupName;
             }
         ASSERT_TRUE(backToCatalogue());
     }
@@ -302,7 +302,7 @@ TEST_F(LookTest, AComingSoonCardSaysWhenInWhole) {
 // After a download cancelled, the header offers to continue with the pack last opened, not with
 // the one that never opened.
 TEST_F(LookTest, ACancelledDownloadIsNotOfferedToContinueWith) {
-    auto* last = editor().lastPackButton;
+    auto* last = editor().packChoice().lastPackButton;
     ASSERT_NE(last, nullptr);
     ASSERT_NE(last->lastPack, nullptr);
     const std::string opened = last->lastPack->packName;  // the tutorial's, opened at the first start
@@ -318,7 +318,8 @@ TEST_F(LookTest, ACancelledDownloadIsNotOfferedToContinueWith) {
     hold("");
     ASSERT_TRUE(app->until(
         [] {
-            return editor().isChoosingPack() && !BusyLocker::isBusy() && !editor().packSelectorViewIsBusy();
+            return editor().packChoice().isChoosingPack() && !BusyLocker::isBusy() &&
+                   !editor().packChoice().packSelectorViewIsBusy();
         },
         600));
     app->frames(10);

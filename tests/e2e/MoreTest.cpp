@@ -144,8 +144,8 @@ TEST_F(MoreTest, TheTutorialCanBeSeenAgain) {
     ASSERT_TRUE(app->until(
         [&] { return first->isVisible() && !first->isAnimating() && !BusyLocker::isBusy(); }, 3000));
     EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_FIRST_DIALOG_VALUE);
-    ASSERT_NE(editor().currentPackInfo(), nullptr);
-    EXPECT_TRUE(editor().currentPackInfo()->hasTutorial);
+    ASSERT_NE(editor().packChoice().currentPackInfo(), nullptr);
+    EXPECT_TRUE(editor().packChoice().currentPackInfo()->hasTutorial);
     app->frames(2);
     tap("FirstTutorialDialog/Step2Button");
     ASSERT_TRUE(app->until([&] { return !first->isVisible() && !first->isAnimating(); }, 120));

@@ -27,7 +27,10 @@ TEST_F(ScreensTest, CancellingADownloadReturnsToTheCatalogueAndKeepsWhatArrived)
     for (int j = 0; j < 2 && card < 0; ++j) {
         tap("GenreCell 0/PackInfoCell " + std::to_string(j));
         ASSERT_TRUE(app->until(
-            [&] { return dialog->isShown() || (!editor().isChoosingPack() && !BusyLocker::isBusy()); },
+            [&] {
+                return dialog->isShown() ||
+                       (!editor().packChoice().isChoosingPack() && !BusyLocker::isBusy());
+            },
             3000));
         if (dialog->isShown())
             card = j;
@@ -35,7 +38,7 @@ TEST_F(ScreensTest, CancellingADownloadReturnsToTheCatalogueAndKeepsWhatArrived)
             ASSERT_TRUE(backToCatalogue());  // already downloaded: try the next pack
     }
     ASSERT_GE(card, 0) << "no pack left to download";
-    so::PackInfo* info = editor().currentPackInfo();
+    so::PackInfo* info = editor().packChoice().currentPackInfo();
     ASSERT_NE(info, nullptr);
     const std::string firstLoop = "/remote/packs/" + info->packName + "/loops/bass_1.ogg";
     ASSERT_TRUE(app->until([&] { return requests(firstLoop) > 0; }, 600));
@@ -45,7 +48,8 @@ TEST_F(ScreensTest, CancellingADownloadReturnsToTheCatalogueAndKeepsWhatArrived)
     tap("DownloadPackDialog/CancelButton");
     ASSERT_TRUE(app->until(
         [] {
-            return editor().isChoosingPack() && !BusyLocker::isBusy() && !editor().packSelectorViewIsBusy();
+            return editor().packChoice().isChoosingPack() && !BusyLocker::isBusy() &&
+                   !editor().packChoice().packSelectorViewIsBusy();
         },
         600));
     app->frames(10);
@@ -60,7 +64,8 @@ TEST_F(ScreensTest, CancellingADownloadReturnsToTheCatalogueAndKeepsWhatArrived)
     hold("");
     const int firstLoopRequests = requests(firstLoop);
     tap("GenreCell 0/PackInfoCell " + std::to_string(card));
-    ASSERT_TRUE(app->until([] { return !editor().isChoosingPack() && !BusyLocker::isBusy(); }, 3000));
+    ASSERT_TRUE(
+        app->until([] { return !editor().packChoice().isChoosingPack() && !BusyLocker::isBusy(); }, 3000));
     EXPECT_NE(info->pack, nullptr);
     EXPECT_EQ(requests(firstLoop), firstLoopRequests);
 }

@@ -116,8 +116,8 @@ protected:
         ASSERT_TRUE(app->until([] {
             auto* e = comp::TrackListEditorMB::I;
             return e && DBSingleton::I && DBSingleton::I->initialized && !BusyLocker::isBusy() &&
-                   e->isChoosingPack() && !e->packSelectorViewIsBusy() && App::I && App::I->packSelector &&
-                   App::I->packSelector->isReady();
+                   e->packChoice().isChoosingPack() && !e->packChoice().packSelectorViewIsBusy() && App::I &&
+                   App::I->packSelector && App::I->packSelector->isReady();
         }));
         app->frames(2);
         packRequests = 0;
@@ -197,7 +197,8 @@ protected:
     // Taps a card of the "New" row and waits until the editor is up and unlocked.
     bool openPack(int card) {
         tap("GenreCell 0/PackInfoCell " + std::to_string(card));
-        return app->until([] { return !editor().isChoosingPack() && !BusyLocker::isBusy(); }, 3000);
+        return app->until([] { return !editor().packChoice().isChoosingPack() && !BusyLocker::isBusy(); },
+                          3000);
     }
     // Opens a card's pack and waits until its grid is built and its composition restored.
     bool openEditor(int card) {
@@ -212,10 +213,16 @@ protected:
     }
     bool backToCatalogue() {
         tap("PackButton");
-        return app->until([] { return editor().isChoosingPack() && !editor().packSelectorViewIsBusy(); },
-                          600);
+        return app->until(
+            [] {
+                return editor().packChoice().isChoosingPack() &&
+                       !editor().packChoice().packSelectorViewIsBusy();
+            },
+            600);
     }
-    static so::PackInfo* pack(const std::string& name) { return editor().packBox->findByPackName(name); }
+    static so::PackInfo* pack(const std::string& name) {
+        return editor().packChoice().packBox->findByPackName(name);
+    }
     static PackInfoWidget* card(int j) {
         Node* n = Node::findByPath("GenreCell 0/PackInfoCell " + std::to_string(j));
         return n ? n->getComponentInChildren<PackInfoWidget>() : nullptr;

@@ -39,7 +39,7 @@ TEST_F(ScreensTest, TheCatalogueScrollsFromAnEmptyPartOfARowAndWithTheWheel) {
     app->frames(30);
     const float dragged = page->scrollOffset().y;
     EXPECT_GT(dragged, 100);
-    EXPECT_TRUE(editor().isChoosingPack());  // a scroll, not a pick
+    EXPECT_TRUE(editor().packChoice().isChoosingPack());  // a scroll, not a pick
 
     auto wheel = [&](Vec2 at, Vec2 notches) {
         InputEvent e{InputEvent::Type::Wheel, 0, at, {}};
@@ -147,9 +147,9 @@ TEST_F(ScreensTest, EveryControlTakesTouchesOverAFingersSize) {
 }
 
 TEST_F(ScreensTest, FirstStartLandsOnTheCatalogueWithNoPack) {
-    EXPECT_EQ(editor().currentPackInfo(), nullptr);
-    EXPECT_TRUE(editor().packSelectorButton->state);
-    EXPECT_FALSE(editor().myTracksButton->state);
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), nullptr);
+    EXPECT_TRUE(editor().tabs().packSelectorButton->state);
+    EXPECT_FALSE(editor().tabs().myTracksButton->state);
     EXPECT_TRUE(visible("MainView"));
     EXPECT_TRUE(visible("PackSelector"));
     EXPECT_FALSE(visible("TrackListEditorView"));
@@ -157,16 +157,17 @@ TEST_F(ScreensTest, FirstStartLandsOnTheCatalogueWithNoPack) {
     ASSERT_NE(card(0), nullptr);
     EXPECT_TRUE(card(0)->button->interactable);
     // The rows: "New", the genres in order, "Other" last.
-    EXPECT_EQ(editor().packBox->genres(), (std::vector<std::string>{"New", "Hip-Hop", "Pop", "Other"}));
+    EXPECT_EQ(editor().packChoice().packBox->genres(),
+              (std::vector<std::string>{"New", "Hip-Hop", "Pop", "Other"}));
     EXPECT_EQ(App::I->packSelector->packGenresController->genresScroller->rowCount(), 4);
     // No last pack stored yet: the first of the catalogue is shown and stored at once.
-    EXPECT_EQ(Prefs::getString("LAST_PACK"), editor().packBox->packInfos.front()->packName);
+    EXPECT_EQ(Prefs::getString("LAST_PACK"), editor().packChoice().packBox->packInfos.front()->packName);
 }
 
 TEST_F(ScreensTest, OpeningAPackShowsTheEditorOnlyOnceItsContentIsLoaded) {
     so::PackInfo* neon = pack("neon_trap");
     tap("GenreCell 0/PackInfoCell 0");
-    EXPECT_EQ(editor().currentPackInfo(), neon);
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), neon);
     EXPECT_TRUE(BusyLocker::isBusy());
     EXPECT_FALSE(card(1)->button->interactable);  // no second pick while one opens
     bool shownEarly = false, sawLocked = false;
@@ -174,7 +175,7 @@ TEST_F(ScreensTest, OpeningAPackShowsTheEditorOnlyOnceItsContentIsLoaded) {
         [&] {
             sawLocked = sawLocked || BusyLocker::isBusy();
             if (visible("TrackListEditorView") && (!neon->pack || neon->pack->notLoaded)) shownEarly = true;
-            return !editor().isChoosingPack();
+            return !editor().packChoice().isChoosingPack();
         },
         3000));
     EXPECT_FALSE(shownEarly);
@@ -203,7 +204,7 @@ TEST_F(ScreensTest, ALoopHeldAndDraggedOntoTheGridIsStoredAndPlayedAloud) {
     EXPECT_EQ(storedCells(), 1);
     tap("GroupsTV/Cell 1");
     app->frames(3);
-    EXPECT_TRUE(paletteShows(editor().currentPack()->groups[1]));  // at the first tap
+    EXPECT_TRUE(paletteShows(editor().packChoice().currentPack()->groups[1]));  // at the first tap
     dragToCell("PatternsTV/Cell 0", 4, 10);
     EXPECT_EQ(tilesOnGrid(), 2);
     EXPECT_EQ(storedCells(), 2);
@@ -222,7 +223,7 @@ TEST_F(ScreensTest, ALoopHeldAndDraggedOntoTheGridIsStoredAndPlayedAloud) {
 // waited for it, and the pack opens (the tap used to land on the busy screen of the start).
 TEST_F(ScreensTest, ASessionOnASecondStartOpensTheLastPackFromItsButton) {
     ASSERT_TRUE(openPack(1));
-    const std::string opened = editor().currentPackInfo()->packName;
+    const std::string opened = editor().packChoice().currentPackInfo()->packName;
     ASSERT_TRUE(backToCatalogue());
     app.reset();
     AppContentCatalogue::reset();
@@ -239,8 +240,8 @@ TEST_F(ScreensTest, ASessionOnASecondStartOpensTheLastPackFromItsButton) {
         << error;
     ASSERT_EQ(script.run("", "", error), 0) << error;
     EXPECT_TRUE(visible("TrackListEditorView"));
-    ASSERT_NE(editor().currentPackInfo(), nullptr);
-    EXPECT_EQ(editor().currentPackInfo()->packName, opened);
+    ASSERT_NE(editor().packChoice().currentPackInfo(), nullptr);
+    EXPECT_EQ(editor().packChoice().currentPackInfo()->packName, opened);
 }
 
 TEST_F(ScreensTest, ReopeningTheSamePackRestoresItsGridWithoutLoadingAgain) {
@@ -266,7 +267,7 @@ TEST_F(ScreensTest, AnotherPackReleasesTheFirstOne) {
     dragToCell("PatternsTV/Cell 0", 1, 9);
     ASSERT_TRUE(backToCatalogue());
     ASSERT_TRUE(openPack(1));
-    EXPECT_EQ(editor().currentPackInfo(), pack("sunny_pop"));
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), pack("sunny_pop"));
     EXPECT_EQ(pack("neon_trap")->pack, nullptr);
     ASSERT_NE(pack("sunny_pop")->pack, nullptr);
     ASSERT_TRUE(app->until([] { return !editor().cp->isRestoring(); }, 600));
@@ -277,14 +278,15 @@ TEST_F(ScreensTest, AnotherPackReleasesTheFirstOne) {
 TEST_F(ScreensTest, APickWhileTheCatalogueSlidesInOpensOnceItStandsAndTheLastOneWins) {
     ASSERT_TRUE(openPack(0));
     tap("PackButton");
-    ASSERT_TRUE(editor().packSelectorViewIsBusy());
+    ASSERT_TRUE(editor().packChoice().packSelectorViewIsBusy());
     tap("GenreCell 0/PackInfoCell 0");
     tap("GenreCell 0/PackInfoCell 1");
-    EXPECT_TRUE(editor().packSelectorViewIsBusy());
-    EXPECT_EQ(editor().currentPackInfo(), nullptr);  // not while it moves
+    EXPECT_TRUE(editor().packChoice().packSelectorViewIsBusy());
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), nullptr);  // not while it moves
     EXPECT_FALSE(BusyLocker::isBusy());
-    ASSERT_TRUE(app->until([] { return !editor().isChoosingPack() && !BusyLocker::isBusy(); }, 3000));
-    EXPECT_EQ(editor().currentPackInfo(), pack("sunny_pop"));
+    ASSERT_TRUE(
+        app->until([] { return !editor().packChoice().isChoosingPack() && !BusyLocker::isBusy(); }, 3000));
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), pack("sunny_pop"));
 }
 
 TEST_F(ScreensTest, PreviewsToggleAndSwitchBetweenPacks) {
@@ -298,7 +300,7 @@ TEST_F(ScreensTest, PreviewsToggleAndSwitchBetweenPacks) {
     tap("GenreCell 0/PackInfoCell 0/PreviewButton");
     EXPECT_EQ(selector->currentPlayingPreviewForPack.value_or(""), "neon_trap");
     EXPECT_EQ(icon(first), first->stopSprite);
-    EXPECT_EQ(editor().currentPackInfo(), nullptr);  // the preview button does not open the pack
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), nullptr);  // the preview button does not open the pack
     // The stream from the server is heard.
     bool heard = false;
     for (int i = 0; i < 600 && !heard; ++i) {
@@ -363,9 +365,9 @@ TEST_F(ScreensTest, AComingSoonCardShowsItsDateAndDoesNothing) {
     EXPECT_EQ(soon->availableSinceLabel->text, "Next month");
     tap("GenreCell 0/PackInfoCell 2");
     app->frames(10);
-    EXPECT_EQ(editor().currentPackInfo(), nullptr);
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), nullptr);
     EXPECT_FALSE(BusyLocker::isBusy());
-    EXPECT_TRUE(editor().isChoosingPack());
+    EXPECT_TRUE(editor().packChoice().isChoosingPack());
     // The cards beside it still open.
     ASSERT_TRUE(openPack(0));
 }

@@ -45,7 +45,7 @@ TEST_F(StorageScreens, APackWhoseLoopsCannotBeEnteredDoesNotOpenAndSaysSo) {
     EXPECT_TRUE(app->until([] { return shown("PackFailedDialog"); }, 600));
     DBSingleton::db().execute("PRAGMA query_only = OFF;");
     EXPECT_TRUE(app->until([] { return !BusyLocker::isBusy(); }, 300));
-    EXPECT_TRUE(editor().isChoosingPack());
+    EXPECT_TRUE(editor().packChoice().isChoosingPack());
     EXPECT_EQ(DBSingleton::db().queryRows("SELECT 1 FROM Pattern WHERE packName = 'sunny_pop'").size(), 0u);
 }
 
@@ -67,9 +67,10 @@ TEST(StorageStart, ADatabaseThatCannotBeOpenedIsToldAndNothingWaitsForIt) {
         EXPECT_TRUE(
             app.until([] { return App::I && App::I->packSelector && App::I->packSelector->isReady(); }, 300));
         // A pack cannot be opened without it: the opening ends with a message, the screen is free.
-        if (auto* e = comp::TrackListEditorMB::I; e && e->packBox && !e->packBox->packInfos.empty()) {
+        if (auto* e = comp::TrackListEditorMB::I;
+            e && e->packChoice().packBox && !e->packChoice().packBox->packInfos.empty()) {
             bool failed = false;
-            auto& info = *e->packBox->packInfos.front();
+            auto& info = *e->packChoice().packBox->packInfos.front();
             RoutineScheduler::main().start(nullptr, info.preparePack([] {}, [&failed] { failed = true; }));
             EXPECT_TRUE(app.until([&failed] { return failed; }, 120));
             EXPECT_TRUE(app.until([] { return shown("PackFailedDialog"); }, 120));

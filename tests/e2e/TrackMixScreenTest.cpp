@@ -138,7 +138,7 @@ TEST_F(TrackMixScreenTest, ReadOutsFollowThePlayPositionAndGoToStartReturnsThere
     ASSERT_TRUE(openEditor(0));
     dragToCell("PatternsTV/Cell 0", 0, 12);
     const int barMs = TrackList::I->barLengthMs;
-    const int bpm = editor().currentPack()->tempo;
+    const int bpm = editor().packChoice().currentPack()->tempo;
     app->frames(2);
     EXPECT_EQ(text("TopBar/Position"), "Bar 1 \u00b7 Beat 1");
     EXPECT_EQ(text("Transport/Tempo"), std::to_string(bpm) + " BPM");

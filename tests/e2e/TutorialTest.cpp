@@ -23,7 +23,7 @@ protected:
     static bool mainViewShown() { return App::I && App::I->hider && !App::I->hider->activeSelf(); }
     // Palette row of the current pack's group with this mark.
     static int groupRow(const std::string& mark) {
-        const auto& groups = editor().currentPack()->groups;
+        const auto& groups = editor().packChoice().currentPack()->groups;
         for (size_t i = 0; i < groups.size(); ++i)
             if (groups[i]->mark == mark) return static_cast<int>(i);
         return -1;
@@ -58,9 +58,9 @@ TEST_F(TutorialTest, FirstStartOpensTheTutorialPackAndItsAnimatedDialog) {
         },
         3000));
     EXPECT_TRUE(sawWaiting);
-    EXPECT_EQ(editor().currentPackInfo(), pack("neon_trap"));
-    ASSERT_NE(editor().currentPack(), nullptr);
-    EXPECT_FALSE(editor().currentPack()->notLoaded);
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), pack("neon_trap"));
+    ASSERT_NE(editor().packChoice().currentPack(), nullptr);
+    EXPECT_FALSE(editor().packChoice().currentPack()->notLoaded);
 
     // The button waits for the end of the show animation; then the film runs.
     ASSERT_NE(firstDialog().step2Button, nullptr);
@@ -107,7 +107,7 @@ TEST_F(TutorialTest, ASessionTapsTheDialogAwayAndThenAGroupChipEachAtTheFirstTry
         << error;
     ASSERT_EQ(script.run("", "", error), 0) << error;
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_TRUE(paletteShows(editor().currentPack()->groups[1]));
+    EXPECT_TRUE(paletteShows(editor().packChoice().currentPack()->groups[1]));
 }
 
 // A palette cell is found long before a touch can reach it: the first dialog lies over it.
@@ -147,11 +147,11 @@ TEST_F(TutorialTest, TheTaskButtonFollowsTheTutorialPackAndCompletesOnTheMarkedG
     // Another pack hides the button; the tutorial pack shows it again.
     ASSERT_TRUE(backToCatalogue());
     ASSERT_TRUE(openPack(1));
-    ASSERT_EQ(editor().currentPackInfo(), pack("sunny_pop"));
+    ASSERT_EQ(editor().packChoice().currentPackInfo(), pack("sunny_pop"));
     EXPECT_FALSE(taskButtonShown());
     ASSERT_TRUE(backToCatalogue());
     ASSERT_TRUE(openPack(0));
-    ASSERT_EQ(editor().currentPackInfo(), pack("neon_trap"));
+    ASSERT_EQ(editor().packChoice().currentPackInfo(), pack("neon_trap"));
     EXPECT_TRUE(taskButtonShown());
 
     // neon_trap's marks: drums and bass. One of them is not enough.
@@ -181,7 +181,8 @@ TEST_F(TutorialTest, TheTaskButtonFollowsTheTutorialPackAndCompletesOnTheMarkedG
     ASSERT_TRUE(app->launched);
     ASSERT_TRUE(app->until([] {
         auto* e = comp::TrackListEditorMB::I;
-        return e && e->isChoosingPack() && !BusyLocker::isBusy() && App::I->packSelector->isReady();
+        return e && e->packChoice().isChoosingPack() && !BusyLocker::isBusy() &&
+               App::I->packSelector->isReady();
     }));
     app->frames(20);
     EXPECT_FALSE(dialog().isVisible());
@@ -208,8 +209,8 @@ protected:
 
 TEST_F(TutorialPackOutOfViewTest, TheFirstStartOpensTheTutorialPackWhoseCardIsNotMade) {
     ASSERT_TRUE(app->until([] { return dialog().isVisible(); }, 3000));
-    ASSERT_NE(editor().currentPackInfo(), nullptr);
-    EXPECT_TRUE(editor().currentPackInfo()->hasTutorial);
+    ASSERT_NE(editor().packChoice().currentPackInfo(), nullptr);
+    EXPECT_TRUE(editor().packChoice().currentPackInfo()->hasTutorial);
     for (auto* card : wdgt::PackSelector::cards())
         EXPECT_FALSE(card->packInfo() && card->packInfo()->hasTutorial) << "the card was made after all";
 }
@@ -229,7 +230,7 @@ TEST_F(NoTutorialPackTest, TheFirstStartEndsOnAUsableCatalogue) {
     ASSERT_TRUE(app->until([] { return mainViewShown() && !App::I->tutorial->isOpeningFirstPack(); }, 600));
     app->frames(10);
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_EQ(editor().currentPackInfo(), nullptr);
+    EXPECT_EQ(editor().packChoice().currentPackInfo(), nullptr);
     EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_FIRST_DIALOG_VALUE);
     EXPECT_TRUE(openPack(1));
 }
@@ -255,7 +256,8 @@ TEST_F(MissingTutorialPackTest, AFailedTutorialPackGivesTheCatalogueBack) {
         tap("NoInternetDialog/OkButton");
         app->frames(20);
     }
-    ASSERT_TRUE(app->until([] { return editor().isChoosingPack() && !BusyLocker::isBusy(); }, 600));
+    ASSERT_TRUE(
+        app->until([] { return editor().packChoice().isChoosingPack() && !BusyLocker::isBusy(); }, 600));
     app->frames(20);
     EXPECT_TRUE(openPack(0));
 }
@@ -284,13 +286,16 @@ TEST_F(OfflineFirstStartTest, RetryOpensTheTutorialPackAndItsDialog) {
     expectNoConnectionOffered();
     Log::setEcho(true);
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(
-        app->until([] { return editor().isChoosingPack() && !editor().packSelectorViewIsBusy(); }, 600));
+    ASSERT_TRUE(app->until(
+        [] {
+            return editor().packChoice().isChoosingPack() && !editor().packChoice().packSelectorViewIsBusy();
+        },
+        600));
     tap("NoInternetDialog/RetryButton");
     ASSERT_TRUE(app->until(
         [] { return dialog().isVisible() && !dialog().isAnimating() && !BusyLocker::isBusy(); }, 3000))
         << "the tutorial's dialog did not come with the pack";
-    EXPECT_TRUE(editor().currentPackInfo()->hasTutorial);
+    EXPECT_TRUE(editor().packChoice().currentPackInfo()->hasTutorial);
     EXPECT_FALSE(PopupManager::get("NoInternetDialog")->isVisible());
     app->frames(2);
     tap("FirstTutorialDialog/Step2Button");
@@ -315,7 +320,7 @@ TEST_F(OfflineFirstStartTest, TheNextStartThatCanOpenThePackShowsTheTutorial) {
     ASSERT_TRUE(
         app->until([] { return PopupManager::get(FirstTutorialDialog::kClassName) != nullptr; }, 600));
     throughTheFirstDialog();
-    EXPECT_TRUE(editor().currentPackInfo()->hasTutorial);
+    EXPECT_TRUE(editor().packChoice().currentPackInfo()->hasTutorial);
     EXPECT_EQ(Tutorial::state(), Tutorial::TUTORIAL_SECOND_DIALOG_VALUE);
 }
 

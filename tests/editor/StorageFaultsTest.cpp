@@ -191,7 +191,7 @@ TEST_F(StorageFaults, AFailedRestoreLeavesNoCompositionAndNeverTouchesTheOtherPa
     framesToFinish(dbs->prepareDBForPackRoutine(second));
     // Switching packs while the second pack's composition cannot be created.
     cp->clearTrackList(false);
-    s.editor->storeCurrentPackInfo(&second);
+    s.editor->packChoice().storeCurrentPackInfo(&second);
     dbs->dbManager.execute("PRAGMA query_only = ON;");
     cp->prepareORM();
     for (int i = 0; i < 60 && cp->isRestoring(); ++i) frame();
@@ -213,7 +213,7 @@ TEST_F(StorageFaults, AFailedRestoreLeavesNoCompositionAndNeverTouchesTheOtherPa
     EXPECT_EQ(count("SELECT COUNT(1) FROM Cell"), 2);
     // The first pack comes back whole.
     cp->clearTrackList(false);
-    s.editor->storeCurrentPackInfo(&pack);
+    s.editor->packChoice().storeCurrentPackInfo(&pack);
     cp->prepareORM();
     for (int i = 0; i < 60 && cp->isRestoring(); ++i) frame();
     EXPECT_TRUE(cp->hasComposition());
@@ -295,7 +295,7 @@ TEST_F(StorageFaults, ADragCutShortByThePackTheViewOrThePauseGoesBackAndIsStored
         std::function<void(StorageFaults&)> run;
     } cuts[] = {
         {"app paused", [](StorageFaults&) { Signals::get<AppSentToBackground>().dispatch(); }},
-        {"view switched", [](StorageFaults& f) { f.s.editor->showPackSelectorView(); }},
+        {"view switched", [](StorageFaults& f) { f.s.editor->tabs().showPackSelectorView(); }},
         {"grid disabled",
          [](StorageFaults& f) {
              f.grid->node().setActive(false);

@@ -101,7 +101,7 @@ struct Undo : EditorFixture {
         cp = s.editor->cp;
         grid->patternsScroller = &scroller;
         grid->createPatternSO = [this](const std::string& group, int n) { return pattern(group, n); };
-        s.editor->storeCurrentPackInfo(&pack);
+        s.editor->packChoice().storeCurrentPackInfo(&pack);
         for (int i = 0; i < 10 && !grid->startupDone(); ++i) frame();
         grid->setPackBarLength(kBarMs);
         cp->prepareORM();

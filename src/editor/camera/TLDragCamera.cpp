@@ -83,7 +83,7 @@ void TLDragCamera::lateUpdate() {
         }
         marker->setWorldPosition(grid->getIndicatorClampedPosition(m));
         grid->recalculateTimeFromIndicatorPosition();
-    } else if (auto* editor = vz::comp::TrackListEditorMB::I; editor && editor->cameraIsMoving()) {
+    } else if (auto* editor = vz::comp::TrackListEditorMB::I; editor && editor->swipes().cameraIsMoving()) {
         Vec3 m = marker->worldPosition();
         m.x = camX;
         marker->setWorldPosition(m);

@@ -61,7 +61,7 @@ Button* button(Node* parent, const std::string& name, const std::string& text, R
 // The colour of a pattern's group in the open pack, when a pack's content is there.
 std::optional<Color> openPackGroupColor(const Packs::AudioPatternSO& p) {
     auto* editor = vz::comp::TrackListEditorMB::I;
-    const vz::so::PackInfo* info = editor ? editor->currentPackInfo() : nullptr;
+    const vz::so::PackInfo* info = editor ? editor->packChoice().currentPackInfo() : nullptr;
     if (!info || !info->pack) return std::nullopt;
     for (const auto& g : info->pack->groups)
         if (g && g->assetName == p.groupName) return g->color.withAlpha(1);

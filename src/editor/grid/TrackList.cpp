@@ -249,7 +249,7 @@ void TrackList::FingerDownHandle(Finger& finger) {
 
 vz::comp::CompositionPersistor* TrackList::persistor() const { return editor_.cp; }
 
-vz::so::PackPatternRows* TrackList::currentPackInfo() { return editor_.currentPackInfo(); }
+vz::so::PackPatternRows* TrackList::currentPackInfo() { return editor_.packChoice().currentPackInfo(); }
 
 vz::comp::PatternTile* TrackList::createPackPatternTile(const std::string& groupName, int numberInGroup,
                                                         int patternID) {

@@ -12,7 +12,7 @@ namespace vz {
 
 so::PackBox* ChoosePackPopup::box() const {
     if (packBox) return packBox;
-    return comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->packBox : nullptr;
+    return comp::TrackListEditorMB::I ? comp::TrackListEditorMB::I->packChoice().packBox : nullptr;
 }
 
 void ChoosePackPopup::awake() {

@@ -24,7 +24,7 @@ void EditorPaletteHost::install() {
 }
 
 orlenti::Vesmira::Packs::PatternsPackSO* EditorPaletteHost::currentPack() {
-    return TrackListEditorMB::I ? TrackListEditorMB::I->currentPack() : nullptr;
+    return TrackListEditorMB::I ? TrackListEditorMB::I->packChoice().currentPack() : nullptr;
 }
 
 void EditorPaletteHost::playOneShot(OneShotPreviewCell* cell) {

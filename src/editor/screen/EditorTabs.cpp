@@ -85,7 +85,7 @@ void EditorTabs::selectButton(TwoStateButtonMB* button) {
 void EditorTabs::forceToMyTracksView() { editor_.startRoutine(forceToMyTracksRoutine()); }
 
 Routine EditorTabs::forceToMyTracksRoutine() {
-    editor_.choosePack(false);
+    editor_.packChoice().choosePack(false);
     co_await NextFrame{};
     if (showNewestTrackAccent) showNewestTrackAccent();
     selectMyTracks();

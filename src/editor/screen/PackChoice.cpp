@@ -41,7 +41,7 @@ void PackChoice::choosePack(bool trackBehaviour) {
     pendingPick_ = nullptr;
     pickOpen_ = true;
     waitingForPick_ = false;
-    editor_.selectPackSelector();
+    editor_.tabs().selectPackSelector();
     // One pack-choice routine at a time; one stopped half-way gives its busy lock back.
     if (isChoosingPack()) editor_.stopRoutine(chooseRoutine_);
     releaseChoiceLock();
@@ -56,11 +56,11 @@ bool PackChoice::isChoosingPack() const {
 }
 
 Routine PackChoice::choosePackRoutine() {
-    editor_.showPackSelectorView();
+    editor_.tabs().showPackSelectorView();
     co_await NextFrame{};
     // A swipe glide still running would finish after the stop and move the play position
     // (and seek) on a grid that is being emptied.
-    editor_.stopCameraMoving();
+    editor_.swipes().stopCameraMoving();
     stopPlayback();
     co_await NextFrame{};
     if (editor_.cp) editor_.cp->clearTrackList(false);
@@ -88,7 +88,7 @@ Routine PackChoice::choosePackRoutine() {
         if (loaded) break;
     }
     co_await NextFrame{};
-    editor_.showTracklistEditorView();
+    editor_.tabs().showTracklistEditorView();
     co_await NextFrame{};
     co_await NextFrame{};
     if (GroupsTVController* groups = editor_.groupsTVController) {
@@ -168,7 +168,7 @@ void PackChoice::packFailCallback() {
 }
 
 bool PackChoice::packSelectorViewIsBusy() const {
-    UIPopup* v = editor_.packSelectorView;
+    UIPopup* v = editor_.tabs().packSelectorView;
     return v && v->isAnimating();
 }
 

@@ -38,24 +38,25 @@ void TrackListEditorMB::start() {
 
 Routine TrackListEditorMB::startRoutine_() {
     co_await NextFrame{};
-    choosePack(false);
+    choice_.choosePack(false);
 }
 
 void TrackListEditorMB::onEnable() {
     cameraSelectable_ = node().getComponent<Selectable>();
     if (cameraSelectable_) {
-        whileEnabled(cameraSelectable_->onSelect.connect([this](Finger&) { selectCameraHandler(); }));
-        whileEnabled(cameraSelectable_->onDeselect.connect([this] { deselectCameraHandler(); }));
+        whileEnabled(cameraSelectable_->onSelect.connect([this](Finger&) { swipes_.selectCameraHandler(); }));
+        whileEnabled(cameraSelectable_->onDeselect.connect([this] { swipes_.deselectCameraHandler(); }));
     }
     auto bind = [this](TwoStateButtonMB* b, std::function<void()> fn) {
         if (b && b->selfButton) whileEnabled(b->selfButton->onClick.connect(std::move(fn)));
     };
-    bind(packSelectorButton, [this] { selectPackSelector(); });
-    bind(myTracksButton, [this] { selectMyTracks(); });
-    bind(moreButton, [this] { selectMore(); });
-    if (scrollUpButton && scrollUpButton->button)
-        whileEnabled(scrollUpButton->button->onClick.connect([this] { ScrollUp(); }));
-    whileEnabled(Signals::get<SelectPack>().connect([this](so::PackInfo* p) { onSelectPackHandler(p); }));
+    bind(tabs_.packSelectorButton, [this] { tabs_.selectPackSelector(); });
+    bind(tabs_.myTracksButton, [this] { tabs_.selectMyTracks(); });
+    bind(tabs_.moreButton, [this] { tabs_.selectMore(); });
+    if (swipes_.scrollUpButton && swipes_.scrollUpButton->button)
+        whileEnabled(swipes_.scrollUpButton->button->onClick.connect([this] { swipes_.ScrollUp(); }));
+    whileEnabled(
+        Signals::get<SelectPack>().connect([this](so::PackInfo* p) { choice_.onSelectPackHandler(p); }));
     whileEnabled(Input::onFingerSwipe().connect(
         [this](Finger& f, SwipeDirection d) { swipes_.onSwipe(f, static_cast<int>(d)); }));
 }
@@ -63,11 +64,9 @@ void TrackListEditorMB::onEnable() {
 void TrackListEditorMB::onDisable() { cameraSelectable_ = nullptr; }
 
 void TrackListEditorMB::onDestroy() {
-    stopCameraMoving();
+    swipes_.stopCameraMoving();
     if (I == this) I = nullptr;
 }
-
-void TrackListEditorMB::setPackBox(std::unique_ptr<so::PackBox> box) { choice_.setPackBox(std::move(box)); }
 
 GridList* TrackListEditorMB::grid() const { return trackList ? trackList : GridList::I; }
 

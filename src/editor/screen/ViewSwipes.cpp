@@ -21,7 +21,7 @@ using GridList = orlenti::Vesmira::comp::TrackList::TrackList;
 
 void ViewSwipes::onSwipe(Finger& f, int direction) {
     if (f.startedOverGui || BusyLocker::isBusy()) return;
-    UIPopup* editorView = editor_.tracklistEditorView;
+    UIPopup* editorView = editor_.tabs().tracklistEditorView;
     if (!editorView || !editorView->isVisible()) return;
     switch (static_cast<SwipeDirection>(direction)) {
         case SwipeDirection::Up:

@@ -34,10 +34,14 @@ public:
     void showScrollUpButton();
     void hideScrollUpButton();
     float getCameraTopY() const;
+    // Kills the running camera move (its completion does not run) and forgets it.
     void stopCameraMoving();
     void doSeekComplete();
     void selectCameraHandler();
     void deselectCameraHandler();
+    // Forgets the camera move without stopping it.
+    void nullifyCameraTweender() { cameraTweener = {}; }
+    // A camera move exists and is playing.
     bool cameraIsMoving() const { return cameraTweener.isPlaying(); }
 
 private:

@@ -112,7 +112,7 @@ void GridTransport::followPlayback() {
     const bool dragging = grid_.tlDragCameraSelectable && grid_.tlDragCameraSelectable->isSelected();
     if (dragging) return;
     grid_.moveIndicatorToTimePosition();
-    const bool cameraMoving = TrackListEditorMB::I && TrackListEditorMB::I->cameraIsMoving();
+    const bool cameraMoving = TrackListEditorMB::I && TrackListEditorMB::I->swipes().cameraIsMoving();
     if (cameraMoving) return;
     grid_.moveCameraToIndicatorPosition();
     grid_.fixCameraPosition();

@@ -20,7 +20,8 @@ using vz::comp::TrackListEditorMB;
 namespace {
 // The editor screen's current pack content, or null.
 Packs::PatternsPackSO* currentPackContent() {
-    vz::so::PackInfo* info = TrackListEditorMB::I ? TrackListEditorMB::I->currentPackInfo() : nullptr;
+    vz::so::PackInfo* info =
+        TrackListEditorMB::I ? TrackListEditorMB::I->packChoice().currentPackInfo() : nullptr;
     return info ? info->pack.get() : nullptr;
 }
 }  // namespace

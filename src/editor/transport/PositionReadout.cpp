@@ -35,7 +35,7 @@ void PositionReadout::update() {
     int bar = 1, beat = 1;
     barAndBeat(grid->indicatorTimePos, grid->barLengthMs, bar, beat);
     const auto* editor = vz::comp::TrackListEditorMB::I;
-    const auto* pack = editor ? editor->currentPack() : nullptr;
+    const auto* pack = editor ? editor->packChoice().currentPack() : nullptr;
     const int bpm = pack ? pack->tempo : 0;
     if (shown_ && bar == bar_ && beat == beat_ && bpm == bpm_) return;
     shown_ = true;

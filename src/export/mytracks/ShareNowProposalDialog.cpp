@@ -36,7 +36,7 @@ void ShareNowProposalDialog::showFor(const std::string& displayName, const std::
 
 void ShareNowProposalDialog::shareNow() {
     if (shareButton) shareButton->setInteractable(false);
-    if (auto* editor = comp::TrackListEditorMB::I) editor->forceToMyTracksView();
+    if (auto* editor = comp::TrackListEditorMB::I) editor->tabs().forceToMyTracksView();
     // The button says "Share now": the track's share starts, over My tracks.
     if (const auto path = wdgt::TrackFiles::pathOf(fileName_))
         platform::Share::shareFile(*path, "audio/mpeg");

@@ -25,7 +25,7 @@ protected:
     // have been built: its length is the mix's).
     static OfflineMixer offlineMix() {
         OfflineMixer mix;
-        mix.reset(editor().currentPack()->barSamples,
+        mix.reset(editor().packChoice().currentPack()->barSamples,
                   OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration()));
         std::vector<float> bar;
         for (int y = 0; y < 15; ++y)

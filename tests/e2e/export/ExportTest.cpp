@@ -49,7 +49,7 @@ protected:
     void TearDown() override { ExportScreensTest::TearDown(); }
     static TrackListExporterMB& exporter() { return *TrackListExporterMB::I; }
     static std::string dataFile(const std::string& name) { return exporter().getAbsName(name); }
-    static std::string title() { return editor().currentPackInfo()->title; }
+    static std::string title() { return editor().packChoice().currentPackInfo()->title; }
     static std::vector<orm::Exportition> records() { return orm::Exportition::getAll(); }
     static bool shown(const char* popup) {
         auto v = PopupManager::visiblePopups();
@@ -118,7 +118,7 @@ TEST_F(ExportTest, TheDefaultExportStoresTheMp3AndItsRecordAndTheSongDecodesToIt
     ASSERT_EQ(rs.size(), 1u);
     EXPECT_EQ(rs[0].displayName, "My Song");
     EXPECT_EQ(rs[0].fileName, mp3);
-    EXPECT_EQ(rs[0].packName, editor().currentPackInfo()->packName);
+    EXPECT_EQ(rs[0].packName, editor().packChoice().currentPackInfo()->packName);
     EXPECT_NEAR(rs[0].clipLength, TrackList::I->myDirector->duration(), 1e-9);
     EXPECT_EQ(audioFiles(), std::vector<std::string>{mp3});  // the WAV is gone, no temporary file left
     EXPECT_TRUE(shown("ShareNowProposalDialog"));
@@ -260,7 +260,7 @@ TEST_F(ExportTest, AnExistingFileIsNeverOverwrittenTheNextFreeNumberIsProposed) 
 
 TEST_F(ExportTest, APackTitleCannotNameAPathOutsideTheDataDirectory) {
     placeTiles();
-    editor().currentPackInfo()->title = "../../evil";
+    editor().packChoice().currentPackInfo()->title = "../../evil";
     exportNamed(std::nullopt);
     EXPECT_EQ(exporter().lastProposalName, ".._.._evil 1");
     ASSERT_TRUE(waitForTheExport());

@@ -53,7 +53,7 @@ protected:
     std::string storeComposition() {
         EXPECT_TRUE(openEditor(0));
         placeTiles();
-        packName = editor().currentPackInfo()->packName;
+        packName = editor().packChoice().currentPackInfo()->packName;
         // The player knows the song's length once its timeline is built.
         TrackList::I->PlayOrPause(false);
         EXPECT_TRUE(app->until([] { return TrackList::I->isPlaying(); }));
@@ -179,7 +179,7 @@ TEST_F(RenderCommandTest, TheOutputIsANewMp3OrAnExistingOneOutsideTheDataFolderW
 TEST_F(RenderCommandTest, AnEmptyCompositionAndMissingContentAreTold) {
     // Opened once and left empty: the pack's content is cached, its composition has no cell.
     ASSERT_TRUE(openPack(1));
-    const std::string second = editor().currentPackInfo()->packName;
+    const std::string second = editor().packChoice().currentPackInfo()->packName;
     app.reset();
     const std::string out = quoted(tmp->path / "x.mp3");
     CommandRun r = runBinary(

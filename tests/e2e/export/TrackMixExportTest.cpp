@@ -39,8 +39,8 @@ protected:
         ASSERT_TRUE(app->until([] {
             auto* e = comp::TrackListEditorMB::I;
             return e && DBSingleton::I && DBSingleton::I->initialized && !BusyLocker::isBusy() &&
-                   e->isChoosingPack() && !e->packSelectorViewIsBusy() && App::I && App::I->packSelector &&
-                   App::I->packSelector->isReady();
+                   e->packChoice().isChoosingPack() && !e->packChoice().packSelectorViewIsBusy() && App::I &&
+                   App::I->packSelector && App::I->packSelector->isReady();
         }));
         app->frames(2);
     }
@@ -59,7 +59,7 @@ protected:
     std::vector<float> exportMix() {
         auto& ex = *TrackListExporterMB::I;
         ex.framePacing = false;
-        ex.mix().reset(editor().currentPack()->barSamples,
+        ex.mix().reset(editor().packChoice().currentPack()->barSamples,
                        OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration()));
         ex.mix().setLimiter(Engine::instance().audio().mixer().limiterEnabled());
         bool done = false;
@@ -76,7 +76,7 @@ protected:
     static std::vector<float> expectedMix(const std::map<int, float>& gains) {
         OfflineMixer mix;
         mix.setLimiter(Engine::instance().audio().mixer().limiterEnabled());
-        mix.reset(editor().currentPack()->barSamples,
+        mix.reset(editor().packChoice().currentPack()->barSamples,
                   OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration()));
         std::vector<float> bar;
         for (int y = 0; y < 15; ++y)

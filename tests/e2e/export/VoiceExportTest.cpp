@@ -54,7 +54,7 @@ TEST_F(VoiceExportTest, ARecordingsTailShorterThanABarIsExported) {
     ASSERT_GE(col, 0);
     auto* voice = voiceTile();
     ASSERT_TRUE(voice && voice->isVoice() && voice->audioPattern() && voice->audioPattern()->audioClip);
-    const int barSamples = editor().currentPack()->barSamples;
+    const int barSamples = editor().packChoice().currentPack()->barSamples;
     const int64_t take = voice->audioPattern()->audioClip->frames().count();
     ASSERT_GT(take, barSamples);
     ASSERT_LT(take, 2 * barSamples);

@@ -71,8 +71,8 @@ protected:
         ASSERT_TRUE(app->until([] {
             auto* e = comp::TrackListEditorMB::I;
             return e && DBSingleton::I && DBSingleton::I->initialized && !BusyLocker::isBusy() &&
-                   e->isChoosingPack() && !e->packSelectorViewIsBusy() && App::I && App::I->packSelector &&
-                   App::I->packSelector->isReady();
+                   e->packChoice().isChoosingPack() && !e->packChoice().packSelectorViewIsBusy() && App::I &&
+                   App::I->packSelector && App::I->packSelector->isReady();
         }));
         app->frames(2);
     }
