@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -428,6 +429,163 @@ TEST_F(StaticFileServing, IsolatedFolderCarriesCrossOriginIsolation) {
     auto missing = client_->Get("/web/none.js");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
+}
+
+std::string gzipped(const std::string& data) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, data.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A file with a current gzipped twin goes out as that twin to a client that accepts gzip, and as
+// it is to one that does not, asks for a range, or when the twin is older than the file.
+TEST_F(StaticFileServing, SendsTheGzippedTwinOnlyToClientsThatAcceptIt) {
+    fs::create_directories(root_ / "web");
+    const std::string js = "var vesmira = 1;\n" + digits(20000);
+    write(root_ / "web" / "app.js", js);
+    const std::string gz = gzipped(js);
+    ASSERT_LT(gz.size(), js.size() / 4);
+    write(root_ / "web" / "app.js.gz", gz);
+    client_->set_decompress(false);  // the bytes as they travel
+
+    struct Case {
+        const char* acceptEncoding;
+        bool gzip;
+    } cases[] = {
+        {"gzip, deflate, br", true},
+        {"GZIP", true},
+        {"deflate, gzip;q=0.5", true},
+        {"*", true},
+        {"x-gzip", true},
+        {"", false},
+        {"identity", false},
+        {"br", false},
+        {"gzip;q=0", false},
+        {"gzip; q=0.0", false},
+        {"*, gzip;q=0", false},
+    };
+    for (const Case& c : cases) {
+        httplib::Headers headers;
+        if (*c.acceptEncoding) headers.emplace("Accept-Encoding", c.acceptEncoding);
+        auto res = client_->Get("/web/app.js", headers);
+        ASSERT_TRUE(res) << c.acceptEncoding;
+        EXPECT_EQ(res->status, 200) << c.acceptEncoding;
+        EXPECT_EQ(res->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+        EXPECT_EQ(res->get_header_value("Vary"), "Accept-Encoding");
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), c.gzip ? "gzip" : "") << c.acceptEncoding;
+        EXPECT_EQ(res->body, c.gzip ? gz : js) << c.acceptEncoding;
+        EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(c.gzip ? gz.size() : js.size()));
+    }
+    // A client that decodes what it gets sees the file itself.
+    client_->set_decompress(true);
+    auto decoded = client_->Get("/web/app.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->body, js);
+    client_->set_decompress(false);
+
+    auto ranged = client_->Get("/web/app.js", {{"Accept-Encoding", "gzip"}, {"Range", "bytes=0-2"}});
+    ASSERT_TRUE(ranged);
+    EXPECT_EQ(ranged->status, 206);
+    EXPECT_EQ(ranged->body, "var");
+    EXPECT_FALSE(ranged->has_header("Content-Encoding"));
+
+    auto head = client_->Head("/web/app.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(gz.size()));
+
+    // A rebuilt file whose twin was not made again: the file as it is, never the stale twin.
+    const std::string rebuilt = "var vesmira = 2;\n" + digits(20000);
+    write(root_ / "web" / "app.js", rebuilt);
+    fs::last_write_time(root_ / "web" / "app.js",
+                        fs::last_write_time(root_ / "web" / "app.js.gz") + std::chrono::seconds(2));
+    auto fresh = client_->Get("/web/app.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->has_header("Content-Encoding"));
+    EXPECT_EQ(fresh->body, rebuilt);
+
+    // Files without a twin are never announced as varying.
+    auto plainFile = client_->Get("/remote/catalog.json", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(plainFile);
+    EXPECT_FALSE(plainFile->has_header("Content-Encoding"));
+    EXPECT_FALSE(plainFile->has_header("Vary"));
+}
+
+// Validators: the tag or date a client cached gets 304 while the file is unchanged, and the file
+// again once it changed; each encoding has its own tag.
+TEST_F(StaticFileServing, ACachedCopyIsRevalidatedNotSentAgain) {
+    fs::create_directories(root_ / "web");
+    const std::string wasm = digits(30000);
+    write(root_ / "web" / "app.wasm", wasm);
+    write(root_ / "web" / "app.wasm.gz", gzipped(wasm));
+    client_->set_decompress(false);
+
+    auto first = client_->Get("/web/app.wasm");
+    ASSERT_TRUE(first);
+    const std::string tag = first->get_header_value("ETag");
+    const std::string date = first->get_header_value("Last-Modified");
+    ASSERT_FALSE(tag.empty());
+    ASSERT_FALSE(date.empty());
+    EXPECT_EQ(tag.front(), '"');
+    EXPECT_EQ(first->get_header_value("Cache-Control"), "no-cache");
+    auto zipped = client_->Get("/web/app.wasm", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(zipped);
+    const std::string zippedTag = zipped->get_header_value("ETag");
+    EXPECT_NE(zippedTag, tag);
+
+    struct Case {
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {{{"If-None-Match", tag}}, 304},
+        {{{"If-None-Match", "W/" + tag}}, 304},
+        {{{"If-None-Match", "\"other\", " + tag}}, 304},
+        {{{"If-None-Match", "*"}}, 304},
+        {{{"If-None-Match", "\"other\""}}, 200},
+        {{{"If-None-Match", zippedTag}}, 200},  // the gzipped bytes are not what this client gets
+        {{{"If-None-Match", zippedTag}, {"Accept-Encoding", "gzip"}}, 304},
+        {{{"If-Modified-Since", date}}, 304},
+        {{{"If-Modified-Since", "Thu, 01 Jan 1970 00:00:00 GMT"}}, 200},
+        {{{"If-Modified-Since", "yesterday"}}, 200},
+        // A tag that no longer matches wins over a date that would.
+        {{{"If-None-Match", "\"other\""}, {"If-Modified-Since", date}}, 200},
+    };
+    for (const Case& c : cases) {
+        auto res = client_->Get("/web/app.wasm", c.headers);
+        ASSERT_TRUE(res);
+        const std::string what = c.headers.begin()->first + ": " + c.headers.begin()->second;
+        EXPECT_EQ(res->status, c.status) << what;
+        if (c.status == 304) {
+            EXPECT_TRUE(res->body.empty()) << what;
+            EXPECT_FALSE(res->get_header_value("ETag").empty()) << what;
+        } else {
+            EXPECT_EQ(res->body.size(),
+                      res->has_header("Content-Encoding") ? zipped->body.size() : wasm.size());
+        }
+    }
+
+    // Rebuilt (with its twin): the old tag gets the new file.
+    const std::string rebuilt = digits(30001);
+    write(root_ / "web" / "app.wasm", rebuilt);
+    write(root_ / "web" / "app.wasm.gz", gzipped(rebuilt));
+    auto again = client_->Get("/web/app.wasm", {{"If-None-Match", tag}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200);
+    EXPECT_EQ(again->body, rebuilt);
+    EXPECT_NE(again->get_header_value("ETag"), tag);
+    auto againZipped =
+        client_->Get("/web/app.wasm", {{"If-None-Match", zippedTag}, {"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(againZipped);
+    EXPECT_EQ(againZipped->status, 200);
+    EXPECT_EQ(againZipped->body, gzipped(rebuilt));
 }
 
 TEST(StaticFileServer, ResolvesOnlyRegularFilesInsideTheRoot) {

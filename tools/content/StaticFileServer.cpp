@@ -1,9 +1,15 @@
 #include "content/StaticFileServer.h"
 
 #include <httplib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <vector>
 
 #include "content/GuardedHttpServer.h"
 #include "platform/core/Log.h"
@@ -48,6 +54,68 @@ bool clampRanges(const httplib::Request& req, long long size) {
         if (last < first) return false;
     }
     ranges[0] = {first, last};
+    return true;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The comma-separated members of a header value, trimmed, empty ones left out.
+std::vector<std::string> members(const std::string& value) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at <= value.size()) {
+        size_t end = value.find(',', at);
+        if (end == std::string::npos) end = value.size();
+        std::string m = trim(value.substr(at, end - at));
+        if (!m.empty()) out.push_back(std::move(m));
+        at = end + 1;
+    }
+    return out;
+}
+
+// What a validator is made of: the file's size and modification time to the nanosecond.
+struct Stamp {
+    long long size = -1;
+    time_t seconds = 0;
+    long nanos = 0;
+};
+
+bool stampOf(const fs::path& file, Stamp& out) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    out.size = static_cast<long long>(st.st_size);
+    out.seconds = st.st_mtim.tv_sec;
+    out.nanos = st.st_mtim.tv_nsec;
+    return true;
+}
+
+bool notOlder(const Stamp& a, const Stamp& b) {
+    return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanos >= b.nanos;
+}
+
+std::string httpDate(time_t t) {
+    struct tm tm {};
+    gmtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    return buf;
+}
+
+bool parseHttpDate(const std::string& text, time_t& out) {
+    struct tm tm {};
+    const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    if (!end || *end != '\0') return false;
+    out = timegm(&tm);
     return true;
 }
 
@@ -104,6 +172,33 @@ std::string StaticFileServer::contentType(const fs::path& file) {
     return "application/octet-stream";
 }
 
+bool StaticFileServer::acceptsGzip(const std::string& acceptEncoding) {
+    int gzip = -1, any = -1;  // -1: not named, 0: refused, 1: accepted
+    for (const std::string& m : members(acceptEncoding)) {
+        const size_t semi = m.find(';');
+        const std::string coding = lower(trim(m.substr(0, semi)));
+        bool accepted = true;
+        if (semi != std::string::npos) {
+            std::string param = lower(trim(m.substr(semi + 1)));
+            param.erase(std::remove_if(param.begin(), param.end(),
+                                       [](unsigned char c) { return std::isspace(c) != 0; }),
+                        param.end());
+            if (param.rfind("q=", 0) == 0) accepted = std::strtod(param.c_str() + 2, nullptr) > 0.0;
+        }
+        if (coding == "gzip" || coding == "x-gzip") gzip = accepted ? 1 : 0;
+        if (coding == "*") any = accepted ? 1 : 0;
+    }
+    return gzip >= 0 ? gzip == 1 : any == 1;
+}
+
+bool StaticFileServer::etagMatches(const std::string& ifNoneMatch, const std::string& etag) {
+    auto opaque = [](std::string tag) { return tag.rfind("W/", 0) == 0 ? tag.substr(2) : tag; };
+    for (const std::string& m : members(ifNoneMatch)) {
+        if (m == "*" || opaque(m) == opaque(etag)) return true;
+    }
+    return false;
+}
+
 int StaticFileServer::bind(const std::string& host, int port) {
     std::error_code ec;
     const fs::path root = fs::canonical(root_, ec);
@@ -125,10 +220,54 @@ int StaticFileServer::bind(const std::string& host, int port) {
             case Resolution::Ok:
                 break;
         }
-        std::error_code sizeError;
-        const auto size = fs::file_size(file, sizeError);
-        auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
-        if (sizeError || !*in) return plain(res, 404, "not found");
+        Stamp stamp;
+        if (!stampOf(file, stamp)) return plain(res, 404, "not found");
+        // The gzipped twin, when there is a current one beside the file.
+        fs::path body = file;
+        std::string encoding;
+        std::error_code twinError;
+        fs::path twin = file;
+        twin += ".gz";
+        const fs::path realTwin = fs::canonical(twin, twinError);
+        Stamp twinStamp;
+        const bool hasTwin = !twinError && inside(root, realTwin) &&
+                             fs::is_regular_file(realTwin, twinError) && stampOf(realTwin, twinStamp) &&
+                             notOlder(twinStamp, stamp);
+        // A range counts bytes of the file itself: ranged requests get it as it is.
+        if (hasTwin && req.ranges.empty() && acceptsGzip(req.get_header_value("Accept-Encoding"))) {
+            body = realTwin;
+            encoding = "gzip";
+        }
+        const Stamp& sent = encoding.empty() ? stamp : twinStamp;
+        char tag[96];
+        std::snprintf(tag, sizeof tag, "\"%llx-%lx-%llx%s\"", static_cast<long long>(sent.seconds),
+                      sent.nanos, sent.size, encoding.empty() ? "" : "-gz");
+        const std::string etag = tag;
+        res.set_header("ETag", etag);
+        res.set_header("Last-Modified", httpDate(stamp.seconds));
+        // Cached copies are kept but always revalidated: a rebuilt app is never served stale.
+        res.set_header("Cache-Control", "no-cache");
+        if (hasTwin) res.set_header("Vary", "Accept-Encoding");
+        if (!isolated_.empty() && req.path.rfind(isolated_, 0) == 0) {
+            res.set_header("Cross-Origin-Opener-Policy", "same-origin");
+            res.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+            res.set_header("Cross-Origin-Resource-Policy", "same-origin");
+        }
+        bool unchanged = false;
+        if (req.has_header("If-None-Match")) {
+            unchanged = etagMatches(req.get_header_value("If-None-Match"), etag);
+        } else if (time_t since = 0; req.has_header("If-Modified-Since") &&
+                                     parseHttpDate(req.get_header_value("If-Modified-Since"), since)) {
+            unchanged = stamp.seconds <= since;
+        }
+        if (unchanged) {
+            const_cast<httplib::Request&>(req).ranges.clear();
+            res.status = 304;
+            return;
+        }
+        const auto size = static_cast<uintmax_t>(sent.size);
+        auto in = std::make_shared<std::ifstream>(body, std::ios::binary);
+        if (!*in) return plain(res, 404, "not found");
         if (!clampRanges(req, static_cast<long long>(size))) {
             // httplib would cut this reply's own body to the range and add a second Content-Range.
             const_cast<httplib::Request&>(req).ranges.clear();
@@ -136,12 +275,7 @@ int StaticFileServer::bind(const std::string& host, int port) {
             return plain(res, 416, "range not satisfiable");
         }
         res.set_header("Accept-Ranges", "bytes");
-        res.set_header("Cache-Control", "no-cache");
-        if (!isolated_.empty() && req.path.rfind(isolated_, 0) == 0) {
-            res.set_header("Cross-Origin-Opener-Policy", "same-origin");
-            res.set_header("Cross-Origin-Embedder-Policy", "require-corp");
-            res.set_header("Cross-Origin-Resource-Policy", "same-origin");
-        }
+        if (!encoding.empty()) res.set_header("Content-Encoding", encoding);
         if (size == 0) {
             // httplib sends a provider of no bytes without any length.
             res.set_content(std::string(), contentType(file));

@@ -4,6 +4,10 @@
 // every request path must resolve, symlinks included, to a file inside the root. Other methods
 // get 405 before any body is read. Connections are bounded in time (GuardedHttpServer), so slow
 // or idle clients cannot hold the server.
+// A file with a gzipped twin beside it ("x.wasm.gz", at least as new as "x.wasm") is sent as that
+// twin with Content-Encoding: gzip to clients that accept gzip. Every file carries an ETag and
+// Last-Modified; a client that names the current one gets 304, so a browser revalidates what it
+// cached instead of downloading it again, and never keeps a rebuilt file stale.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,6 +43,10 @@ public:
     static Resolution resolve(const std::filesystem::path& canonicalRoot, const std::string& requestPath,
                               std::filesystem::path& file);
     static std::string contentType(const std::filesystem::path& file);
+    // Whether an Accept-Encoding header value admits gzip (a q of 0 refuses it).
+    static bool acceptsGzip(const std::string& acceptEncoding);
+    // Whether an If-None-Match header value names `etag` (weak comparison; "*" names any).
+    static bool etagMatches(const std::string& ifNoneMatch, const std::string& etag);
 
 private:
     std::filesystem::path root_;

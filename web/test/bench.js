@@ -2,8 +2,10 @@
 // headless (software GL). Prints `bench NAME: VALUE UNIT` lines:
 //   web-first-load   empty browser cache and data: navigation to the app's catalogue on screen
 //   web-warm-load    the same page again (second start, data kept): to the catalogue taking touch
-//   web-app-bytes    what the page downloads before the app starts (the server sends it as is)
-//   web-app-bytes-gzip  the same, as a compressing server would send it
+//   web-app-bytes    what the browser downloads of the page and the app (web/) on a first load,
+//                    as the server sends it (gzipped where the browser accepts it, headers too)
+//   web-app-bytes-raw   the same files as they are on disk
+//   web-warm-load-bytes  what the browser downloads of them again on the second start
 //   web-full-grid-frame  median milliseconds of the app's own frame (main thread) in the editor
 //                    with every row filled (a finger dragging the view back and forth)
 //   web-export-full-grid  the export of that grid, from Confirm to the finished MP3
@@ -13,7 +15,6 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const { SITE, startServer, launch, AppPage, sleep } = require('./lib.js');
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
@@ -90,22 +91,47 @@ async function fullGrid(server, dir) {
   }
 }
 
+// Bytes the browser received for the page's own files (under /web/), headers included, counted
+// from the browser's network events; `files` counts the responses.
+async function watchWeb(page) {
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Network.enable');
+  const urls = new Map();
+  const seen = { bytes: 0, files: 0 };
+  cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
+  cdp.on('Network.loadingFinished', (e) => {
+    const url = urls.get(e.requestId);
+    if (url && new URL(url).pathname.startsWith('/web/')) {
+      seen.bytes += e.encodedDataLength;
+      seen.files += 1;
+    }
+  });
+  return seen;
+}
+
 (async () => {
   const server = await startServer();
   const runs = Number(process.env.VZ_WEB_BENCH_RUNS || 3);
-  const first = [], warm = [];
+  const first = [], warm = [], firstBytes = [], warmBytes = [];
+  let files = 0;
   try {
     for (let i = 0; i < runs; i++) {
       const b = await launch();
       try {
-        const app = await AppPage.open(b.browser, server.page, 'bench');
+        let seen = null;
+        const app = await AppPage.open(b.browser, server.page, 'bench', undefined,
+                                       async (page) => { seen = await watchWeb(page); });
         first.push(await msUntil(app, (d) => d.views.includes('PackSelector')));
+        firstBytes.push(seen.bytes);
+        files = seen.files;
         // Past the first start (its pack downloaded), a second start of the same page.
         await app.waitDump((d) => d.popups.includes('FirstTutorialDialog'), 'the first start', 180000);
         await app.page.evaluate(() => window.vesmira.flush());
+        seen.bytes = 0;
         await app.page.reload({ waitUntil: 'load' });
         warm.push(await msUntil(app, (d) => d.views.includes('PackSelector') && d.busy === 0 &&
                                            !d.views.includes('BusyViewLocker')));
+        warmBytes.push(seen.bytes);
       } finally {
         await b.close();
       }
@@ -124,12 +150,11 @@ async function fullGrid(server, dir) {
   }
   console.log(`bench web-first-load: ${(median(first) / 1000).toFixed(2)} s`);
   console.log(`bench web-warm-load: ${(median(warm) / 1000).toFixed(2)} s`);
-  let bytes = 0, gz = 0;
-  for (const f of ['index.html', 'shell.js', 'vesmira.js', 'vesmira.worker.js', 'vesmira.wasm', 'vesmira.data']) {
-    const data = fs.readFileSync(path.join(SITE, 'web', f));
-    bytes += data.length;
-    gz += zlib.gzipSync(data, { level: 6 }).length;
-  }
-  console.log(`bench web-app-bytes: ${(bytes / 1e6).toFixed(2)} MB`);
-  console.log(`bench web-app-bytes-gzip: ${(gz / 1e6).toFixed(2)} MB`);
+  let raw = 0;
+  for (const f of ['index.html', 'shell.js', 'vesmira.js', 'vesmira.worker.js', 'vesmira.wasm', 'vesmira.data'])
+    raw += fs.statSync(path.join(SITE, 'web', f)).size;
+  console.log(`first load: ${files} files of the page received`);
+  console.log(`bench web-app-bytes: ${(median(firstBytes) / 1e6).toFixed(2)} MB`);
+  console.log(`bench web-app-bytes-raw: ${(raw / 1e6).toFixed(2)} MB`);
+  console.log(`bench web-warm-load-bytes: ${(median(warmBytes) / 1e6).toFixed(3)} MB`);
 })().catch((e) => { console.error(e); process.exit(1); });

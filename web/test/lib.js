@@ -73,10 +73,13 @@ class AppPage {
     page.on('pageerror', (e) => this.log.push('pageerror: ' + e.message));
   }
 
-  static async open(browser, url, name, viewport = { width: 405, height: 720, deviceScaleFactor: 2 }) {
+  // `before(page)` runs before the page is loaded (to watch its network, say).
+  static async open(browser, url, name, viewport = { width: 405, height: 720, deviceScaleFactor: 2 },
+                    before = null) {
     const page = await browser.newPage();
     await page.setViewport({ ...viewport, isMobile: true, hasTouch: true });
     const app = new AppPage(page, name);
+    if (before) await before(page);
     await page.goto(url, { waitUntil: 'load' });
     return app;
   }
