@@ -48,7 +48,9 @@ async function launch(extraArgs = []) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--user-data-dir=' + profile, '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
-    '--autoplay-policy=no-user-gesture-required', ...extraArgs];
+    '--autoplay-policy=no-user-gesture-required',
+    // Containers often give /dev/shm only a few MB, too little for the renderer.
+    '--disable-dev-shm-usage', ...extraArgs];
   // Chromium will not start as root with its sandbox; users are not root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
