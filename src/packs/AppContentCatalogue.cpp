@@ -70,6 +70,13 @@ AppContentCatalogue::Catalogue::DownloadHandle AppContentCatalogue::downloadDepe
     return c.downloadDependencies(key);
 }
 
+AppContentCatalogue::Catalogue::KeysHandle AppContentCatalogue::downloadedKeys(
+    std::vector<std::string> keys) {
+    Catalogue& c = get();
+    ++state().counts.cacheChecks;
+    return c.downloadedKeys(std::move(keys));
+}
+
 AppContentCatalogue::Catalogue::LoadHandle AppContentCatalogue::loadContent(
     const platform::ContentLocation& location) {
     Catalogue& c = get();

@@ -4,6 +4,7 @@
 // setting has changed since (a new app instance in the same process, as tests start). Every
 // operation the app asks of it is counted, for the log and for tests. Main thread only.
 #include <string>
+#include <vector>
 
 #include "platform/content/RemoteContentCatalogue.h"
 
@@ -15,6 +16,7 @@ public:
 
     struct Counts {
         int lookups = 0, sizes = 0, downloads = 0, loads = 0;
+        int cacheChecks = 0;  // ask nothing of the server: not in total()
         int total() const { return lookups + sizes + downloads + loads; }
     };
 
@@ -27,6 +29,7 @@ public:
     static Catalogue::LocationsHandle lookUpLocations(const std::string& key);
     static Catalogue::SizeHandle getDownloadSize(const std::string& key);
     static Catalogue::DownloadHandle downloadDependencies(const std::string& key);
+    static Catalogue::KeysHandle downloadedKeys(std::vector<std::string> keys);
     static Catalogue::LoadHandle loadContent(const platform::ContentLocation& location);
 };
 

@@ -1,12 +1,14 @@
 #include "packs/PackInfoWidget.h"
 
 #include "appcore/AppSignals.h"
+#include "packs/DownloadPackDialog.h"
 #include "packs/PackSelector.h"
 #include "palette/PackInfo.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Toast.h"
 
 namespace orlenti::Vesmira::comp {
 
@@ -30,6 +32,7 @@ void PackInfoWidget::onEnable() {
     // that time: it takes the selector's state now.
     vz::wdgt::PackSelector* s = packSelector ? packSelector : vz::wdgt::PackSelector::I;
     if (s && button) button->setInteractable(s->interactive());
+    render();
 }
 
 const std::string& PackInfoWidget::packName() const {
@@ -41,13 +44,32 @@ void PackInfoWidget::setPackInfo(vz::so::PackInfo* info) {
     _packInfo = info;
     if (!info) return;
     if (titleLabel) titleLabel->text = info->title;
-    if (genreLabel) genreLabel->text = info->genre;
+    const std::string facts = factsText(*info);
+    if (factsLabel) {
+        factsLabel->text = facts.empty() ? info->genre : facts;
+        if (genreLabel) genreLabel->text = facts.empty() ? "" : info->genre;
+    } else if (genreLabel) {
+        genreLabel->text = info->genre;
+    }
+    if (downloadSizeLabel)
+        downloadSizeLabel->text =
+            info->downloadBytes > 0 ? vz::DownloadPackDialog::sizeText(info->downloadBytes) : "";
     if (coverImage) coverImage->image = info->coverSprite;
     render();
 }
 
+std::string PackInfoWidget::factsText(const vz::so::PackInfo& info) {
+    std::string out = info.tempo > 0 ? std::to_string(info.tempo) + " BPM" : "";
+    if (!info.key.empty()) out += (out.empty() ? "" : " \u00b7 ") + info.key;
+    return out;
+}
+
 void PackInfoWidget::render() {
     if (!_packInfo) return;
+    // Only once it is known: a card does not claim a download the cache may not need.
+    if (downloadBadge)
+        downloadBadge->setActive(_packInfo->isAvailable() && _packInfo->downloadBytes > 0 &&
+                                 _packInfo->downloaded == false);
     if (!_packInfo->isAvailable()) {  // coming soon
         if (comingSoonImage) comingSoonImage->setActive(true);
         if (previewPackButton) previewPackButton->node().setActive(false);
@@ -77,7 +99,12 @@ void PackInfoWidget::renderStopButton() {
 void PackInfoWidget::previewPack() { Signals::get<vz::PlayPreviewForPIW>().dispatch(this); }
 
 void PackInfoWidget::startLoadingPack() {
-    if (!_packInfo || !_packInfo->isAvailable()) return;
+    if (!_packInfo) return;
+    if (!_packInfo->isAvailable()) {
+        vz::platform::Toast::show(_packInfo->availableSince.empty() ? "Coming soon"
+                                                                    : _packInfo->availableSince);
+        return;
+    }
     Signals::get<vz::SelectPack>().dispatch(_packInfo);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// One pack card of the catalogue: cover, title, genre, hit badge, coming-soon overlay and a
-// preview button with a play or stop icon. Tapping the card asks for the pack (SelectPack) when
-// it is available; the preview button asks the selector to toggle its preview
+// One pack card of the catalogue: cover, title, the pack's tempo and key, genre, hit badge, the
+// download size of a pack not downloaded yet, coming-soon overlay and a preview button with a
+// play or stop icon. Tapping the card asks for the pack (SelectPack) when it is available, and
+// says when it comes when it is not; the preview button asks the selector to toggle its preview
 // (PlayPreviewForPIW). While enabled it follows the selector's signals. Main thread only.
 #include <string>
 
@@ -33,6 +34,11 @@ public:
     vz::platform::ImagePtr playSprite, stopSprite;
     vz::platform::UIText* titleLabel = nullptr;
     vz::platform::UIText* genreLabel = nullptr;  // optional
+    // "150 BPM · F minor" under the title; the genre takes its line when the catalogue has neither.
+    vz::platform::UIText* factsLabel = nullptr;  // optional
+    // Shown while the pack is known not to be downloaded: "4.8 MB".
+    vz::platform::Node* downloadBadge = nullptr;  // optional
+    vz::platform::UIText* downloadSizeLabel = nullptr;
     vz::platform::UIImage* coverImage = nullptr;
     vz::platform::Node* indicatorHit = nullptr;
     vz::platform::Node* comingSoonImage = nullptr;
@@ -48,7 +54,9 @@ public:
     void renderStopButton();
     // The preview button's action.
     void previewPack();
-    // The card's action: an available pack is asked for; a coming-soon one does nothing.
+    // "150 BPM · F minor", "150 BPM", "F minor" or empty: what the descriptor has.
+    static std::string factsText(const vz::so::PackInfo& info);
+    // The card's action: an available pack is asked for; a coming-soon one says when it comes.
     void startLoadingPack();
     void enableInteractive();
     void disableInteractive();

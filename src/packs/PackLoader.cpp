@@ -36,6 +36,13 @@ WaitUntil untilDoneOrCancelled(const H& handle) {
     return WaitUntil{[&handle] { return handle.isDone() || BusyLocker::networkCancelRequested(); }};
 }
 
+// The cards show a download size only while the pack is not downloaded.
+void markDownloaded(so::PackInfo& info, bool downloaded) {
+    if (info.downloaded == downloaded) return;
+    info.downloaded = downloaded;
+    platform::Signals::get<RefreshPackSelectorSignal>().dispatch();
+}
+
 }  // namespace
 
 Routine PackLoader::preparePack(so::PackInfo& info, std::function<void()> onReady,
@@ -133,6 +140,8 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
     if (givenUp(size)) co_return;
     // A download that failed shows up as a failed load below; its reason is the one to tell.
     failure = fromContent(size.failure());
+    const bool own = packNameToLoad == info.packName;
+    if (own && size.succeeded()) markDownloaded(info, size.result() == 0);
     if (size.result() > 0) {
         Log::info("pack " + packNameToLoad + ": downloading " + std::to_string(size.result()) + " bytes");
         auto download = AppContentCatalogue::downloadDependencies(packNameToLoad);
@@ -161,6 +170,7 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
         if (!cancelled && !download.result())
             Log::warning("pack " + packNameToLoad + ": the download did not complete: " + download.error());
         failure = cancelled ? Failure::Cancelled : fromContent(download.failure());
+        if (own && !cancelled && download.result()) markDownloaded(info, true);
         // Releasing a running download stops its transfer; files verified so far stay cached.
         download.release();
         if (dialog) {
@@ -193,6 +203,7 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
         co_return;
     }
     failure = Failure::None;
+    if (own) markDownloaded(info, true);  // it loaded from the cache
     co_await NextFrame{};
     info.pack = PatternsPackSO::fromContent(*info.ppHandle.result());
 }

@@ -6,6 +6,7 @@
 #include "appcore/AppSignals.h"
 #include "appcore/Constants.h"
 #include "appcore/Util.h"
+#include "packs/AppContentCatalogue.h"
 #include "packs/PackBox.h"
 #include "packs/PackGenresController.h"
 #include "packs/PackInfoWidget.h"
@@ -70,12 +71,29 @@ void PackSelector::onEnable() {
     turnInteractiveOn();
     layout();
     refresh();
+    startRoutine(checkDownloaded());
     // The check outlives this page (it runs on the app root).
     if (Util::shouldCheckUpdates() && AppRoot::I)
         AppRoot::I->startRootRoutine(
             Util::CheckUpdateRoutine(orlenti::Vesmira::Constants::REMOTE_URL_PREFIX));
     if (Util::shouldShowUpdateProposal() && platform::PopupManager::get("UpdateProposalDialog"))
         platform::PopupManager::showPopup("UpdateProposalDialog");
+}
+
+platform::Routine PackSelector::checkDownloaded() {
+    if (!packBox) co_return;
+    std::vector<std::string> keys;
+    for (const auto& p : packBox->packInfos)
+        if (!p->downloaded) keys.push_back(p->packName);
+    if (keys.empty()) co_return;
+    auto check = AppContentCatalogue::downloadedKeys(keys);
+    co_await platform::WaitUntil{[&check] { return check.isDone(); }};
+    if (!check.succeeded()) co_return;
+    const auto& cached = check.result();
+    for (const std::string& key : keys)
+        if (so::PackInfo* p = packBox->findByPackName(key); p && !p->downloaded)
+            p->downloaded = std::find(cached.begin(), cached.end(), key) != cached.end();
+    refresh();
 }
 
 void PackSelector::onDisable() { stopAllPreviews(); }

@@ -87,6 +87,9 @@ private:
     void startPreview(orlenti::Vesmira::comp::PackInfoWidget* piw);
     void layout();
     platform::Routine startRoutine_();
+    // Looks in the content cache for the packs not known yet to be downloaded or not, for their
+    // cards' download size.
+    platform::Routine checkDownloaded();
 
     bool interactive_ = true;
 };

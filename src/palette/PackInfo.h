@@ -39,7 +39,10 @@ public:
     std::int64_t downloadBytes = 0;
     platform::ImagePtr coverSprite;
 
-    // Run-time. The loaded content, or null until loaded and again once unloaded.
+    // Run-time. Whether every file of the pack is in the content cache; unknown until the cache
+    // was looked at, or a download size was asked for.
+    std::optional<bool> downloaded;
+    // The loaded content, or null until loaded and again once unloaded.
     orlenti::Vesmira::Packs::PatternsPackSOPtr pack;
     // Catalogue locations of packName, kept after the first lookup that found any.
     std::optional<std::vector<platform::ContentLocation>> myLocations;

@@ -35,7 +35,7 @@ namespace {
 constexpr float kFooterHeight = 190;
 constexpr float kHeaderHeight = 330;
 constexpr float kLastPackHeight = 170;
-constexpr float kRowHeight = 590;
+constexpr float kRowHeight = 640;
 constexpr float kCardWidth = 360;
 constexpr float kCardGap = 36;
 constexpr float kSideMargin = 60;
@@ -193,7 +193,7 @@ GenreCellView* genreRow(Node* parent) {
 
 PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     Node* card = Node::createUI("Card", parent);
-    card->rect = Layout::topLeft(0, 0, width, width + 150);
+    card->rect = Layout::topLeft(0, 0, width, width + 200);
     auto* hit = card->addComponent<UIImage>();
     hit->color = {0, 0, 0, 0};
     auto* button = card->addComponent<Button>();
@@ -208,16 +208,31 @@ PackInfoWidget* CatalogueView::makeCard(Node* parent, float width) {
     w->coverImage->cornerRadius = 24;  // as its frame and the coming-soon veil over it
     w->titleLabel = label(card, "Title", Layout::topLeft(4, width + 18, width - 8, 52), "",
                           {.size = 38, .color = Theme::text, .bold = true});
-    w->genreLabel = label(card, "GenreText", Layout::topLeft(4, width + 72, width - 8, 44), "",
-                          {.size = 34, .color = Theme::textDim});
+    // The pack's tempo and key, which the cover also paints (too small to read there).
+    w->factsLabel = label(card, "Facts", Layout::topLeft(4, width + 72, width - 8, 44), "",
+                          {.size = 34, .color = Theme::textDim, .minSize = Theme::minTextSize});
+    w->genreLabel = label(card, "GenreText", Layout::topLeft(4, width + 122, width - 136, 44), "",
+                          {.size = 34, .color = Theme::textDim, .minSize = Theme::minTextSize});
 
     Node* badge = Widgets::panel(card, "HitBadge", Theme::hit, 22);
-    badge->rect = Layout::topRight(0, width + 72, 124, 46);
+    badge->rect = Layout::topRight(0, width + 122, 124, 46);
     badge->getComponent<UIImage>()->raycastTarget = false;
     image(badge, "Star", Layout::topLeft(12, 10, 28, 28), Icons::get("star"), Theme::background);
     label(badge, "Text", Layout::topLeft(44, 2, 76, 42), "HIT",
           {.size = Theme::minTextSize, .color = Theme::background, .bold = true});
     w->indicatorHit = badge;
+
+    // What opening the pack will download, over the cover's top left corner (the cover paints
+    // only the genre there, which the card prints below).
+    Node* size = Widgets::panel(card, "DownloadSize", Color{0.04f, 0.04f, 0.06f, 0.78f}, 28);
+    size->rect = Layout::topLeft(16, 16, std::min(196.f, width - 148), 60);
+    size->getComponent<UIImage>()->raycastTarget = false;
+    image(size, "Icon", Layout::topLeft(14, 13, 34, 34), Icons::get("download"), Theme::text);
+    w->downloadSizeLabel =
+        label(size, "Text", RectTransform::stretch(54, 0, 12, 0), "",
+              {.size = 34, .color = Theme::text, .bold = true, .minSize = Theme::minTextSize});
+    w->downloadBadge = size;
+    size->setActive(false);
 
     Node* preview = Widgets::panel(card, "PreviewButton", Color{0.04f, 0.04f, 0.06f, 0.78f}, 48);
     preview->rect = Layout::topRight(16, 16, 100, 100);

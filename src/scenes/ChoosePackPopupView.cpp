@@ -16,7 +16,7 @@ namespace vz::scenes {
 using namespace platform;
 
 Node* ChoosePackPopupView::build(Node* popups) {
-    Node* card = Widgets::dialog(popups, ChoosePackPopup::kClassName, "Choose a pack", "", 760);
+    Node* card = Widgets::dialog(popups, ChoosePackPopup::kClassName, "Choose a pack", "", 810);
     Node* root = card->parent();
     Node* area = Node::createUI("Cards", card);
     area->rect = RectTransform::stretch(40, 150, 40, 150);

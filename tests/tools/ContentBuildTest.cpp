@@ -179,14 +179,15 @@ void checkAppCatalogueMatchesThePacks(const fs::path& out) {
             marks.insert(pack["groups"][g]["mark"].get<std::string>());
         }
         // The card's facts: the pack's tempo and key, and what its download transfers (the
-        // manifest and every file it lists).
+        // manifest and every different file it lists).
         EXPECT_EQ(info["tempo"], pack["tempo"]);
         EXPECT_FALSE(info["key"].get<std::string>().empty());
         const fs::path manifest = remote() / "packs" / name / "manifest.json";
         std::uint64_t bytes = fs::file_size(manifest);
         const json listed = readJson(manifest);
+        std::set<std::string> hashes;  // files of one content come down once
         for (const auto& f : listed["files"]) {
-            bytes += f["size"].get<std::uint64_t>();
+            if (hashes.insert(f["sha256"].get<std::string>()).second) bytes += f["size"].get<std::uint64_t>();
             EXPECT_TRUE(fs::exists(remote() / "packs" / name / f["path"].get<std::string>())) << f["path"];
         }
         EXPECT_EQ(info["downloadBytes"].get<std::uint64_t>(), bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "platform/content/Sha256.h"
 
@@ -145,12 +146,14 @@ std::optional<std::uint64_t> CatalogWriter::downloadBytes(const fs::path& packDi
         error = "reading " + file.string();
         return std::nullopt;
     }
+    std::set<std::string> seen;  // files of the same content come down once
     for (const auto& f : j["files"]) {
-        if (!f.contains("size") || !f["size"].is_number_unsigned()) {
-            error = "reading " + file.string() + ": a file without its size";
+        if (!f.contains("size") || !f["size"].is_number_unsigned() || !f.contains("sha256") ||
+            !f["sha256"].is_string()) {
+            error = "reading " + file.string() + ": a file without its size or hash";
             return std::nullopt;
         }
-        total += f["size"].get<std::uint64_t>();
+        if (seen.insert(f["sha256"].get<std::string>()).second) total += f["size"].get<std::uint64_t>();
     }
     return total;
 }

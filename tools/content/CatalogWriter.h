@@ -22,8 +22,8 @@ public:
 
     static nlohmann::ordered_json packJson(const PackRecipe& pack);
     static nlohmann::ordered_json catalogJson(const std::vector<PackRecipe>& packs);
-    // `downloadBytes`: by packName, what a download of the pack transfers (its manifest and every
-    // file listed); a pack missing there gets no "downloadBytes".
+    // `downloadBytes`: by packName, what a first download of the pack transfers (see
+    // downloadBytes()); a pack missing there gets no "downloadBytes".
     static nlohmann::ordered_json packBoxJson(const std::vector<PackRecipe>& packs,
                                               const std::map<std::string, std::uint64_t>& downloadBytes = {});
 
@@ -31,7 +31,8 @@ public:
     // and writes packDir/manifest.json.
     static bool writeManifest(const std::filesystem::path& packDir, const std::string& key,
                               std::string& error);
-    // The manifest's size and the sizes it lists, summed; nullopt when it cannot be read.
+    // What a first download of the pack transfers: the manifest's size and the sizes of the
+    // different files it lists (by hash), summed; nullopt when it cannot be read.
     static std::optional<std::uint64_t> downloadBytes(const std::filesystem::path& packDir,
                                                       std::string& error);
     static bool writeJson(const std::filesystem::path& file, const nlohmann::ordered_json& json,

@@ -110,18 +110,38 @@ struct RemoteContentCatalogue::Shared {
             std::lock_guard<std::mutex> lock(mutex);
             if (catalog) return catalog;
         }
-        if (auto text = cache.readIndex(catalogIndexName())) {
-            std::string cachedError;
-            if (auto index = CatalogIndex::parse(*text, cachedError)) {
-                Log::info(std::string(kTag) + "using the cached catalogue");
-                auto shared = std::make_shared<const CatalogIndex>(std::move(*index));
-                std::lock_guard<std::mutex> lock(mutex);
-                catalog = shared;
-                return shared;
-            }
-            cache.removeIndex(catalogIndexName());
+        if (auto kept = keptCatalog()) {
+            Log::info(std::string(kTag) + "using the cached catalogue");
+            std::lock_guard<std::mutex> lock(mutex);
+            catalog = kept;
+            return kept;
         }
         return nullptr;
+    }
+
+    // The catalogue kept in the cache, or null.
+    std::shared_ptr<const CatalogIndex> keptCatalog() {
+        auto text = cache.readIndex(catalogIndexName());
+        if (!text) return nullptr;
+        std::string error;
+        if (auto index = CatalogIndex::parse(*text, error))
+            return std::make_shared<const CatalogIndex>(std::move(*index));
+        cache.removeIndex(catalogIndexName());
+        return nullptr;
+    }
+
+    // Whether every file of `key` is cached, by the catalogue of this run or the kept one.
+    bool isCached(const std::string& key, const std::shared_ptr<const CatalogIndex>& known) {
+        const std::vector<std::string> locations =
+            known ? known->locationsOf(key) : std::vector<std::string>{};
+        if (locations.empty()) return false;
+        for (const std::string& loc : locations) {
+            auto copy = completeManifest(loc);
+            if (!copy) return false;
+            for (const auto& f : copy->manifest.files())
+                if (!cache.hasObject(f.sha256, f.size)) return false;
+        }
+        return true;
     }
 
     // The manifest recorded as complete for `location`, if any.
@@ -341,6 +361,28 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
         op.result = true;
         op.ok = true;
         Log::info(std::string(kTag) + "downloaded " + key + " (" + std::to_string(total) + " bytes)");
+    });
+}
+
+RemoteContentCatalogue::KeysHandle RemoteContentCatalogue::downloadedKeys(std::vector<std::string> keys) {
+    auto shared = shared_;
+    return KeysHandle::start([shared, keys = std::move(keys)](auto& op, const std::atomic<bool>& cancel) {
+        std::shared_ptr<const CatalogIndex> known;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            known = shared->catalog;
+        }
+        // Not stored as this run's: the next lookup still asks the server.
+        if (!known) known = shared->keptCatalog();
+        for (const std::string& key : keys) {
+            if (cancelled(cancel)) {
+                op.error = "cancelled";
+                op.failure = ContentFailure::Cancelled;
+                return;
+            }
+            if (shared->isCached(key, known)) op.result.push_back(key);
+        }
+        op.ok = true;
     });
 }
 

@@ -30,6 +30,7 @@ public:
     using SizeHandle = ContentHandle<int64_t>;
     using DownloadHandle = ContentHandle<bool>;
     using LoadHandle = ContentHandle<std::shared_ptr<const PackContentData>>;
+    using KeysHandle = ContentHandle<std::vector<std::string>>;
 
     // `baseUrl`: the server's remote/ address; `cacheDir`: a folder inside the app's data dir.
     RemoteContentCatalogue(std::string baseUrl, std::string cacheDir, HttpOptions http = {});
@@ -49,6 +50,10 @@ public:
     // Downloads what `key` still lacks. percentComplete() rises from 0 to 1; the result says
     // whether every file arrived and verified.
     DownloadHandle downloadDependencies(const std::string& key);
+    // Of `keys`, those whose content is all in the cache, as far as the cache tells without a
+    // request: the catalogue last read (this run's, else the one kept) lists locations for the key
+    // and each location's complete manifest has all its files cached.
+    KeysHandle downloadedKeys(std::vector<std::string> keys);
     // Loads pack content from cached files (no network). Fails when a file is missing or
     // damaged, or the pack is malformed (logged with the reason).
     LoadHandle loadContent(const ContentLocation& location);
