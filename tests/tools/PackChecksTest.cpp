@@ -332,23 +332,46 @@ TEST_F(PackChecks, KicksAreTunedToTheRootOrFifthOfTheKey) {
     SoundFontSynth synth{SOUNDFONT};
     DrumKit kits{KITS};
     LoopRenderer renderer{synth, kits};
+    // As the loops play them: alone, in a big room (whose combs ring low), driven, under rolls
+    // and under recorded cymbals (whose rumble sits in the kick's band).
+    const char* loops[] = {
+        "  loop 1\n    kick x... .... .... ....\n",
+        "  loop 1\n    kick x... .... x... ....\n    fx space 0.5 0.8\n",
+        "  loop 1\n    kick x... ..x. .... ....\n    fx drive 2\n    fx limit 4\n",
+        "  loop 1\n    kick x.x. xxxx x... ..x.\n    snare .... x... .... x...\n",
+        "  loop 1\n    kick x... .... ..x. ....\n    hat x.x. x.x. x.x. x.x.\n    ride x.x. x.x. x.x. x.x.\n",
+    };
     for (const char* kit : {"808", "standard", "electronic", "rumpf", "audiophob"}) {
+        const bool sampled = std::string(kit) == "rumpf" || std::string(kit) == "audiophob";
         std::vector<double> pitches;
         for (const char* key : {"F minor", "A minor", "D major"}) {
             std::string s = std::string("pack k\ntitle K\ngenre Other\ntempo 120\nkey ") + key + "\n";
             for (const char* g : {"a", "b", "c", "d", "e"}) {
                 s += std::string("group ") + g + " \"" + g + "\" " + g + "\n  kit " + kit + "\n";
-                for (int l = 0; l < 4; ++l) s += "  loop 1\n    kick x... .... .... ....\n";
+                for (const char* l : loops) {
+                    // The audiophob kit has no ride.
+                    if (std::string(l).find("ride") != std::string::npos && std::string(kit) == "audiophob")
+                        s += "  loop 1\n    kick x... .... ..x. ....\n    hat x.x. x.x. x.x. x.x.\n";
+                    else
+                        s += l;
+                }
             }
             const auto r = RecipeParser::parseText(s, "k.recipe");
             ASSERT_TRUE(r.ok) << r.error;
-            auto loop = renderer.render(r.pack, r.pack.groups[0], 0);
-            ASSERT_TRUE(loop.ok) << loop.error;
-            const double hz = KickTuner::pitchHz(loop.audio);
-            ASSERT_GT(hz, 0) << kit;
-            EXPECT_LT(std::fabs(KickTuner::semitonesToKey(hz, key)), 0.35)
-                << kit << " in " << key << ": " << hz;
-            pitches.push_back(hz);
+            for (size_t l = 0; l < r.pack.groups[0].loops.size(); ++l) {
+                if (!sampled && l == 4) continue;  // the soundfont's cymbals are not sampled
+                const auto loop = renderer.render(r.pack, r.pack.groups[0], l);
+                ASSERT_TRUE(loop.ok) << loop.error;
+                ASSERT_FALSE(loop.kickOnsets.empty());
+                const double alone = loop.kickHz;
+                const double heard = KickTuner::pitchHz(loop.audio, loop.kickOnsets, loop.kickVoiceHz);
+                ASSERT_GT(heard, 0) << kit << " loop " << l + 1;
+                EXPECT_LT(std::fabs(KickTuner::semitonesToKey(alone, key)), 0.35)
+                    << kit << " loop " << l + 1 << " in " << key << ": " << alone << " Hz alone";
+                EXPECT_LT(std::fabs(KickTuner::semitonesToKey(heard, key)), 0.4)
+                    << kit << " loop " << l + 1 << " in " << key << ": " << heard << " Hz in the loop";
+                if (l == 0) pitches.push_back(heard);
+            }
         }
         // F, A and D roots or fifths are not all the same note: the kick moved with the key.
         EXPECT_GT(*std::max_element(pitches.begin(), pitches.end()) /
@@ -356,6 +379,34 @@ TEST_F(PackChecks, KicksAreTunedToTheRootOrFifthOfTheKey) {
                   1.04)
             << kit;
     }
+}
+
+TEST(KickTuner, ALoopsKicksAreHeardByTheirBodies) {
+    // Kicks of 55 Hz, a louder tom of 140 Hz ringing over one of them, and at the end a roll of
+    // 70 Hz hits 90 ms apart: too short a body to show a pitch beside the others.
+    StereoBuffer loop(88200);
+    auto hit = [&](size_t at, double hz, double gain) {
+        for (size_t i = 0; at + i < loop.frames() && i < 22050; ++i) {
+            const double t = static_cast<double>(i) / 44100.0;
+            const float v =
+                static_cast<float>(gain * std::exp(-t * 6.0) * std::sin(2 * std::numbers::pi * hz * t));
+            loop.left(at + i) += v;
+            loop.right(at + i) += v;
+        }
+    };
+    const std::vector<size_t> kicks{0, 22050};
+    const std::vector<size_t> roll{76200, 80200, 84200};
+    for (size_t at : kicks) hit(at, 55.0, 0.5);
+    for (size_t at : roll) hit(at, 70.0, 0.8);
+    hit(22050 + 4410, 140.0, 0.9);
+    std::vector<size_t> all = kicks;
+    all.insert(all.end(), roll.begin(), roll.end());
+    // Near the kick's own pitch the tom is not heard as the kick; over the whole band it is.
+    EXPECT_NEAR(KickTuner::pitchHz(loop, all, 55.0), 55.0, 1.0);
+    EXPECT_NEAR(KickTuner::pitchHz(loop, all, 0.0), 140.0, 1.0);
+    // A loop of nothing but rolls is heard by them.
+    EXPECT_GT(KickTuner::pitchHz(loop, roll, 55.0), 62.0);
+    EXPECT_EQ(KickTuner::pitchHz(loop, {}, 55.0), 0.0);
 }
 
 TEST(KickTuner, NearestRootOrFifth) {

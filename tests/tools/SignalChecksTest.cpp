@@ -72,6 +72,40 @@ TEST(TruePeak, FindsThePeaksBetweenSamplesAsLibebur128Does) {
     }
 }
 
+TEST(TruePeak, PassingOverQuietBlocksLosesNoPeak) {
+    // A one-frame range is always interpolated in full: its maximum over every frame is the peak
+    // with nothing passed over, which the whole scan must match exactly, loops read round as well.
+    Random rng(11);
+    StereoBuffer bursts(3000);
+    for (size_t i = 0; i < bursts.frames(); ++i) {
+        const float env = (i / 250) % 3 == 0 ? 0.8f : 0.05f;
+        bursts.left(i) = static_cast<float>(rng.bipolar()) * env;
+        bursts.right(i) = static_cast<float>(rng.bipolar()) * env * 0.5f;
+    }
+    // A tone whose crests fall between samples, and the edges loud (the seam and the first block).
+    StereoBuffer crests = tone(11025.0, PI / 4, 0.5f, 2000);
+    for (size_t i = 0; i < 5; ++i)
+        crests.left(i) = crests.right(crests.frames() - 1 - i) = 0.9f * (i % 2 ? -1 : 1);
+    for (const StereoBuffer* b : {&bursts, &crests}) {
+        // Read round: the loop's points through a copy three times over, taken from the middle one.
+        StereoBuffer round(b->frames() * 3);
+        round.mixTiled(*b, 1.0f);
+        for (const bool periodic : {false, true}) {
+            float brute = 0;
+            for (size_t i = 0; i < b->frames(); ++i) {
+                brute = std::max(brute, periodic ? TruePeak::ofRange(round.data(), round.frames(),
+                                                                     b->frames() + i, b->frames() + i + 1)
+                                                 : TruePeak::ofRange(b->data(), b->frames(), i, i + 1));
+            }
+            EXPECT_EQ(TruePeak::of(*b, periodic), brute) << (periodic ? "periodic" : "one-off");
+        }
+        // A known peak spares nothing it should not: asked for at least a quieter one, the same.
+        const float full = TruePeak::of(*b, false);
+        EXPECT_EQ(TruePeak::ofRange(b->data(), b->frames(), 0, b->frames(), full * 0.5f), full);
+        EXPECT_EQ(TruePeak::ofRange(b->data(), b->frames(), 0, b->frames(), full * 2.0f), full * 2.0f);
+    }
+}
+
 TEST(TruePeak, ALoopIsReadAcrossItsSeam) {
     // The loop ends on one side of a crest and starts on the other: only read round does the
     // crest between the last and the first frame show.

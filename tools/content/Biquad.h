@@ -10,6 +10,13 @@ public:
     void setCutoff(double hz);
     // One stereo frame, in place.
     void process(float& left, float& right);
+    // One sample of a mono signal (the left state), for analysis of a mono sum.
+    float processMono(float x) {
+        const double y = b0_ * x + z1_[0];
+        z1_[0] = b1_ * x - a1_ * y + z2_[0];
+        z2_[0] = b2_ * x - a2_ * y;
+        return static_cast<float>(y);
+    }
 
 private:
     Kind kind_;

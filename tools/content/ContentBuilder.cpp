@@ -1,5 +1,6 @@
 #include "content/ContentBuilder.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include "content/CatalogWriter.h"
 #include "content/DrumKit.h"
 #include "content/KeyChecker.h"
+#include "content/KickTuner.h"
 #include "content/Leveller.h"
 #include "content/LoopAnalyzer.h"
 #include "content/LoopFinisher.h"
@@ -61,6 +64,8 @@ constexpr double MAX_GROUP_SPREAD_LU = 3.0;
 // stand this far over the hiss after them.
 constexpr float MAX_ATTACK_LOSS_DB = 3.0f;
 constexpr float MIN_CLICK_PROMINENCE_DB = 15.0f;
+// A kick's boom this far from the key's root or fifth beats against the bass line.
+constexpr double MAX_KICK_OFF_SEMITONES = 0.4;
 // A pack whose dense arrangement needs more trim than this has group levels set too hot: its loops
 // would end up quieter than the other packs'.
 constexpr float MAX_PACK_TRIM_DB = 12.0f;
@@ -125,22 +130,29 @@ struct PackWork {
     PackFigures::Figures shipped;                  // the files as shipped, decoded
     std::vector<std::vector<float>> finalPeaks;    // true peaks of the loops as encoded
     std::vector<std::vector<float>> attackLossDb;  // what the limiter took off the attacks
-    int retrims = 0;                               // rounds of trim the decoded peaks asked for
+    std::vector<std::vector<std::vector<size_t>>> kickOnsets;  // frames where each loop's kicks start
+    std::vector<std::vector<double>> kickVoiceHz;              // and the pitch their voice is tuned to
+    std::vector<std::vector<double>> kickAloneHz;              // their kicks alone, through the effects
+    int retrims = 0;                                           // rounds of trim the decoded peaks asked for
     float retrimDb = 0;
 };
 
 uint64_t fillSeed(const PackRecipe& pack) { return Random::hash(pack.packName + "/fills"); }
 
-// Loops of vinyl crackle alone (no notes, no drums): their clicks must stand out of the hiss.
-std::vector<std::vector<bool>> crackleLoops(const PackRecipe& pack) {
-    std::vector<std::vector<bool>> out;
-    for (const GroupRecipe& g : pack.groups) {
-        out.emplace_back();
+// Loops of vinyl crackle alone (no notes, no drums): their clicks must stand out of the hiss. And
+// where every loop's kicks start, to hear them against the key.
+PackFigures::Marks marks(const PackWork& pw) {
+    PackFigures::Marks out;
+    out.key = pw.recipe.key;
+    out.kickOnsets = pw.kickOnsets;
+    out.kickVoiceHz = pw.kickVoiceHz;
+    for (const GroupRecipe& g : pw.recipe.groups) {
+        out.crackle.emplace_back();
         for (const LoopRecipe& l : g.loops) {
             bool crackle = l.notes.empty() && l.drums.empty() && !l.sources.empty();
             bool any = false;
             for (const SourceSpec& src : l.sources) any = any || src.kind == "crackle";
-            out.back().push_back(crackle && any);
+            out.crackle.back().push_back(crackle && any);
         }
     }
     return out;
@@ -276,6 +288,21 @@ std::vector<std::string> checkLines(const PackWork& pw) {
     std::snprintf(line, sizeof line, "  transients: largest attack loss to the limiter %.2f dB; %s",
                   static_cast<double>(attack), clicks);
     out.push_back(line);
+    double alone = 0;
+    int kicked = 0;
+    for (size_t g = 0; g < pw.kickAloneHz.size(); ++g) {
+        for (size_t l = 0; l < pw.kickAloneHz[g].size(); ++l) {
+            if (pw.kickOnsets[g][l].empty()) continue;
+            ++kicked;
+            const double off = KickTuner::semitonesToKey(pw.kickAloneHz[g][l], pw.recipe.key);
+            if (std::fabs(off) > std::fabs(alone)) alone = off;
+        }
+    }
+    std::snprintf(line, sizeof line,
+                  "  kicks (%d loops): furthest from a root or fifth of %s %+.2f semitones alone through "
+                  "the loops' effects, %+.2f in the loops, %+.2f decoded",
+                  kicked, pw.recipe.key.c_str(), alone, a.worstKickOffSemitones, d.worstKickOffSemitones);
+    out.push_back(line);
     return out;
 }
 
@@ -285,7 +312,7 @@ std::string shippedFailure(const PackWork& pw) {
     for (size_t g = 0; g < pw.shipped.loops.size(); ++g) {
         for (size_t l = 0; l < pw.shipped.loops[g].size(); ++l) {
             const PackFigures::Loop& m = pw.shipped.loops[g][l];
-            char why[160];
+            char why[240];
             if (m.image.correlation < MIN_CORRELATION || m.image.monoLossDb > MAX_MONO_LOSS_DB) {
                 std::snprintf(why, sizeof why, " (L/R correlation %.2f, mono sum %.1f dB down);",
                               static_cast<double>(m.image.correlation),
@@ -295,11 +322,30 @@ std::string shippedFailure(const PackWork& pw) {
             if (m.stats.click) e += " " + loopName(r, g, l) + " clicks at its seam once decoded;";
         }
         for (size_t l = 0; l < pw.shipped.loops[g].size(); ++l) {
-            char why[160];
+            char why[240];
             if (pw.attackLossDb[g][l] > MAX_ATTACK_LOSS_DB) {
                 std::snprintf(why, sizeof why, " %s loses %.1f dB of its attacks to the limiter;",
                               loopName(r, g, l).c_str(), static_cast<double>(pw.attackLossDb[g][l]));
                 e += why;
+            }
+            if (!pw.kickOnsets[g][l].empty()) {
+                // The kicks alone through the loop's effects, and in the loop as heard.
+                const double alone = KickTuner::semitonesToKey(pw.kickAloneHz[g][l], r.key);
+                const PackFigures::Loop& a = pw.rendered.loops[g][l];
+                const PackFigures::Loop& d = pw.shipped.loops[g][l];
+                auto bad = [](double hz, double off) {
+                    return hz <= 0 || std::fabs(off) > MAX_KICK_OFF_SEMITONES;
+                };
+                if (bad(pw.kickAloneHz[g][l], alone) || bad(a.kickHz, a.kickOffSemitones) ||
+                    bad(d.kickHz, d.kickOffSemitones)) {
+                    std::snprintf(
+                        why, sizeof why,
+                        " %s: its kicks boom at %.1f Hz alone, %.1f Hz in the loop, %.1f Hz decoded "
+                        "(%+.2f, %+.2f, %+.2f semitones off %s);",
+                        loopName(r, g, l).c_str(), pw.kickAloneHz[g][l], a.kickHz, d.kickHz, alone,
+                        a.kickOffSemitones, d.kickOffSemitones, r.key.c_str());
+                    e += why;
+                }
             }
             for (const PackFigures::Figures* f : {&pw.rendered, &pw.shipped}) {
                 const float p = f->loops[g][l].clickProminenceDb;
@@ -327,6 +373,16 @@ std::string shippedFailure(const PackWork& pw) {
     if (e.empty()) return e;
     e.pop_back();
     return r.sourceFile + ":" + e;
+}
+
+// The cores this process may run on (taskset, a container's share), not all the machine has:
+// more threads than that only load more soundfont copies and take turns.
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::thread::hardware_concurrency();
 }
 
 unsigned long long folderBytes(const fs::path& dir) {
@@ -472,8 +528,7 @@ bool ContentBuilder::run() {
     const fs::path remote = staging / "remote";
     const fs::path app = staging / "app";
     // Each thread holds its own copy of the soundfont (about 200 MB), so the default stops at eight.
-    const unsigned threads =
-        options_.jobs > 0 ? options_.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned threads = options_.jobs > 0 ? options_.jobs : std::clamp(usableCores(), 1u, 8u);
 
     // 1. Render every loop. Long loops first, so the last jobs are short ones.
     std::vector<LoopJob> jobs;
@@ -482,10 +537,16 @@ bool ContentBuilder::run() {
         packs[p].loops.resize(r.groups.size());
         packs[p].stats.resize(r.groups.size());
         packs[p].attackLossDb.resize(r.groups.size());
+        packs[p].kickOnsets.resize(r.groups.size());
+        packs[p].kickVoiceHz.resize(r.groups.size());
+        packs[p].kickAloneHz.resize(r.groups.size());
         for (size_t g = 0; g < r.groups.size(); ++g) {
             packs[p].loops[g].resize(r.groups[g].loops.size());
             packs[p].stats[g].resize(r.groups[g].loops.size());
             packs[p].attackLossDb[g].resize(r.groups[g].loops.size());
+            packs[p].kickOnsets[g].resize(r.groups[g].loops.size());
+            packs[p].kickVoiceHz[g].resize(r.groups[g].loops.size());
+            packs[p].kickAloneHz[g].resize(r.groups[g].loops.size());
             for (size_t l = 0; l < r.groups[g].loops.size(); ++l) jobs.push_back({p, g, l});
         }
     }
@@ -533,6 +594,9 @@ bool ContentBuilder::run() {
         }
         pw.loops[j.group][j.loop] = std::move(r.audio);
         pw.attackLossDb[j.group][j.loop] = finished.attackLossDb;
+        pw.kickOnsets[j.group][j.loop] = std::move(r.kickOnsets);
+        pw.kickVoiceHz[j.group][j.loop] = r.kickVoiceHz;
+        pw.kickAloneHz[j.group][j.loop] = r.kickHz;
     });
     workers.clear();
     summary_.renderSeconds = since(tRender);
@@ -595,7 +659,7 @@ bool ContentBuilder::run() {
     for (PackWork& pw : packs) {
         pw.rendered =
             PackFigures::measure(pw.loops, pw.level.dense, static_cast<size_t>(pw.recipe.barFrames()),
-                                 fillSeed(pw.recipe), threads, crackleLoops(pw.recipe), 0);
+                                 fillSeed(pw.recipe), threads, marks(pw), 0);
         pw.rendered.fills = pw.level.fills;
     }
     summary_.checkSeconds = since(tCheck);
@@ -705,7 +769,7 @@ bool ContentBuilder::run() {
             }
             pw.shipped =
                 PackFigures::measure(decoded, pw.level.dense, static_cast<size_t>(pw.recipe.barFrames()),
-                                     fillSeed(pw.recipe), threads, crackleLoops(pw.recipe));
+                                     fillSeed(pw.recipe), threads, marks(pw));
             // Over by: the dense mix, the fills' 95th percentile, and each loop on its own.
             const float denseOver = LoopAnalyzer::toDb(pw.shipped.densePeak) - MIX_CEILING_DB;
             const float fillsOver = LoopAnalyzer::toDb(pw.shipped.fills.p95) - FILL_CEILING_DB;
@@ -879,12 +943,17 @@ bool ContentBuilder::run() {
         for (size_t g = 0; g < r.groups.size(); ++g) {
             for (size_t l = 0; l < r.groups[g].loops.size(); ++l) {
                 const PackFigures::Loop& shipped = pw.shipped.loops[g][l];
-                char figures[160];
+                char figures[220];
                 std::snprintf(
                     figures, sizeof figures,
                     "  decoded: true peak %6.1f dBTP  %6.1f LUFS  L/R correlation %5.2f  mono loss %4.1f dB",
                     dbOf(shipped.truePeak), shipped.lufs, static_cast<double>(shipped.image.correlation),
                     static_cast<double>(shipped.image.monoLossDb));
+                if (shipped.kickHz > 0) {
+                    const size_t used = std::strlen(figures);
+                    std::snprintf(figures + used, sizeof figures - used, "  kick %.1f Hz (%+.2f st)",
+                                  shipped.kickHz, shipped.kickOffSemitones);
+                }
                 const std::string loopLine = "  " + CatalogWriter::loopPath(r.groups[g], l) + "  " +
                                              std::to_string(r.groups[g].loops[l].bars) + " bar(s)  " +
                                              LoopAnalyzer::describe(pw.stats[g][l]) + figures;

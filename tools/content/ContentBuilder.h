@@ -16,7 +16,7 @@ public:
         std::filesystem::path recipes;
         std::filesystem::path out;
         bool small = false;
-        unsigned jobs = 0;  // 0: one per core, at most eight
+        unsigned jobs = 0;  // 0: one per core it may use, at most eight
         std::filesystem::path soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
         std::filesystem::path drumKits = "/usr/share/hydrogen/data/drumkits";
         std::filesystem::path fonts = "/usr/share/fonts/opentype/inter";

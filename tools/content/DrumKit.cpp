@@ -6,11 +6,14 @@
 #include <cstdio>
 
 #include "content/AudioFile.h"
+#include "content/Biquad.h"
 #include "platform/core/Log.h"
 
 namespace vz::tools {
 
 namespace {
+
+constexpr double CYMBAL_LOW_CUT_HZ = 200.0;
 
 // General MIDI percussion keys.
 const std::map<std::string, int>& gmNotes() {
@@ -135,6 +138,8 @@ DrumKit::Voice DrumKit::voice(const std::string& kit, const std::string& voice) 
     v.sampled = true;
     v.folder = sk.folder;
     v.file = sk.files.at(voice);
+    for (const char* c : {"hat", "ride", "crash", "china", "splash"})
+        v.cymbal = v.cymbal || voice.find(c) != std::string::npos;
     return v;
 }
 
@@ -142,7 +147,7 @@ const StereoBuffer* DrumKit::sample(const Voice& v, double tune) {
     const std::string file = v.folder + "/" + v.file;
     char cents[24];
     std::snprintf(cents, sizeof cents, "#%.0f", tune * 100.0);
-    const std::string key = file + cents;
+    const std::string key = file + cents + (v.cymbal ? "/hp" : "");
     if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
     if (failed_.count(file)) return nullptr;
     StereoBuffer buf;
@@ -153,6 +158,13 @@ const StereoBuffer* DrumKit::sample(const Voice& v, double tune) {
         return nullptr;
     }
     if (std::fabs(tune) >= 0.005) buf = repitch(buf, tune);
+    if (v.cymbal) {
+        // Some recorded cymbals carry the stand's rumble and the room's boom: under a kick it
+        // muddies the low end and pulls the boom off its note.
+        Biquad lowCut(Biquad::Kind::HighPass, 0.707);
+        lowCut.setCutoff(CYMBAL_LOW_CUT_HZ);
+        for (size_t i = 0; i < buf.frames(); ++i) lowCut.process(buf.left(i), buf.right(i));
+    }
     // A one-shot that starts on a non-zero sample would click wherever it is placed.
     buf.fadeIn(16);
     buf.fadeOut(std::min<size_t>(buf.frames() / 4, 441));

@@ -20,6 +20,7 @@ public:
         int note = 36;
         std::string file;  // sampled kits: file name inside the kit folder
         std::string folder;
+        bool cymbal = false;  // hats, rides, crashes: nothing of theirs belongs under 200 Hz
     };
 
     static bool knowsKit(const std::string& kit);

@@ -13,6 +13,8 @@ namespace vz::tools {
 
 namespace {
 
+constexpr double SPACE_LOW_CUT_HZ = 150.0;
+
 std::optional<double> number(const std::string& s) {
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
@@ -124,9 +126,14 @@ void delay(StereoBuffer& loop, size_t delayFrames, float feedback, float mix, bo
 
 void space(StereoBuffer& loop, float mix, float size, float damp) {
     Reverb rv(size, damp);
+    // The room kept out of the low end, as a mixer would: there its combs ring at their own
+    // pitches (multiples of 27 to 40 Hz), muddy the bass and pull a kick's boom off its note.
+    Biquad lowCut(Biquad::Kind::HighPass, 0.707);
+    lowCut.setCutoff(SPACE_LOW_CUT_HZ);
     periodic(loop, StereoBuffer::RATE * 5, [&](size_t, float& l, float& r) {
         float wl = 0, wr = 0;
         rv.process(l, r, wl, wr);
+        lowCut.process(wl, wr);
         l = l * (1.0f - mix * 0.5f) + wl * mix;
         r = r * (1.0f - mix * 0.5f) + wr * mix;
     });

@@ -59,7 +59,7 @@ FillChecker::Result FillChecker::run(const Groups& groups, size_t barFrames, uin
             }
             const size_t inFrom = bar * barFrames - from;
             const size_t inTo = std::min(end, (bar + 1) * barFrames) - from;
-            best = std::max(best, TruePeak::ofRange(mix.data(), to - from, inFrom, inTo));
+            best = TruePeak::ofRange(mix.data(), to - from, inFrom, inTo, best);
         }
         r.peaks[f] = best;
     });

@@ -16,6 +16,11 @@ namespace vz::tools {
 namespace {
 
 constexpr size_t MAX_TAIL_FRAMES = StereoBuffer::RATE * 8;
+// A loop's own kick tuning: measured and moved up to this many rounds, until this close, and by
+// at most this much on top of the kit's tuning (a room colours a boom, it does not move it far).
+constexpr int KICK_ROUNDS = 4;
+constexpr double KICK_CLOSE_ENOUGH = 0.1;
+constexpr double MAX_KICK_SHIFT = 2.0;
 
 float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
@@ -86,14 +91,17 @@ void sing(StereoBuffer& out, const StereoBuffer& word, double start, double leng
 
 }  // namespace
 
-double LoopRenderer::kickSemitones(const PackRecipe& pack, const DrumLine& line,
-                                   const DrumKit::Voice& voice) {
+double LoopRenderer::kickSemitones(const PackRecipe& pack, const DrumLine& line, const DrumKit::Voice& voice,
+                                   double* hz) {
     const std::string name = line.kit + ":" + line.voice + "#" + std::to_string(line.tune);
-    return KickTuner::tuneFor(name, pack.key, [&](double tune) {
-        const StereoBuffer* one =
-            voice.sampled ? kits_.sample(voice, line.tune + tune) : soundFontHit(voice, tune);
-        return one != nullptr ? *one : StereoBuffer();
-    });
+    return KickTuner::tuneFor(
+        name, pack.key,
+        [&](double tune) {
+            const StereoBuffer* one =
+                voice.sampled ? kits_.sample(voice, line.tune + tune) : soundFontHit(voice, tune);
+            return one != nullptr ? *one : StereoBuffer();
+        },
+        hz);
 }
 
 const StereoBuffer* LoopRenderer::soundFontHit(const DrumKit::Voice& voice, double tune) {
@@ -109,6 +117,33 @@ const StereoBuffer* LoopRenderer::soundFontHit(const DrumKit::Voice& voice, doub
 
 LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRecipe& group,
                                           size_t loopIndex) {
+    const LoopRecipe& loop = group.loops.at(loopIndex);
+    bool kicks = false;
+    for (const DrumLine& line : loop.drums) kicks = kicks || KickTuner::isKick(line.voice);
+    // The shift that came closest: where a kick's body glides, what is measured of it may not
+    // follow the shift exactly.
+    double shift = 0, bestShift = 0, bestHz = 0, bestOff = INFINITY;
+    for (int round = 0; kicks && round < KICK_ROUNDS; ++round) {
+        Result alone = renderWith(pack, group, loopIndex, shift, true);
+        if (!alone.ok) return alone;
+        const double hz = KickTuner::pitchHz(alone.audio, alone.kickOnsets, alone.kickVoiceHz);
+        const double off = KickTuner::semitonesToKey(hz, pack.key);
+        if (std::fabs(off) < bestOff) {
+            bestOff = std::fabs(off);
+            bestShift = shift;
+            bestHz = hz;
+        }
+        if (std::fabs(off) < KICK_CLOSE_ENOUGH) break;
+        shift = std::clamp(shift + off, -MAX_KICK_SHIFT, MAX_KICK_SHIFT);
+    }
+    Result result = renderWith(pack, group, loopIndex, bestShift, false);
+    result.kickTuneSemitones = bestShift;
+    result.kickHz = bestHz;
+    return result;
+}
+
+LoopRenderer::Result LoopRenderer::renderWith(const PackRecipe& pack, const GroupRecipe& group,
+                                              size_t loopIndex, double kickShift, bool kicksOnly) {
     Result result;
     const LoopRecipe& loop = group.loops.at(loopIndex);
     const size_t barFrames = static_cast<size_t>(pack.barFrames());
@@ -155,6 +190,7 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
                 std::max(grid.stepFrames() * 0.25, note.length * grid.stepFrames() * line.gate);
             int velocity = note.velocity;
             if (humanize > 0) velocity = std::clamp(velocity + static_cast<int>(rng.bipolar() * 5), 1, 127);
+            if (kicksOnly) continue;
             if (sung) {
                 const std::string& word =
                     words.empty() ? std::string("yeah") : words[wordIndex++ % words.size()];
@@ -192,7 +228,10 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
         std::vector<std::pair<double, int>> hits;
         for (const DrumHit& h : line.hits) hitFrames(h, hits);
         const bool kick = KickTuner::isKick(line.voice);
-        const double kickTune = kick ? kickSemitones(pack, line, voice) : 0.0;
+        double voiceHz = 0;
+        const double kickTune = kick ? kickSemitones(pack, line, voice, &voiceHz) + kickShift : 0.0;
+        if (kick && result.kickVoiceHz == 0) result.kickVoiceHz = voiceHz;
+        if (kicksOnly && !kick) continue;
         if (!voice.sampled && !kick) {
             auto [it, added] = kitChannels.emplace(line.kit, static_cast<int>(channels.size()));
             if (added) {
@@ -240,6 +279,7 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
         const float gr = static_cast<float>(std::sin(panAngle) * std::numbers::sqrt2);
         for (auto [frame, velocity] : hits) {
             const double at = place(frame);
+            if (kick) result.kickOnsets.push_back(static_cast<size_t>(std::lround(at)));
             const float vg = std::pow(static_cast<float>(velocity) / 127.0f, 1.6f) * dbToGain(line.gainDb);
             const auto next = std::upper_bound(chokers.begin(), chokers.end(), at + 1.0);
             const double chokeAt = next == chokers.end() ? 1e18 : *next;
@@ -271,7 +311,7 @@ LoopRenderer::Result LoopRenderer::render(const PackRecipe& pack, const GroupRec
     }
     mix.resize(std::max(mix.frames(), loopFrames));
     mix.mixIn(samples, 0);
-    for (size_t s = 0; s < loop.sources.size(); ++s) {
+    for (size_t s = 0; s < loop.sources.size() && !kicksOnly; ++s) {
         const SourceSpec& src = loop.sources[s];
         const StereoBuffer gen =
             NoiseSource::render(src.kind, loopFrames, src.amount, rng.next() ^ static_cast<uint64_t>(s));

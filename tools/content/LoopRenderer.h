@@ -4,6 +4,7 @@
 // the loop's bars; everything that rings past the end (releases, reverb, delays) is folded back
 // onto the start, so the loop repeats seamlessly.
 #include <string>
+#include <vector>
 
 #include "content/DrumKit.h"
 #include "content/PackRecipe.h"
@@ -17,16 +18,27 @@ public:
     struct Result {
         bool ok = false;
         StereoBuffer audio;
+        std::vector<size_t> kickOnsets;  // frames where the loop's kicks start
+        double kickVoiceHz = 0;          // the pitch its kick voice was tuned to, alone
+        double kickTuneSemitones = 0;    // what this loop moved its kicks by, as it plays them
+        double kickHz = 0;               // the pitch of its kicks alone, through its effects
         std::string error;
     };
 
     LoopRenderer(SoundFontSynth& synth, DrumKit& kits) : synth_(synth), kits_(kits) {}
 
+    // A loop with kicks is tuned as it plays them: the kicks alone, through the loop's effects
+    // (a room colours their boom), are measured and moved to the key's root or fifth.
     Result render(const PackRecipe& pack, const GroupRecipe& group, size_t loopIndex);
 
 private:
+    // The loop with its kicks moved by `kickShift` semitones more; with `kicksOnly`, nothing else
+    // sounds (the timing stays that of the whole loop).
+    Result renderWith(const PackRecipe& pack, const GroupRecipe& group, size_t loopIndex, double kickShift,
+                      bool kicksOnly);
     // How far this pack tunes the line's kick (its own pitch measured once).
-    double kickSemitones(const PackRecipe& pack, const DrumLine& line, const DrumKit::Voice& voice);
+    double kickSemitones(const PackRecipe& pack, const DrumLine& line, const DrumKit::Voice& voice,
+                         double* hz);
     // One hit of a soundfont kit's voice at full velocity, `tune` semitones up or down.
     const StereoBuffer* soundFontHit(const DrumKit::Voice& voice, double tune);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string>
 
@@ -55,15 +56,8 @@ Bands split(const StereoBuffer& b) {
         for (size_t j = 0; j < warm + n; ++j) {
             const size_t i = j < warm ? n - warm + j : j - warm;
             float v = b.left(i) + b.right(i);
-            float unused = 0;
-            if (EDGES[k] > 0) {
-                hp1.process(v, unused);
-                hp2.process(v, unused);
-            }
-            if (EDGES[k + 1] > 0) {
-                lp1.process(v, unused);
-                lp2.process(v, unused);
-            }
+            if (EDGES[k] > 0) v = hp2.processMono(hp1.processMono(v));
+            if (EDGES[k + 1] > 0) v = lp2.processMono(lp1.processMono(v));
             if (j >= warm && i % STRIDE == 0) sig[i / STRIDE] = v;
         }
         for (float v : sig) energy[static_cast<size_t>(k)] += static_cast<double>(v) * v;
@@ -85,18 +79,45 @@ Bands split(const StereoBuffer& b) {
     return out;
 }
 
+typedef float V8 __attribute__((vector_size(32)));
+
+// Sums of x*y, x*x and y*y over n samples: eight lanes of floats at once, taken into doubles
+// every 1024 samples so long loops keep their precision.
+void products(const float* x, const float* y, size_t n, double& ab, double& aa, double& bb) {
+    size_t i = 0;
+    while (i + 8 <= n) {
+        V8 sab = {}, saa = {}, sbb = {};
+        const size_t stop = std::min(n - n % 8, i + 1024);
+        for (; i < stop; i += 8) {
+            V8 vx, vy;
+            std::memcpy(&vx, x + i, sizeof vx);
+            std::memcpy(&vy, y + i, sizeof vy);
+            sab += vx * vy;
+            saa += vx * vx;
+            sbb += vy * vy;
+        }
+        for (int k = 0; k < 8; ++k) {
+            ab += sab[k];
+            aa += saa[k];
+            bb += sbb[k];
+        }
+    }
+    for (; i < n; ++i) {
+        ab += static_cast<double>(x[i]) * y[i];
+        aa += static_cast<double>(x[i]) * x[i];
+        bb += static_cast<double>(y[i]) * y[i];
+    }
+}
+
 double correlate(const std::vector<float>& a, const std::vector<float>& b) {
     const std::vector<float>& longer = a.size() >= b.size() ? a : b;
     const std::vector<float>& shorter = a.size() >= b.size() ? b : a;
     if (shorter.empty()) return 0;
     double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < longer.size(); ++i) {
-        const double x = longer[i];
-        const double y = shorter[i % shorter.size()];
-        ab += x * y;
-        aa += x * x;
-        bb += y * y;
-    }
+    // The shorter repeated under the longer.
+    for (size_t at = 0; at < longer.size(); at += shorter.size())
+        products(longer.data() + at, shorter.data(), std::min(shorter.size(), longer.size() - at), ab, aa,
+                 bb);
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/KickTuner.h"
 #include "content/Leveller.h"
 #include "content/ParallelRunner.h"
 #include "content/TransientMeter.h"
@@ -12,8 +13,8 @@ namespace vz::tools {
 
 PackFigures::Figures PackFigures::measure(const PackChecker::Groups& groups,
                                           const PackChecker::Arrangement& dense, size_t barFrames,
-                                          uint64_t fillSeed, unsigned threads,
-                                          const std::vector<std::vector<bool>>& crackle, int fills) {
+                                          uint64_t fillSeed, unsigned threads, const Marks& marks,
+                                          int fills) {
     Figures f;
     std::vector<std::pair<size_t, size_t>> index;
     f.loops.resize(groups.size());
@@ -29,8 +30,13 @@ PackFigures::Figures PackFigures::measure(const PackChecker::Groups& groups,
         m.lufs = Leveller::loopLufs(a);
         m.image = StereoImage::measure(a);
         m.stats = LoopAnalyzer::analyze(a, false);
-        if (g < crackle.size() && l < crackle[g].size() && crackle[g][l])
+        if (g < marks.crackle.size() && l < marks.crackle[g].size() && marks.crackle[g][l])
             m.clickProminenceDb = TransientMeter::clickProminenceDb(a);
+        if (g < marks.kickOnsets.size() && l < marks.kickOnsets[g].size() &&
+            !marks.kickOnsets[g][l].empty()) {
+            m.kickHz = KickTuner::pitchHz(a, marks.kickOnsets[g][l], marks.kickVoiceHz[g][l]);
+            m.kickOffSemitones = KickTuner::semitonesToKey(m.kickHz, marks.key);
+        }
     });
     f.densePeak = TruePeak::of(PackChecker::mix(groups, dense), true);
     if (fills > 0) f.fills = FillChecker::run(groups, barFrames, fillSeed, threads, fills);
@@ -41,6 +47,8 @@ PackFigures::Figures PackFigures::measure(const PackChecker::Groups& groups,
             f.lowestCorrelation = std::min(f.lowestCorrelation, m.image.correlation);
             f.largestMonoLossDb = std::max(f.largestMonoLossDb, m.image.monoLossDb);
             f.clicks += m.stats.click ? 1 : 0;
+            if (std::fabs(m.kickOffSemitones) > std::fabs(f.worstKickOffSemitones))
+                f.worstKickOffSemitones = m.kickOffSemitones;
             if (m.clickProminenceDb != 0)
                 f.lowestClickProminenceDb = f.lowestClickProminenceDb == 0
                                                 ? m.clickProminenceDb

@@ -16,12 +16,13 @@ public:
     static float of(const float* interleaved, size_t frames, bool periodic);
     // Only the samples of frames [from, to) and the points next to them;
     // the interpolator reads up to 6 frames either side, which must be in the buffer (or
-    // silence, outside it).
-    static float ofRange(const float* interleaved, size_t frames, size_t from, size_t to);
+    // silence, outside it). At least `atLeast`: a peak known so far spares the scan of anything
+    // quieter.
+    static float ofRange(const float* interleaved, size_t frames, size_t from, size_t to, float atLeast = 0);
     static constexpr size_t REACH = 6;  // frames the interpolator reads on either side
 
 private:
-    static float scan(const float* x, size_t frames, size_t from, size_t to, bool periodic);
+    static float scan(const float* x, size_t frames, size_t from, size_t to, bool periodic, float atLeast);
 };
 
 }  // namespace vz::tools
