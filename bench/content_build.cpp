@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/support/BuildDirs.h"
 #include "../tests/support/TempDir.h"
 #include "content/ContentBuilder.h"
 

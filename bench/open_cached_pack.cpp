@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/support/BuildDirs.h"
 #include "../tests/support/TempDir.h"
 #include "platform/content/RemoteContentCatalogue.h"
 #include "platform/content/Sha256.h"

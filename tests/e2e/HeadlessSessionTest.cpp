@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/AppHarness.h"
+#include "support/BuildDirs.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "scenes/SessionScript.h"
 #include "scenes/SessionVerbs.h"
+#include "support/BuildDirs.h"
 
 namespace {
 

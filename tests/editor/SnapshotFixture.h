@@ -9,6 +9,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Engine.h"
+#include "support/BuildDirs.h"
 
 namespace editortest {
 

@@ -4,6 +4,7 @@
 // starts clean.
 #include <string>
 
+#include "BuildDirs.h"
 #include "TempDir.h"
 #include "appcore/BusyLocker.h"
 #include "platform/core/Paths.h"

@@ -24,6 +24,7 @@
 #include "content/StereoImage.h"
 #include "content/TruePeak.h"
 #include "platform/content/Sha256.h"
+#include "support/BuildDirs.h"
 #include "support/TempDir.h"
 
 namespace vz::tools {

@@ -7,6 +7,7 @@
 #include "content/ContentBuilder.h"
 #include "content/KeyChecker.h"
 #include "content/RecipeParser.h"
+#include "support/BuildDirs.h"
 
 namespace vz::tools {
 namespace {

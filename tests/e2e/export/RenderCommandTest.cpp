@@ -9,6 +9,7 @@
 #include "export/TrackListExporterMB.h"
 #include "persistence/SQLiteConnection.h"
 #include "platform/codec/AudioDecoder.h"
+#include "support/BuildDirs.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/mic/headless/HeadlessMicBackend.h"
 #include "platform/ui/Toast.h"
+#include "support/BuildDirs.h"
 #include "support/WavTestFiles.h"
 #include "voice/PreRecordCounterPopup.h"
 #include "voice/RecordingMeter.h"

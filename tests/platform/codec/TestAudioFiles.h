@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/BuildDirs.h"
+
 namespace vz::testaudio {
 
 // An empty folder under the build tree, named after the running test.

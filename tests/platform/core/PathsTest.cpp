@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/Paths.h"
+#include "support/BuildDirs.h"
 
 namespace {
 

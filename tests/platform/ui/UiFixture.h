@@ -21,6 +21,7 @@
 #include "platform/scene/SceneLoad.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/TextInputFocus.h"
+#include "support/BuildDirs.h"
 
 namespace vz::test {
 
