@@ -12,6 +12,8 @@
 //                                        (target 0.2 on 8 cores or more, 0.65 on 2 to 7)
 //   bench export-peak-memory: M MB       peak resident memory of the render (target 2 x the
 //                                        mixed PCM + 80 MB)
+//   bench export-stems-full-grid: T s    `vesmira render --stems`: the 15 tracks' stems and the
+//                                        mix (target 2 x export-full-grid)
 // The pack comes from the small content build ($VZ_CONTENT_SMALL, as scripts/bench sets it).
 #include <httplib.h>
 #include <sqlite3.h>
@@ -310,7 +312,7 @@ int main(int argc, char** argv) {
     // The same grid through the binary's render command, when it has one.
     const Run help = runChild({vesmira, "--help"});
     const bool haveRender = ok && help.out.find("render") != std::string::npos;
-    Run render, renderSingle;
+    Run render, renderSingle, stems;
     if (haveRender) {
         int barSamples = 0;
         const auto loops = loadPack(packDir, barSamples);
@@ -331,10 +333,18 @@ int main(int argc, char** argv) {
             if (jobs > 0) a.insert(a.end(), {"--jobs", std::to_string(jobs)});
             return a;
         };
+        auto stemsArgs = [&] {
+            auto a = renderArgs(0);
+            const auto out = std::find(a.begin(), a.end(), "--out");
+            *out = "--stems";
+            *(out + 1) = (work / "stems").string();
+            return a;
+        };
         // A first render downloads the pack's content into the cache; it is not counted.
         const Run warm = runChild(renderArgs(0));
         if (!warm.ok) std::fprintf(stderr, "failed: the first render\n%s", warm.out.c_str());
-        ok = ok && port > 0 && warm.ok && best(renderArgs(0), render) && best(renderArgs(1), renderSingle);
+        ok = ok && port > 0 && warm.ok && best(renderArgs(0), render) && best(renderArgs(1), renderSingle) &&
+             best(stemsArgs(), stems);
         server.stop();
         serving.join();
     } else {
@@ -362,6 +372,19 @@ int main(int argc, char** argv) {
                     readAll(work / "render.mp3") == readAll(work / "song.mp3") ? "the same bytes as"
                                                                                : "differs from");
         ok = got == want;
+        // Every stem and the mix, the song's exact length.
+        int files = 0;
+        for (const auto& e : fs::directory_iterator(work / "stems")) {
+            const auto d = AudioDecoder::decodeFile(e.path().string());
+            ++files;
+            if (!d || d->frames() != want) {
+                std::printf("stem %s: %lld frames\n", e.path().filename().c_str(),
+                            static_cast<long long>(d ? d->frames() : -1));
+                ok = false;
+            }
+        }
+        std::printf("stems: %d files\n", files);
+        ok = ok && files == kRows + 1;
     }
     // VZ_EXPORT_BENCH_KEEP=1 keeps the data folder (its cache filled) for profiling a render by hand.
     if (std::getenv("VZ_EXPORT_BENCH_KEEP"))
@@ -386,5 +409,10 @@ int main(int argc, char** argv) {
     std::printf("export-peak-memory target: 2 x %.1f MB of mixed PCM + 80 MB = %.1f MB\n", pcmMB,
                 2 * pcmMB + 80);
     std::printf("bench export-peak-memory: %.1f MB\n", std::max(render.peakMB, renderSingle.peakMB));
+    if (haveRender) {
+        std::printf("export-stems-full-grid target: 2 x %.3f s = %.3f s; peak memory %.1f MB\n",
+                    render.seconds, 2 * render.seconds, stems.peakMB);
+        std::printf("bench export-stems-full-grid: %.3f s\n", stems.seconds);
+    }
     return 0;
 }

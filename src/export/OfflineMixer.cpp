@@ -50,28 +50,32 @@ void OfflineMixer::reset(int barSamples, int64_t totalFrames) {
     mixInfo_.fill(0);
 }
 
-void OfflineMixer::addInto(int col, const AudioClip& clip, int64_t from, int64_t frames, float gain) const {
-    const size_t start = static_cast<size_t>(col) * 2 * static_cast<size_t>(barSamples_);
-    if (start >= buffer_.size()) return;  // past the timeline: nothing of it is exported
-    frames = std::min<int64_t>(frames, static_cast<int64_t>((buffer_.size() - start) / 2));
+void OfflineMixer::sumInto(float* dst, const AudioClip& clip, int64_t from, int64_t frames, float gain) {
     // Frames past the clip's end add nothing.
     const int64_t have = std::clamp<int64_t>(clip.frames().count() - from, 0, frames);
     // As the engine's mixer scales: the gain times the sample scale, then each sample by that.
     const float scale = gain * (1.0f / 32768.0f);
-    float* __restrict dst = buffer_.data() + start;
+    float* __restrict out = dst;
     // Converted and summed in one pass over the bar: the mix is read and written once per cell.
     if (clip.channels() == 2) {
         const int16_t* __restrict p = clip.samples().data() + from * 2;
         const int64_t n = have * 2;
-        for (int64_t i = 0; i < n; ++i) dst[i] += static_cast<float>(p[i]) * scale;
+        for (int64_t i = 0; i < n; ++i) out[i] += static_cast<float>(p[i]) * scale;
     } else {
         const int16_t* __restrict p = clip.samples().data() + from;
         for (int64_t i = 0; i < have; ++i) {
             const float v = static_cast<float>(p[i]) * scale;
-            dst[2 * i] += v;
-            dst[2 * i + 1] += v;
+            out[2 * i] += v;
+            out[2 * i + 1] += v;
         }
     }
+}
+
+void OfflineMixer::addInto(int col, const AudioClip& clip, int64_t from, int64_t frames, float gain) const {
+    const size_t start = static_cast<size_t>(col) * 2 * static_cast<size_t>(barSamples_);
+    if (start >= buffer_.size()) return;  // past the timeline: nothing of it is exported
+    frames = std::min<int64_t>(frames, static_cast<int64_t>((buffer_.size() - start) / 2));
+    sumInto(buffer_.data() + start, clip, from, frames, gain);
 }
 
 template <typename Add>
@@ -80,25 +84,11 @@ int OfflineMixer::placeCell(const AudioClip& clip, int col, bool isVoice, std::v
     if (barSamples_ <= 0 || col < 0) return 0;
     const size_t barValues = 2 * static_cast<size_t>(barSamples_);
     if (cellBuffer.size() != barValues) cellBuffer.assign(barValues, 0.0f);
-    const int64_t frames = clip.frames().count();
-    const int64_t bars = frames / barSamples_;
-    int touched = 0;
-    for (int64_t j = 0; j < bars; ++j) {
-        const int c = col + static_cast<int>(j);
-        if (c > MAX_COL) break;
-        add(c, j * barSamples_, int64_t{barSamples_});
-        ++mixInfo_[static_cast<size_t>(c)];
-        ++touched;
-    }
-    // A recording ends where the singer stopped: its last part is kept too.
-    const int64_t rest = frames - bars * barSamples_;
-    const int tailCol = col + static_cast<int>(bars);
-    if (isVoice && rest > 0 && tailCol <= MAX_COL) {
-        add(tailCol, bars * barSamples_, rest);
-        ++mixInfo_[static_cast<size_t>(tailCol)];
-        ++touched;
-    }
-    return touched;
+    return forEachPart(clip.frames().count(), col, isVoice, barSamples_,
+                       [&](int c, int64_t from, int64_t frames) {
+                           add(c, from, frames);
+                           ++mixInfo_[static_cast<size_t>(c)];
+                       });
 }
 
 int OfflineMixer::addCell(const AudioClip& clip, int col, bool isVoice, std::vector<float>& cellBuffer,

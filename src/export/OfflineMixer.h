@@ -32,6 +32,35 @@ public:
     // and never fewer than the total needs.
     static int64_t barsFor(int64_t totalFrames, int barSamples);
 
+    // Calls `add(column, from, frames)` for each part of a clip of `clipFrames` frames placed at
+    // column `col`: its whole bars from `col` on, stopping at column 148, and for a voice
+    // recording the tail shorter than a bar. Returns how many parts. Every mix of cells (the
+    // export's, a track's stem) places them this way.
+    template <typename Add>
+    static int forEachPart(int64_t clipFrames, int col, bool isVoice, int barSamples, Add add) {
+        if (barSamples <= 0 || col < 0) return 0;
+        const int64_t bars = clipFrames / barSamples;
+        int parts = 0;
+        for (int64_t j = 0; j < bars; ++j) {
+            const int c = col + static_cast<int>(j);
+            if (c > MAX_COL) break;
+            add(c, j * barSamples, int64_t{barSamples});
+            ++parts;
+        }
+        // A recording ends where the singer stopped: its last part is kept too.
+        const int64_t rest = clipFrames - bars * barSamples;
+        const int tailCol = col + static_cast<int>(bars);
+        if (isVoice && rest > 0 && tailCol <= MAX_COL) {
+            add(tailCol, bars * barSamples, rest);
+            ++parts;
+        }
+        return parts;
+    }
+    // Adds `frames` frames of `clip` from frame `from`, as stereo and scaled by `gain`, onto the
+    // interleaved values at `dst` (frames past the clip's end add nothing).
+    static void sumInto(float* dst, const vz::platform::AudioClip& clip, int64_t from, int64_t frames,
+                        float gain);
+
     // A new zero-filled mix for a timeline of `totalFrames` frames of `barSamples`-frame bars.
     void reset(int barSamples, int64_t totalFrames);
 

@@ -12,6 +12,8 @@
 #include "export/ExportProgressDialog.h"
 #include "export/MP3EncoderThreadedJob.h"
 #include "export/OutputAudioRecorder.h"
+#include "export/StemNames.h"
+#include "export/StemsThreadedJob.h"
 #include "export/WavExporterThreadedJob.h"
 #include "palette/PatternsPackSO.h"
 #include "persistence/Cell.h"
@@ -20,6 +22,8 @@
 #include "persistence/Track.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Director.h"
+#include "platform/codec/MemoryPcm.h"
+#include "platform/codec/WavHeader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TempFile.h"
@@ -104,6 +108,7 @@ vz::platform::Result<Mp3Encoded> TrackListExporterMB::WaveToMP3(const std::strin
 }
 
 void TrackListExporterMB::setProgress(float percent) {
+    percent *= progressShare_;
     progress_ = std::clamp(percent / 100.0f, 0.0f, 1.0f);
     vz::platform::Signals::get<vz::BusyProgress>().dispatch(percent);
 }
@@ -136,7 +141,8 @@ Routine TrackListExporterMB::highQualityExport(TrackList& tl, std::string export
     co_await highQualityExportTo(tl, vz::platform::TempFile::temporaryPathFor(base + ".wav"), base + ".mp3");
 }
 
-Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath, std::string mp3Path) {
+Routine TrackListExporterMB::mixTimeline(TrackList& tl, bool& mixed) {
+    mixed = false;
     failure_.clear();
     progress_ = 0;
     state_ = State::Mixing;
@@ -180,6 +186,13 @@ Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath,
         fail("the composition is empty");
         co_return;
     }
+    mixed = true;
+}
+
+Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath, std::string mp3Path) {
+    bool mixed = false;
+    co_await mixTimeline(tl, mixed);
+    if (!mixed) co_return;
 
     state_ = State::Writing;
     {
@@ -219,6 +232,130 @@ Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath,
     co_await NextFrame{};
 }
 
+TrackListExporterMB::Stem& TrackListExporterMB::stemOf(int row) {
+    auto at =
+        std::lower_bound(stems_.begin(), stems_.end(), row, [](const Stem& s, int r) { return s.row < r; });
+    if (at == stems_.end() || at->row != row) {
+        Stem stem;
+        stem.row = row;
+        stem.pcm = std::make_shared<StemSource>(mixer_.barSamples(), mixer_.totalFrames());
+        at = stems_.insert(at, std::move(stem));
+    }
+    return *at;
+}
+
+std::string TrackListExporterMB::Stem::fileName() const { return StemNames::fileName(row, groups); }
+
+Routine TrackListExporterMB::stemsExport(TrackList& tl, std::string exportName) {
+    const std::string mp3 = getAbsName(std::string(ExportFlow::FILE_PREFIX) + exportName + ".mp3");
+    co_await stemsExportTo(tl, mp3, getAbsName(StemNames::folderFor(fileNameOf(mp3))));
+}
+
+namespace {
+// Moves the finished set from `staging` to `folder`: the folder itself when there is none yet
+// or it is empty, else file by file (replacing those of the same names). All or nothing: on
+// failure what was moved is removed again, and `staging` is gone either way.
+bool commitFolder(const fs::path& staging, const fs::path& folder, std::string& error) {
+    std::error_code ec;
+    const bool fresh = !fs::exists(folder, ec) || (fs::is_directory(folder, ec) && fs::is_empty(folder, ec));
+    if (fresh) {
+        fs::rename(staging, folder, ec);
+        if (!ec) return true;
+        error = "Cannot write " + folder.string() + ": " + ec.message();
+        fs::remove_all(staging, ec);
+        return false;
+    }
+    std::vector<fs::path> moved;
+    for (const auto& entry : fs::directory_iterator(staging, ec)) {
+        const fs::path to = folder / entry.path().filename();
+        std::error_code mv;
+        fs::rename(entry.path(), to, mv);
+        if (mv) {
+            error = "Cannot write " + to.string() + ": " + mv.message();
+            for (const auto& m : moved) fs::remove(m, mv);
+            fs::remove_all(staging, ec);
+            return false;
+        }
+        moved.push_back(to);
+    }
+    fs::remove_all(staging, ec);
+    if (ec) Log::warning("Cannot remove " + staging.string() + ": " + ec.message());
+    return true;
+}
+}  // namespace
+
+Routine TrackListExporterMB::stemsExportTo(TrackList& tl, std::string mixPath, std::string stemsFolder) {
+    lastStemFiles_.clear();
+    collectStems_ = true;
+    progressShare_ = 0.3f;
+    bool mixed = false;
+    co_await mixTimeline(tl, mixed);
+    collectStems_ = false;
+    progressShare_ = 1.0f;
+    std::vector<Stem> stems = std::move(stems_);
+    stems_.clear();
+    if (!mixed) co_return;
+
+    state_ = State::Encoding;
+    // Built beside the folder under a temporary name: start-up removes it should the app die.
+    const fs::path staging = vz::platform::TempFile::temporaryPathFor(stemsFolder);
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    if (!fs::create_directory(staging, ec)) {
+        mixer_.takeExportSamples();
+        fail("Cannot write " + stemsFolder + ": " + (ec ? ec.message() : "the folder could not be made"));
+        co_return;
+    }
+    const bool mixInFolder = fs::path(mixPath).parent_path() == fs::path(stemsFolder);
+    const fs::path mixTarget = mixInFolder ? staging / fs::path(mixPath).filename() : fs::path(mixPath);
+
+    std::vector<StemsThreadedJob::Target> targets;
+    std::vector<std::string> names;
+    for (const Stem& stem : stems) {
+        if (stem.pcm->empty()) continue;
+        names.push_back(stem.fileName());
+        targets.push_back({stem.pcm, (staging / names.back()).string()});
+    }
+    {
+        // The mix as the WAV writer would store it, encoded from memory: the same MP3 as the
+        // default export's.
+        const std::vector<float> mix = mixer_.takeExportSamples();
+        std::vector<int16_t> pcm(mix.size());
+        vz::platform::WavHeader::toPcm16Bytes(mix, reinterpret_cast<uint8_t*>(pcm.data()));
+        targets.push_back(
+            {std::make_shared<vz::platform::MemoryPcm>(std::move(pcm), 2, outputRate), mixTarget.string()});
+    }
+    auto job = std::make_unique<StemsThreadedJob>();
+    job->configure(std::move(targets));
+    job->setJobs(mp3Jobs);
+    job->Start();
+    while (!job->Update()) {
+        setProgress(30.0f + 70.0f * static_cast<float>(job->progress()));
+        co_await NextFrame{};
+    }
+    if (job->Failed()) {
+        fs::remove_all(staging, ec);
+        // The user knows the folder by its final name, not by the one it was built under.
+        std::string message = job->FailureMessage();
+        for (size_t at = message.find(staging.string()); at != std::string::npos;
+             at = message.find(staging.string(), at + stemsFolder.size()))
+            message.replace(at, staging.string().size(), stemsFolder);
+        fail(message);
+        co_return;
+    }
+    std::string error;
+    if (!commitFolder(staging, stemsFolder, error)) {
+        if (!mixInFolder) deleteFileWithLog(mixPath);
+        fail(error);
+        co_return;
+    }
+    setProgress(100);
+    lastStemFiles_ = std::move(names);
+    lastExportFileName = fileNameOf(mixPath);
+    state_ = State::Done;
+    co_await NextFrame{};
+}
+
 Routine TrackListExporterMB::exportCompositionCells() {
     auto* editor = vz::comp::TrackListEditorMB::I;
     Packs::PatternsPackSO* pack = editor ? editor->packChoice().currentPack() : nullptr;
@@ -230,6 +367,7 @@ Routine TrackListExporterMB::exportCompositionCells() {
         co_return;
     }
     const std::vector<vz::orm::Track> tracks = vz::orm::Track::getTracks(composition->ID);
+    stems_.clear();
     if (tl) tl->mix().sync();  // the rows' gains of this composition
     // The cells of one loop share its pattern row: each row is read once.
     std::map<int, std::optional<vz::orm::Pattern>> patterns;
@@ -242,6 +380,7 @@ Routine TrackListExporterMB::exportCompositionCells() {
             if (added) known->second = cell.getPattern();
             const std::optional<vz::orm::Pattern>& pattern = known->second;
             Packs::AudioPatternSOPtr descriptor;
+            std::string groupName = "Voice";  // a stem's name: the group's display name
             if (pattern && pattern->isVoice()) {
                 auto* tile = tl ? tl->presenterAt({cell.colNumber, track.rowNumber, 0}) : nullptr;
                 if (tile) descriptor = tile->audioPattern();
@@ -249,6 +388,7 @@ Routine TrackListExporterMB::exportCompositionCells() {
                 for (const auto& group : pack->groups) {
                     if (!group || group->assetName != pattern->groupName) continue;
                     group->createPatternsIfEmpty();
+                    groupName = group->groupName;
                     if (pattern->numberInGroup >= 0 &&
                         static_cast<size_t>(pattern->numberInGroup) < group->patterns.size())
                         descriptor = group->patterns[static_cast<size_t>(pattern->numberInGroup)];
@@ -271,6 +411,10 @@ Routine TrackListExporterMB::exportCompositionCells() {
                 else
                     mixer_.addCell(descriptor->audioClip, cell.colNumber, pattern->isVoice(), cellBuffer,
                                    gain);
+                if (collectStems_ && stemOf(track.rowNumber)
+                                             .pcm->addCell(descriptor->audioClip, cell.colNumber,
+                                                           pattern->isVoice(), gain) > 0)
+                    stemOf(track.rowNumber).groups.push_back(groupName);
             }
             if (framePacing) co_await NextFrame{};
         }

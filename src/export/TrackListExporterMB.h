@@ -18,6 +18,7 @@
 
 #include "export/ExportFlow.h"
 #include "export/OfflineMixer.h"
+#include "export/StemSource.h"
 #include "export/WaveToMP3.h"
 #include "platform/loop/Routine.h"
 #include "platform/scene/Component.h"
@@ -75,6 +76,15 @@ public:
     // The same paths with explicit output files (the render command).
     vz::platform::Routine defaultExportTo(TrackList& trackList, std::string wavPath, std::string mp3Path);
     vz::platform::Routine highQualityExportTo(TrackList& trackList, std::string wavPath, std::string mp3Path);
+    // The offline mix as the default export makes it, and besides it one stem per track that
+    // sounds in the mix (the row's gain applied, no limiter), written together: the mix to
+    // `mixPath`, each stem to `stemsFolder` as "NN Group.mp3" (StemNames). The folder is built
+    // under a temporary name beside it and renamed into place once every file is complete; it
+    // may exist if it is empty (else its files of the same names are replaced). A failure leaves
+    // neither the folder's new files nor the mix.
+    vz::platform::Routine stemsExportTo(TrackList& trackList, std::string mixPath, std::string stemsFolder);
+    // The same into the data directory: "Vesmira <name>.mp3" and the folder "Vesmira <name> stems".
+    vz::platform::Routine stemsExport(TrackList& trackList, std::string exportName);
     // The progress dialog's cancel: no MP3 is wanted any more; the playback stops.
     void cancelOutputRecording(TrackList& trackList);
     // The offline mix of the current composition into the mix buffer.
@@ -87,6 +97,19 @@ public:
     // Encodes on the calling thread at the given LAME preset.
     vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName,
                                                const std::string& mp3FileName, int bitRate);
+
+    // One track's stem of the last offline mix made for stems (kept until the files are written).
+    struct Stem {
+        int row = 0;
+        std::vector<std::string> groups;  // display names, in the order the cells came
+        std::shared_ptr<StemSource> pcm;
+        std::string fileName() const;
+    };
+    // With `on`, the next offline mixes also collect the stems.
+    void collectStems(bool on) { collectStems_ = on; }
+    const std::vector<Stem>& stems() const { return stems_; }
+    // The stems' file names the last stems export wrote (the mix not counted).
+    const std::vector<std::string>& lastStemFiles() const { return lastStemFiles_; }
 
     // --- Outcome and progress of the running or last export ---------------------------------
     State state() const { return state_; }
@@ -121,6 +144,10 @@ public:
 
 private:
     void fail(const std::string& message);
+    // Steps 1 to 8 of the default export: the player started silent, the cells mixed, the player
+    // put back. `mixed` false (the failure set) when nothing can be written.
+    vz::platform::Routine mixTimeline(TrackList& trackList, bool& mixed);
+    Stem& stemOf(int row);
     // The grid's loop setting, and putting it back after a high-quality export.
     bool loopSetting(TrackList& trackList) const;
 
@@ -131,6 +158,12 @@ private:
     float progress_ = 0;
     std::string failure_;
     double mixSeconds_ = 0;
+    // Share of the busy screen's 0..100 the offline mix reports in (the stems export encodes
+    // for longer than it mixes).
+    float progressShare_ = 1.0f;
+    bool collectStems_ = false;
+    std::vector<Stem> stems_;  // by row
+    std::vector<std::string> lastStemFiles_;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -22,6 +22,13 @@ vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName, cons
         Log::error(why);
         return Failure::of(why, "MP3 export of " + mp3FileName + ": " + why);
     }
+    auto encoded = PcmToMP3(reader, mp3FileName, options);
+    reader.close();
+    return encoded;
+}
+
+vz::platform::Result<Mp3Encoded> PcmToMP3(const vz::platform::PcmSource& pcm, const std::string& mp3FileName,
+                                          const Mp3EncodeOptions& options, bool commit) {
     GaplessMp3Options opts;
     opts.preset = options.bitRate;
     opts.jobs = options.jobs;
@@ -29,8 +36,7 @@ vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName, cons
     opts.progress = options.progress;
 
     const std::string tmp = TempFile::temporaryPathFor(mp3FileName);
-    const auto encoded = GaplessMp3Encoder::encode(reader, tmp, opts);
-    reader.close();
+    const auto encoded = GaplessMp3Encoder::encode(pcm, tmp, opts);
     if (!encoded) {
         TempFile::discard(tmp);
         const bool cancelled = encoded.failure().cancelled;
@@ -43,13 +49,14 @@ vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName, cons
         if (cancelled) return Failure::cancel(cause);
         return Failure::of(message, cause);
     }
+    if (!commit) return Mp3Encoded{encoded.value().segments, encoded.value().retriedJoins, pcm.frames()};
     std::string error;
     // The encoder has flushed the file to disk already: the rename is all that is left.
     if (!TempFile::commit(tmp, mp3FileName, &error, false)) {
         Log::error(error);
         return Failure::of(error, "MP3 export of " + mp3FileName + ": " + error);
     }
-    return Mp3Encoded{encoded.value().segments, encoded.value().retriedJoins, reader.frames()};
+    return Mp3Encoded{encoded.value().segments, encoded.value().retriedJoins, pcm.frames()};
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -9,6 +9,10 @@
 
 #include "platform/core/Result.h"
 
+namespace vz::platform {
+class PcmSource;
+}
+
 namespace orlenti::Vesmira::comp::TrackList {
 
 // LAME's average-bit-rate preset at 256 kbit/s.
@@ -35,5 +39,10 @@ struct Mp3Encoded {
 // file and why; stopped through `cancel`, the failure is a cancellation ("Cancelled").
 vz::platform::Result<Mp3Encoded> WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName,
                                            const Mp3EncodeOptions& options = {});
+// The same from PCM that is not a WAV file. With `commit` false the finished MP3 stays under its
+// temporary name (TempFile::temporaryPathFor(mp3FileName)), for a caller that renames a whole set
+// into place at once; on failure nothing is left under either name.
+vz::platform::Result<Mp3Encoded> PcmToMP3(const vz::platform::PcmSource& pcm, const std::string& mp3FileName,
+                                          const Mp3EncodeOptions& options = {}, bool commit = true);
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -19,6 +19,7 @@
 #include "appcore/MasterLimiter.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
+#include "export/StemNames.h"
 #include "export/TrackListExporterMB.h"
 #include "packs/PackBox.h"
 #include "palette/PackInfo.h"
@@ -36,6 +37,7 @@
 namespace vz::scenes {
 
 namespace fs = std::filesystem;
+using orlenti::Vesmira::comp::TrackList::StemNames;
 using orlenti::Vesmira::comp::TrackList::TrackList;
 using orlenti::Vesmira::comp::TrackList::TrackListExporterMB;
 using Clock = std::chrono::steady_clock;
@@ -45,6 +47,7 @@ namespace {
 struct Options {
     LaunchOptions launch;
     std::string pack, out;
+    std::string stems;  // the folder of the stems and the mix, instead of `out`
     bool high = false;
     bool force = false;
     int jobs = 0;
@@ -91,6 +94,23 @@ std::string checkOut(const Options& o) {
     return {};
 }
 
+// The stems folder: new, or empty, or (with --force) one whose files of the stems' names are
+// replaced; in the data folder only a new or empty one.
+std::string checkStems(const Options& o) {
+    std::error_code ec;
+    const fs::path dir = fs::weakly_canonical(fs::absolute(o.stems), ec);
+    const fs::path data = fs::weakly_canonical(fs::absolute(o.launch.dataDir), ec);
+    if (!fs::exists(fs::symlink_status(o.stems, ec)) && !fs::exists(dir, ec)) return {};
+    if (!fs::is_directory(dir, ec)) return "--stems " + o.stems + " is a file, not a folder";
+    if (fs::is_empty(dir, ec)) return {};
+    if (isInside(dir, data))
+        return "--stems " + o.stems + " is a folder of the data folder; only a new or empty folder may be " +
+               "written there";
+    if (!o.force)
+        return "--stems " + o.stems + " is not empty; add --force to replace its files of the same names";
+    return {};
+}
+
 // Parses the words after "render"; an empty result is fine, otherwise it says what is wrong.
 std::string parse(const std::vector<std::string>& args, Options& o) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -107,6 +127,8 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
             o.pack = v;
         } else if (a == "--out") {
             o.out = v;
+        } else if (a == "--stems") {
+            o.stems = v;
         } else if (a == "--content-url") {
             o.launch.contentUrl = v;
         } else if (a == "--packs") {
@@ -128,7 +150,14 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
     }
     if (o.launch.dataDir.empty()) return "--data-dir is required";
     if (o.pack.empty()) return "--pack is required";
-    if (o.out.empty()) return "--out is required";
+    if (!o.out.empty() && !o.stems.empty())
+        return "--out and --stems exclude each other (the stems folder holds the mix, " +
+               std::string(StemNames::MIX_FILE) + ")";
+    if (!o.stems.empty()) {
+        if (o.high) return "--stems mixes offline; --quality high records the final mix only";
+        return checkStems(o);
+    }
+    if (o.out.empty()) return "--out or --stems is required";
     return checkOut(o);
 }
 
@@ -142,6 +171,16 @@ std::string unwritable(const std::string& out) {
     if (!f) return "cannot write " + out + ": " + std::strerror(errno);
     std::fclose(f);
     platform::TempFile::discard(probe);
+    return {};
+}
+
+// The stems folder's parent takes the folder the set is built in.
+std::string unwritableFolder(const std::string& dir) {
+    const std::string probe = platform::TempFile::temporaryPathFor(dir);
+    std::error_code ec;
+    fs::remove_all(probe, ec);
+    if (!fs::create_directory(probe, ec)) return "cannot write " + dir + ": " + ec.message();
+    fs::remove(probe, ec);
     return {};
 }
 
@@ -192,8 +231,10 @@ int tilesOnGrid(const vz::comp::CompositionPersistor& cp) {
 }
 
 platform::Routine render(TrackListExporterMB& exporter, TrackList& grid, bool high, std::string wav,
-                         std::string mp3, bool& finished) {
-    if (high)
+                         std::string mp3, std::string stems, bool& finished) {
+    if (!stems.empty())
+        co_await exporter.stemsExportTo(grid, (fs::path(stems) / StemNames::MIX_FILE).string(), stems);
+    else if (high)
         co_await exporter.highQualityExportTo(grid, wav, mp3);
     else
         co_await exporter.defaultExportTo(grid, wav, mp3);
@@ -208,7 +249,8 @@ std::string clock(double seconds) {
 }
 
 // Runs with the app up; the caller tears it down.
-int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_point t0) {
+int renderWithApp(const Options& o, const std::string& mp3, const std::string& stems,
+                  const Clock::time_point t0) {
     // Up and waiting for a pack: the database is ready and the catalogue is loaded.
     const bool up = until(
         [] {
@@ -255,7 +297,7 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
     const std::string wav = exporter.getAbsName(".render.wav.part");
     bool finished = false;
     const auto renderStart = Clock::now();
-    exporter.startRoutine(render(exporter, *TrackList::I, o.high, wav, mp3, finished));
+    exporter.startRoutine(render(exporter, *TrackList::I, o.high, wav, mp3, stems, finished));
     ProgressBar bar;
     until(
         [&] {
@@ -276,6 +318,14 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
     const double length = exporter.exportingDirector ? exporter.exportingDirector->duration() : 0.0;
     const double took = std::chrono::duration<double>(Clock::now() - renderStart).count();
     const double all = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!stems.empty()) {
+        const size_t n = exporter.lastStemFiles().size();
+        std::printf(
+            "%s: %s and %zu stem%s, %s (%.3f s of audio), rendered in %.2f s (%.2f s with start-up)\n",
+            o.stems.c_str(), StemNames::MIX_FILE, n, n == 1 ? "" : "s", clock(length).c_str(), length, took,
+            all);
+        return RenderCommand::kDone;
+    }
     std::printf("%s: %s (%.3f s of audio), rendered in %.2f s (%.2f s with start-up)\n", o.out.c_str(),
                 clock(length).c_str(), length, took, all);
     return RenderCommand::kDone;
@@ -284,14 +334,21 @@ int renderWithApp(const Options& o, const std::string& mp3, const Clock::time_po
 }  // namespace
 
 const char* RenderCommand::usageText() {
-    return "Usage: vesmira render --data-dir DIR --pack NAME --out FILE.mp3 [--force] [--content-url URL]\n"
-           "                      [--packs DIR] [--quality default|high] [--limiter on|off] [--jobs N]\n"
+    return "Usage: vesmira render --data-dir DIR --pack NAME (--out FILE.mp3 | --stems FOLDER) [--force]\n"
+           "                      [--content-url URL] [--packs DIR] [--quality default|high] [--limiter "
+           "on|off]\n"
+           "                      [--jobs N]\n"
            "  renders the stored composition of pack NAME to FILE.mp3 (no window)\n"
+           "  --stems     instead: FOLDER/Mix.mp3 and one MP3 per track that sounds in the mix, named by\n"
+           "              track and group (\"03 Drums.mp3\"), each the song's length; the rows' volume,\n"
+           "              mute and solo apply, the limiter to the mix only. FOLDER is made; an existing\n"
+           "              one must be empty, or with --force its files of those names are replaced\n"
            "  --force     overwrites an existing FILE.mp3 (never a file of the data folder)\n"
            "  --quality   default: mixed offline (fast); high: played through the mixer and recorded\n"
            "  --limiter   the true-peak limiter on the mix (default: the app's setting, on unless switched\n"
            "              off in More)\n"
-           "  --jobs N    MP3 segments encoded in parallel (default: one per core)\n"
+           "  --jobs N    MP3 segments encoded in parallel (default: one per core); with --stems, files\n"
+           "              encoded at once (default: all, sharing the cores)\n"
            "  exit codes: 0 done, 1 failure, 2 usage\n";
 }
 
@@ -303,15 +360,23 @@ int RenderCommand::run(const std::vector<std::string>& args) {
         return kDone;
     }
     if (const std::string why = parse(args, o); !why.empty()) return usageError(why);
-    const std::string mp3 = fs::absolute(o.out).lexically_normal().string();
-    if (const std::string why = unwritable(mp3); !why.empty()) return failure(why);
+    std::string mp3, stems;
+    if (!o.stems.empty()) {
+        fs::path dir = fs::absolute(o.stems).lexically_normal();
+        if (dir.filename().empty()) dir = dir.parent_path();  // "out/" is the folder out
+        stems = dir.string();
+        if (const std::string why = unwritableFolder(stems); !why.empty()) return failure(why);
+    } else {
+        mp3 = fs::absolute(o.out).lexically_normal().string();
+        if (const std::string why = unwritable(mp3); !why.empty()) return failure(why);
+    }
 
     o.launch.headless = true;
     // The terminal gets the progress bar and the summary; the app's own log lines stay in it.
     platform::Log::setEcho(false);
     if (!AppLauncher::launch(o.launch)) return failure("the app could not start on " + o.launch.dataDir);
     platform::Engine::instance().setDrawing(false);  // no window, nobody looking
-    const int code = renderWithApp(o, mp3, t0);
+    const int code = renderWithApp(o, mp3, stems, t0);
     // Components go first, while everything they unregister from still exists.
     platform::Scene::clear();
     platform::Engine::instance().shutdown();

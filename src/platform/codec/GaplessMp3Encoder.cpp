@@ -47,7 +47,7 @@ struct Segment {
 };
 
 struct Shared {
-    const WavReader& reader;
+    const PcmSource& reader;
     const GaplessMp3Options& options;
     int64_t totalFed = 0;
     std::atomic<int64_t> fed{0};
@@ -162,10 +162,10 @@ int GaplessMp3Encoder::segmentCount(int64_t frames, int sampleRate, const Gaples
     return static_cast<int>(std::clamp<int64_t>(bySize, 1, jobs));
 }
 
-Result<GaplessMp3Encoded> GaplessMp3Encoder::encode(const WavReader& reader, const std::string& mp3Path,
+Result<GaplessMp3Encoded> GaplessMp3Encoder::encode(const PcmSource& reader, const std::string& mp3Path,
                                                     const GaplessMp3Options& options) {
     GaplessMp3Encoded result;
-    if (!reader.isOpen()) return Failure::of("MP3 encoder: no WAV file to read");
+    if (reader.channels() <= 0 || reader.sampleRate() <= 0) return Failure::of("MP3 encoder: no PCM to read");
     const int64_t total = reader.frames();
     int count = segmentCount(total, reader.sampleRate(), options);
 

@@ -1,8 +1,8 @@
 #pragma once
-// Encodes the PCM of an open WavReader to an MP3 file with LAME, in frame-aligned segments on
-// parallel threads, joined into exactly the file one encoder makes over the whole input: same
-// frames, one info tag (frame count, sizes, seek table, delay and padding, CRCs) for the whole
-// stream, so that decoders trim it back to the input's exact length.
+// Encodes PCM (a WAV file, a buffer in memory, samples made on demand) to an MP3 file with LAME,
+// in frame-aligned segments on parallel threads, joined into exactly the file one encoder makes
+// over the whole input: same frames, one info tag (frame count, sizes, seek table, delay and
+// padding, CRCs) for the whole stream, so that decoders trim it back to the input's exact length.
 //
 // Each segment encoder is fed a pre-roll of frames before its cut, so that its state
 // (psychoacoustic model, average-bit-rate filter) matches the single pass by the time its kept
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/codec/WavReader.h"
+#include "platform/codec/PcmSource.h"
 
 namespace vz::platform {
 
@@ -54,7 +54,7 @@ public:
     // Writes the MP3 to `mp3Path` (created or truncated) and flushes it to disk. On failure the
     // file may hold a part of the stream: the caller writes to a temporary name and removes it.
     // Stopped through `options.cancel`, the failure is a cancellation.
-    static Result<GaplessMp3Encoded> encode(const WavReader& reader, const std::string& mp3Path,
+    static Result<GaplessMp3Encoded> encode(const PcmSource& reader, const std::string& mp3Path,
                                             const GaplessMp3Options& options);
     // How many segments encode() uses for `frames` frames at `sampleRate`.
     static int segmentCount(int64_t frames, int sampleRate, const GaplessMp3Options& options);

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/codec/PcmSource.h"
 #include "platform/core/Result.h"
 
 namespace vz::platform {
 
-class WavReader {
+class WavReader : public PcmSource {
 public:
     WavReader() = default;
-    ~WavReader();
+    ~WavReader() override;
     WavReader(const WavReader&) = delete;
     WavReader& operator=(const WavReader&) = delete;
 
@@ -23,14 +24,14 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
     const std::string& path() const { return path_; }
-    int sampleRate() const { return sampleRate_; }
-    int channels() const { return channels_; }
+    int sampleRate() const override { return sampleRate_; }
+    int channels() const override { return channels_; }
     int bitsPerSample() const { return 16; }
-    int64_t frames() const { return frames_; }
+    int64_t frames() const override { return frames_; }
 
     // Reads `count` frames starting at frame `first` into `out` (count * channels() samples).
     // Fails when the range is outside the file or the read fails. Thread-safe.
-    Result<void> readFrames(int64_t first, int64_t count, int16_t* out) const;
+    Result<void> readFrames(int64_t first, int64_t count, int16_t* out) const override;
 
 private:
     std::string path_;

@@ -63,9 +63,12 @@ std::vector<std::string> TempFile::removeLeftovers(const std::string& folder) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code typeEc;
-        if (!isTemporaryName(name) || !it->is_regular_file(typeEc)) continue;
+        if (!isTemporaryName(name) || it->is_symlink(typeEc)) continue;
+        const bool file = it->is_regular_file(typeEc);
+        if (!file && !it->is_directory(typeEc)) continue;
         std::error_code rmEc;
-        if (fs::remove(it->path(), rmEc)) {
+        // A folder under a temporary name is a set of files that was being built (stems).
+        if (file ? fs::remove(it->path(), rmEc) : fs::remove_all(it->path(), rmEc) > 0) {
             removed.push_back(name);
             Log::info("Removed leftover temporary file " + it->path().string());
         }

@@ -21,7 +21,8 @@ public:
                        bool toDisk = true);
     // Removes `tmpPath` if it exists; errors are ignored.
     static void discard(const std::string& tmpPath);
-    // Removes every temporary file directly inside `folder` (left by a crash); returns their names.
+    // Removes every temporary file directly inside `folder` (left by a crash), and every folder
+    // under a temporary name with all it holds (a set of files being built); returns their names.
     static std::vector<std::string> removeLeftovers(const std::string& folder);
 };
 

@@ -327,6 +327,11 @@ TEST_F(ExportTest, LeftoverTemporaryFilesAreRemovedAtStartUp) {
     std::ofstream(data / ".Vesmira Beat 3.mp3.part") << "half an mp3";
     std::ofstream(data / ".Vesmira Beat 3.wav.part") << "half a wav";
     std::ofstream(data / "Vesmira Beat 2.mp3") << "a finished track";
+    // A set of stems being built, and a finished one.
+    fs::create_directories(data / ".Vesmira Beat 3 stems.part");
+    std::ofstream(data / ".Vesmira Beat 3 stems.part" / "01 Drums.mp3") << "a stem";
+    fs::create_directories(data / "Vesmira Beat 2 stems");
+    std::ofstream(data / "Vesmira Beat 2 stems" / "01 Drums.mp3") << "a stem";
     app = std::make_unique<test::AppHarness>(data.string(), server.url("remote/"),
                                              (tmp->path / "catalogue").string());
     ASSERT_TRUE(app->launched);
@@ -335,6 +340,8 @@ TEST_F(ExportTest, LeftoverTemporaryFilesAreRemovedAtStartUp) {
     EXPECT_FALSE(fs::exists(data / ".Vesmira Beat 3.mp3.part"));
     EXPECT_FALSE(fs::exists(data / ".Vesmira Beat 3.wav.part"));
     EXPECT_TRUE(fs::exists(data / "Vesmira Beat 2.mp3"));
+    EXPECT_FALSE(fs::exists(data / ".Vesmira Beat 3 stems.part"));
+    EXPECT_TRUE(fs::exists(data / "Vesmira Beat 2 stems" / "01 Drums.mp3"));
 }
 
 // While the MP3 is encoded its WAV sits in the data folder under a temporary name, so a crash

@@ -1,11 +1,8 @@
 // The headless entry points of the export, run as the real binary: `vesmira render` on a data
 // directory whose composition the in-process app stored, and a session script that exports from
 // the editor. Both against the content server on 127.0.0.1.
-#include <sys/wait.h>
-
-#include <cstdio>
-
 #include "e2e/export/ExportScreensTest.h"
+#include "e2e/export/RenderBinary.h"
 #include "export/TrackListExporterMB.h"
 #include "persistence/SQLiteConnection.h"
 #include "platform/codec/AudioDecoder.h"
@@ -18,29 +15,10 @@ using namespace vz::platform;
 namespace fs = std::filesystem;
 using orlenti::Vesmira::comp::TrackList::TrackList;
 using orlenti::Vesmira::comp::TrackList::TrackListExporterMB;
+using vz::test::CommandRun;
 using vz::test::ExportScreensTest;
-
-struct CommandRun {
-    int code = -1;
-    std::string out, err;
-};
-
-// Runs the binary with `args`; stdout and stderr apart.
-CommandRun runBinary(const std::string& args, const fs::path& scratch) {
-    const std::string errFile = (scratch / "stderr.txt").string();
-    const std::string cmd = std::string(VZ_BINARY_DIR) + "/vesmira " + args + " 2>" + errFile;
-    CommandRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (p && fgets(buf, sizeof buf, p)) r.out += buf;
-    const int st = p ? pclose(p) : -1;
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream in(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
-}
-
-std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+using vz::test::quoted;
+using vz::test::runBinary;
 
 class RenderCommandTest : public ExportScreensTest {
 protected:

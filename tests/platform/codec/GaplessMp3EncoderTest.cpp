@@ -11,7 +11,9 @@
 #include "Mp3TestSupport.h"
 #include "TestAudioFiles.h"
 #include "platform/codec/GaplessMp3Encoder.h"
+#include "platform/codec/MemoryPcm.h"
 #include "platform/codec/Mp3FrameHeader.h"
+#include "platform/codec/WavReader.h"
 
 namespace {
 
@@ -94,6 +96,13 @@ TEST_F(GaplessMp3EncoderTest, JoinedFileEqualsOneLamePassByteForByteAndDecodesTh
             const auto joined = readBytes(path("joined.mp3"));
             EXPECT_EQ(firstDifference(reference, joined, m.rate), "identical");
             EXPECT_EQ(result.value().bytes, joined.size());
+            if (segments == 4) {
+                // The same samples from memory (the stems' mix) make the same file.
+                const MemoryPcm memory(m.pcm, 2, m.rate);
+                const auto fromMemory = GaplessMp3Encoder::encode(memory, path("memory.mp3"), options);
+                ASSERT_TRUE(fromMemory) << fromMemory.failure().describe();
+                EXPECT_EQ(firstDifference(reference, readBytes(path("memory.mp3")), m.rate), "identical");
+            }
             // Decoded, the joins are sample-exact against the single pass and nothing is added
             // or lost at either end.
             const auto decoded = decodeMp3File(path("joined.mp3"));
