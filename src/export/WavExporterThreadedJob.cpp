@@ -63,8 +63,9 @@ void WavExporterThreadedJob::write() {
     OutputFile out;
     bool ok = out.open(tmp) && out.write(header.bytes());
     // Converted a block at a time: the same bytes as one buffer of the whole file, without
-    // holding a second copy of the mix.
-    constexpr size_t kBlock = 1 << 16;
+    // holding a second copy of the mix. Blocks of 2 MB: in the browser each write is a call
+    // handed to the page's main thread, which takes it between frames.
+    constexpr size_t kBlock = 1 << 20;
     std::vector<uint8_t> bytes(2 * std::min(kBlock, samples.size()));
     for (size_t i = 0; ok && i < samples.size(); i += kBlock) {
         if (AbortRequested()) {
