@@ -246,6 +246,35 @@ TEST_F(TransportFlowTest, StopPutsMarkerReadOutAndCameraBackAtTheStart) {
     EXPECT_EQ(director->timeFrames(), Frames(735));
 }
 
+// The stop's event is raised at the next poll, after a play pressed in the same frame: the play,
+// the last thing asked for, goes on, from the start, with the pause image; whether it plays what
+// was built or builds first. A stop alone still stops.
+TEST_F(TransportFlowTest, PlayRightAfterAStopInTheSameFrameGoesOn) {
+    place("pk_four", 30, 3);
+    for (bool editBetween : {false, true}) {
+        SCOPED_TRACE(editBetween ? "with an edit waiting for a rebuild" : "with the timeline built");
+        if (director->isPlaying()) grid->Pause();
+        tick();
+        playAndWait();
+        tick(120);
+        ASSERT_TRUE(director->isPlaying());
+        grid->Stop();
+        if (editBetween) place("pk_one", 5, 1);
+        pp->myButton->click();
+        tick(3);
+        EXPECT_TRUE(director->isPlaying());
+        EXPECT_TRUE(showsPause());
+        EXPECT_GT(director->timeFrames(), Frames(0));
+        EXPECT_LE(director->timeFrames(), Frames(735 * 3));
+        EXPECT_GT(markerX(), x0());
+    }
+    grid->Stop();
+    tick(3);
+    EXPECT_FALSE(director->isPlaying());
+    EXPECT_TRUE(showsPlay());
+    EXPECT_TRUE(grid->isIndicatorAtStartPos());
+}
+
 TEST_F(TransportFlowTest, PlayPauseButtonFollowsThePlayerEvents) {
     place("pk_one", 0, 0);
     pp->myButton->click();

@@ -266,6 +266,9 @@ void GridTransport::toggleDirectorLoop() {
 }
 
 void GridTransport::MyDirectorOnStopped() {
+    // The event comes at the next poll: a play asked for after the stop (in the same frame) is
+    // the user's last word and goes on; the stop's clean-up was done by the play's own start.
+    if (grid_.myDirector && grid_.myDirector->isPlaying()) return;
     Pause();
     if (!grid_.isIndicatorAtStartPos()) seekToCol(grid_.getIndicatorToRightSideCol());
     if (grid_.ppButton) grid_.ppButton->renderPlaySprite();
