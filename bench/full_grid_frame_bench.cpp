@@ -1,6 +1,7 @@
 // One whole frame of the editor with every grid cell holding a one-bar tile (15 rows x 149
 // columns = 2235 tiles) at 1080 x 1920 in the headless software renderer: input, component
-// updates, tweens, routines, late updates (the view drag), culling and drawing. A finger drags
+// updates, tweens, routines, late updates (the view drag), culling and drawing, the song overview
+// in the top bar included. A finger drags
 // the view slowly back and forth, so the visible cells change from frame to frame. Prints
 //   bench full-grid-frame: X ms      median over 600 frames (target 8 ms on one core)
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "editor/grid/DashGridRenderer.h"
 #include "editor/grid/GridSceneBuilder.h"
+#include "editor/grid/SongOverview.h"
 #include "editor/grid/TrackList.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
 #include "editor/tiles/TileBar.h"
@@ -120,8 +122,19 @@ int main() {
         }
     }
 
-    // Breakdown runs: VZ_BENCH_SKIP holds any of "cells", "tiles", "labels", "ui".
+    // Breakdown runs: VZ_BENCH_SKIP holds any of "cells", "tiles", "labels", "ui", "overview".
     const std::string skip = std::getenv("VZ_BENCH_SKIP") ? std::getenv("VZ_BENCH_SKIP") : "";
+    // The whole song in the top bar's lower band, as the editor has it.
+    tl::SongOverview* overview = nullptr;
+    if (skip.find("overview") == std::string::npos) {
+        Node* n = Node::createUI(tl::SongOverview::NODE_NAME, s.topRectUI);
+        n->rect.anchorMin = {0, 0};
+        n->rect.anchorMax = {1, 0};
+        n->rect.pivot = {0.5f, 0};
+        n->rect.sizeDelta = {-56, 90};
+        n->rect.anchoredPosition = {0, 10};
+        overview = n->addComponent<tl::SongOverview>(*grid, *s.dragCamera);
+    }
     if (skip.find("cells") != std::string::npos) grid->dashGridRenderer->setEnabled(false);
     if (skip.find("ui") != std::string::npos) s.canvas->setActive(false);
     for (auto* t : grid->allPresenters()) {
@@ -156,6 +169,9 @@ int main() {
     std::printf(
         "tiles %d, at most %d cells and %d world drawables drawn per frame; p90 %.2f ms, max %.2f ms\n",
         tiles, drawnCells, drawnItems, ms[ms.size() * 9 / 10], ms.back());
+    if (overview)
+        std::printf("song overview: %d tiles shown, its picture made %d times\n", overview->tileCount(),
+                    overview->pictureBuilds());
     std::printf("bench full-grid-frame: %.2f ms\n", ms[ms.size() / 2]);
     Input::fingerUp(0, finger);
     Scene::clear();  // the scene's images before the renderer

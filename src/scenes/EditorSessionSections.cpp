@@ -1,8 +1,11 @@
 #include "scenes/EditorSessionSections.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "appcore/MasterLimiter.h"
+#include "editor/grid/SongOverview.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackListEditorMB.h"
 #include "editor/tiles/AudioPatternTilePresenter05f.h"
@@ -15,6 +18,7 @@
 #include "persistence/CompositionPersistor.h"
 #include "platform/audio/Director.h"
 #include "platform/grid/CellGrid.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -95,6 +99,31 @@ void EditorSessionSections::install() {
         auto* e = comp::TrackListEditorMB::I;
         const auto* pack = e ? e->packChoice().currentPack() : nullptr;
         return json{{"bar", bar}, {"beat", beat}, {"bpm", pack ? pack->tempo : 0}};
+    });
+    SessionDump::addSection("overview", [] {
+        platform::Node* n = platform::Node::findByPath(tl::SongOverview::NODE_NAME);
+        auto* o = n ? n->getComponent<tl::SongOverview>() : nullptr;
+        if (!o) return json(nullptr);
+        const tl::SongOverview::View v = o->view();
+        // Whole cells at least partly in view; the columns' place in script coordinates (y down).
+        auto first = [](float from) { return static_cast<int>(std::floor(from)); };
+        auto last = [first](float to, float from) {
+            return std::max(static_cast<int>(std::ceil(to)) - 1, first(from));
+        };
+        const platform::Rect r = o->columnsRect();
+        using platform::RenderSystem;
+        const float k =
+            RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
+        const platform::Vec2 corner = RenderSystem::canvasToScreen({r.x, r.yMax()});
+        return json{
+            {"view",
+             {{"fromCol", first(v.fromCol)},
+              {"toCol", last(v.toCol, v.fromCol)},
+              {"fromRow", first(v.fromRow)},
+              {"toRow", last(v.toRow, v.fromRow)}}},
+            {"playCol", std::round(static_cast<double>(o->playColumns()) * 1000) / 1000},
+            {"tiles", o->tileCount()},
+            {"columns", {{"left", corner.x / k}, {"top", corner.y / k}, {"width", r.w}, {"height", r.h}}}};
     });
     SessionScript::setCellResolver([](int col, int row) -> std::optional<platform::Vec2> {
         TrackList* g = TrackList::I;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "editor/camera/ScrollUpButton.h"
+#include "editor/camera/TLDragCamera.h"
 #include "editor/grid/GridSceneBuilder.h"
+#include "editor/grid/SongOverview.h"
 #include "editor/grid/TrackList.h"
 #include "editor/screen/EditHistoryMB.h"
 #include "editor/screen/TrackListEditorMB.h"
@@ -44,6 +46,8 @@ namespace tl = orlenti::Vesmira::comp::TrackList;
 
 namespace {
 constexpr float kTopBar = 200;
+// The song overview's band under the top bar's buttons, part of the bar.
+constexpr float kOverviewBand = 100;
 constexpr float kBottomPanel = 640;
 constexpr float kGroupRow = 150;
 constexpr float kPatternRow = 200;
@@ -175,7 +179,7 @@ struct TopBar {
 TopBar buildTopBar(Node* ev) {
     TopBar bar;
     bar.node = Widgets::panel(ev, "TopBar", Theme::panel);
-    bar.node->rect = Layout::topBand(0, kTopBar);
+    bar.node->rect = Layout::topBand(0, kTopBar + kOverviewBand);
     Node* back = Widgets::panel(bar.node, "PackButton", Theme::panelLight, 40);
     back->rect = Layout::topLeft(28, 44, 236, 112);
     Widgets::touchArea(back);
@@ -301,6 +305,19 @@ void wireTransport(const BottomPanel& panel, tl::TrackList* grid, comp::TrackLis
     panel.mic->setInteractable(false);
 }
 
+// The whole song in the top bar's lower band: a tap there jumps, a drag scrubs.
+void buildOverview(const TopBar& bar, tl::TrackList& grid, tl::TLDragCamera& drag) {
+    Node* n = Node::createUI(tl::SongOverview::NODE_NAME, bar.node);
+    n->rect = Layout::topBand(kTopBar - 4, kOverviewBand - 10, 28, 28);
+    auto* overview = n->addComponent<tl::SongOverview>(grid, drag);
+    overview->background = Theme::background;
+    overview->emptyRow = Theme::panelLight.withAlpha(0.45f);
+    overview->frameColor = Theme::text.withAlpha(0.9f);
+    overview->lineColor = Color::rgba8(255, 214, 102);  // the grid's play marker's
+    overview->cornerRadius = 14;
+    overview->padding = 8;
+}
+
 void wireTopBar(const TopBar& bar, comp::TrackListEditorMB* editor) {
     bar.clear->onClick.add([] {
         if (tl::TrackList::I) tl::TrackList::I->confirmClearTrackList();
@@ -359,6 +376,7 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     editor->tabs().curtainView = refs.curtainView;
     editor->swipes().scrollUpButton = scrollUp;
     wireTopBar(top, editor);
+    buildOverview(top, *grid, *gs.dragCamera);
     // What undo and redo did, said for a moment over the grid, above the palette.
     Node* toast = Widgets::panel(ev, "UndoToast", Theme::panelLight, 36);
     toast->rect = Layout::bottomBand(kBottomPanel + 36, 96, 120, 120);
@@ -368,7 +386,7 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
         {.size = 38, .color = Theme::text, .align = TextAlign::Center, .minSize = Theme::minTextSize});
     refs.history = camera->addComponent<comp::EditHistoryMB>(
         *editor->cp, *grid, comp::EditHistoryMB::Controls{top.undo, top.redo, toast, toastText});
-    TrackMixView::build(ev, top.node, bottom.node->findChild("Transport"), popups);
+    TrackMixView::build(*grid, ev, top.node, bottom.node->findChild("Transport"), popups);
     refs.exportButton = top.exportButton;
     refs.micButton = bottom.mic;
     return refs;

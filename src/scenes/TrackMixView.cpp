@@ -24,10 +24,14 @@ namespace tl = orlenti::Vesmira::comp::TrackList;
 
 namespace {
 
-tl::TrackMixPopup* buildPopup(Node* popups) {
+// The headers' column and a header, canvas units.
+constexpr float kHeaderColumn = 92;
+constexpr float kHeader = 76;
+
+tl::TrackMixPopup* buildPopup(Node* popups, tl::GridMix& mix) {
     Node* card = Widgets::dialog(popups, tl::TrackMixPopup::POPUP_NAME, "Track", "", 760);
     Node* root = card->parent();
-    auto* c = root->addComponent<tl::TrackMixPopup>();
+    auto* c = root->addComponent<tl::TrackMixPopup>(mix);
     c->popup = root->getComponent<UIPopup>();
     c->onColor = Theme::accent;
     c->offColor = Theme::panel;
@@ -59,7 +63,7 @@ tl::TrackMixPopup* buildPopup(Node* popups) {
 
 }  // namespace
 
-void TrackMixView::build(Node* ev, Node* topBar, Node* transport, Node* popups) {
+void TrackMixView::build(tl::TrackList& grid, Node* ev, Node* topBar, Node* transport, Node* popups) {
     // The read-outs beside the time, and the tempo.
     auto* readout = topBar->addComponent<tl::PositionReadout>();
     readout->position =
@@ -74,20 +78,28 @@ void TrackMixView::build(Node* ev, Node* topBar, Node* transport, Node* popups) 
     Widgets::touchArea(start);
     auto* startButton = start->addComponent<Button>();
     Widgets::image(start, "Icon", Layout::centre(0, 0, 56, 56), Icons::get("back"), Theme::text);
-    startButton->onClick.add([] {
-        tl::TrackList* grid = tl::TrackList::I;
-        if (!grid || (grid->isVoiceRecording && grid->isVoiceRecording())) return;
-        grid->seekToCol(0);
+    startButton->onClick.add([&grid] {
+        if (grid.isVoiceRecording && grid.isVoiceRecording()) return;
+        grid.seekToCol(0);
     });
 
-    // One header a row, kept beside its row.
-    Node* column = Node::createUI("TrackHeaders", ev);
-    column->rect = RectTransform::stretch();
+    // One header a row, kept beside its row, in a column of their own: the grid rests right of it.
+    Node* column = Widgets::panel(ev, "TrackHeaders", Theme::panel);
+    column->rect.anchorMin = {0, 0};
+    column->rect.anchorMax = {0, 1};
+    column->rect.pivot = {0, 0.5f};
+    column->rect.sizeDelta = {kHeaderColumn, 0};
     column->setSiblingIndex(0);  // under the bars
-    auto* headers = column->addComponent<tl::TrackHeaders>();
+    Node* hairline = Widgets::panel(column, "Hairline", Theme::hairline);
+    hairline->rect.anchorMin = {1, 0};
+    hairline->rect.anchorMax = {1, 1};
+    hairline->rect.pivot = {1, 0.5f};
+    hairline->rect.sizeDelta = {2, 0};
+    grid.camera().setLeftMargin(kHeaderColumn);
+    auto* headers = column->addComponent<tl::TrackHeaders>(grid, *buildPopup(popups, grid.mix()));
     for (int r = 0; r < tl::TrackHeaders::ROWS; ++r) {
         Node* h = Widgets::panel(column, "TrackHeader " + std::to_string(r), Theme::panelLight, 20);
-        h->rect = RectTransform::at({0, 0}, {8, 0}, {76, 76});
+        h->rect = RectTransform::at({0, 0}, {(kHeaderColumn - kHeader) / 2, 0}, {kHeader, kHeader});
         h->rect.pivot = {0, 0.5f};  // its y is the row's centre
         auto& slot = headers->headers[static_cast<size_t>(r)];
         slot.node = h;
@@ -97,7 +109,6 @@ void TrackMixView::build(Node* ev, Node* topBar, Node* transport, Node* popups) 
             Widgets::text(h, "State", RectTransform::stretch(4, 4, 4, 4), "",
                           {.size = 36, .color = Theme::text, .bold = true, .align = TextAlign::Center});
     }
-    headers->popup = buildPopup(popups);
 }
 
 }  // namespace vz::scenes

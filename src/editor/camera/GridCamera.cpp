@@ -45,11 +45,33 @@ void GridCamera::computeCameraLimits() {
     const float hw = top.w / 2;
     const float yb = bottom.yMax();
     const float yt = top.yMin();
+    const float margin = leftMarginWorld();
     const Vec3 bl = grid_.gridBL_pos, tr = grid_.gridTR_pos;
-    cameraBL = {bl.x + hw, bl.y - yb, bl.z - 10};
+    cameraBL = {bl.x + hw - margin, bl.y - yb, bl.z - 10};
     cameraTR = {tr.x - hw, tr.y - (yt - h), tr.z - 10};
     cameraTL = {cameraBL.x, cameraTR.y, cameraBL.z};
     cam->setWorldPosition(cameraTL);
+}
+
+float GridCamera::leftMarginWorld() const {
+    Camera* cam = grid_.mainCamera;
+    if (!cam || leftMarginCanvas_ <= 0) return 0;
+    const Vec2 a = cam->screenToWorld(RenderSystem::canvasToScreen({0, 0}));
+    const Vec2 b = cam->screenToWorld(RenderSystem::canvasToScreen({leftMarginCanvas_, 0}));
+    return std::fabs(b.x - a.x);
+}
+
+Rect GridCamera::visibleWorldRect() const {
+    Camera* cam = grid_.mainCamera;
+    if (!cam) return {};
+    const Rect top = uiWorldRect(grid_.topButtonsUI);
+    const Rect bottom = uiWorldRect(grid_.bottomRectUI);
+    const Vec2 lo = cam->screenToWorld(RenderSystem::canvasToScreen({leftMarginCanvas_, 0}));
+    const Vec2 hi = cam->screenToWorld({static_cast<float>(RenderSystem::screenWidth()), 0});
+    const float x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x);
+    const float y0 = grid_.bottomRectUI ? bottom.yMax() : grid_.gridBL_pos.y;
+    const float y1 = grid_.topButtonsUI ? top.yMin() - headerDeltaY : grid_.gridTR_pos.y;
+    return {x0, y0, x1 - x0, std::max(0.f, y1 - y0)};
 }
 
 Vec3 GridCamera::getCameraClampedPosition(Vec3 p) const {

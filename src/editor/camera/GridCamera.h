@@ -24,6 +24,14 @@ public:
 
     // Puts the camera at (0, 0, 0) to measure the bars, then at the top-left stand.
     void computeCameraLimits();
+    // The screen's left `canvasUnits` (the track headers' column) hide the grid: at its leftmost
+    // stand the grid's left edge lies at the column's right edge. Set before the limits are
+    // computed; 0 (the default) is the screen's own edge.
+    void setLeftMargin(float canvasUnits) { leftMarginCanvas_ = canvasUnits; }
+    float leftMargin() const { return leftMarginCanvas_; }
+    // The world rectangle of the grid's window on the screen now: between the top bar (less the
+    // column headers), the bottom panel and the left margin.
+    vz::platform::Rect visibleWorldRect() const;
     vz::platform::Vec3 getCameraClampedPosition(vz::platform::Vec3 p) const;
     void fixCameraPosition();
     // Within about 0.1 world units of the limits.
@@ -37,7 +45,11 @@ public:
     vz::platform::Rect uiWorldRect(vz::platform::Node* uiNode) const;
 
 private:
+    // The left margin in world units, at the camera's scale.
+    float leftMarginWorld() const;
+
     TrackList& grid_;
+    float leftMarginCanvas_ = 0;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -66,7 +66,7 @@ void TLDragCamera::lateUpdate() {
     }
     if (step.x != 0) cam.setWorldPosition(cam.worldPosition() + step);
 
-    Node* marker = indicatorTransform ? indicatorTransform : grid->iTransform;
+    Node* marker = this->marker(*grid);
     if (!marker) return;
     const float camX = cam.worldPosition().x;
     if (selection_ && selection_->isSelected() && scrubbing) {
@@ -89,6 +89,22 @@ void TLDragCamera::lateUpdate() {
         marker->setWorldPosition(m);
         grid->recalculateTimeFromIndicatorPosition();
     }
+}
+
+Node* TLDragCamera::marker(TrackList& grid) const {
+    return indicatorTransform ? indicatorTransform : grid.iTransform;
+}
+
+void TLDragCamera::dragTo(TrackList& grid, float worldX) {
+    if (!grid.startupDone() || !selection_ || !selection_->isSelected()) return;
+    Node& cam = node();
+    const Vec3 c = cam.worldPosition();
+    cam.setWorldPosition(grid.getCameraClampedPosition({worldX, c.y, c.z}));
+    Node* m = marker(grid);
+    if (!m) return;
+    const Vec3 p = m->worldPosition();
+    m->setWorldPosition(grid.getIndicatorClampedPosition({worldX, p.y, p.z}));
+    grid.recalculateTimeFromIndicatorPosition();
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

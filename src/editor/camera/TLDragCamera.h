@@ -4,7 +4,8 @@
 // at 38 percent outside them) and, while the user drags the view, moves the play position
 // marker with it, which is how the user scrubs. Only a drag that goes sideways first scrubs: one
 // that goes up or down first is a swipe to other rows and leaves the view's x and the play
-// position alone until the fingers are lifted.
+// position alone until the fingers are lifted. The song overview drags the view by this path too
+// (dragTo), holding the view's selection with its own finger.
 #include "platform/core/Math.h"
 #include "platform/input/FingerFilter.h"
 #include "platform/input/ScreenDepth.h"
@@ -18,6 +19,8 @@ class Selectable;
 }  // namespace vz::platform
 
 namespace orlenti::Vesmira::comp::TrackList {
+
+class TrackList;
 
 class TLDragCamera : public vz::platform::Component {
 public:
@@ -40,11 +43,20 @@ public:
     void awake() override;
     void lateUpdate() override;
 
+    // While the view's selection is held by a finger of the UI (the song overview's): the view
+    // and the play position of `grid` to world x as a drag of the view that went there leaves
+    // them until its release: the camera centred on x within its limits, the marker at x within
+    // the grid and the play position's time from it. The release (the editor's, when the finger
+    // lifts) clamps the marker and seeks a playing transport, as after any drag.
+    void dragTo(TrackList& grid, float worldX);
+
     // The direction the current drag took (Undecided until it has moved AXIS_SLOP_PX).
     enum class Axis { Undecided, Sideways, UpDown };
     Axis dragAxis() const { return axis_; }
 
 private:
+    vz::platform::Node* marker(TrackList& grid) const;
+
     Axis axis_ = Axis::Undecided;
     float travelX_ = 0, travelY_ = 0;  // of the current drag, in screen pixels
     vz::platform::Camera* camera_ = nullptr;

@@ -1,7 +1,5 @@
 #include "editor/grid/TrackHeaders.h"
 
-#include <cmath>
-
 #include "editor/grid/TrackList.h"
 #include "editor/screen/TrackMixPopup.h"
 #include "platform/grid/CellGrid.h"
@@ -22,44 +20,37 @@ void TrackHeaders::onEnable() {
     for (int r = 0; r < ROWS; ++r) {
         Button* b = headers[static_cast<size_t>(r)].button;
         if (!b) continue;
-        whileEnabled(b->onClick.connect([this, r] {
-            if (popup) popup->openFor(r);
-        }));
+        whileEnabled(b->onClick.connect([this, r] { popup_.openFor(r); }));
     }
+    whileEnabled(grid_.mix().onChanged.connect([this](int) {
+        for (int r = 0; r < ROWS; ++r) render(r);
+    }));
+    rendered_ = false;
 }
 
-void TrackHeaders::onDisable() {
-    changed_.reset();
-    boundMix_ = nullptr;
-}
+void TrackHeaders::onDisable() { rendered_ = false; }
 
 void TrackHeaders::render(int row) {
     const Header& h = headers[static_cast<size_t>(row)];
-    TrackList* grid = TrackList::I;
-    if (!grid) return;
-    const GridMix::Setting s = grid->mix().setting(row);
+    const GridMix::Setting s = grid_.mix().setting(row);
     if (h.state) h.state->text = stateText(s);
-    const bool silent = grid->mix().gain(row) == 0.0f;
+    const bool silent = grid_.mix().gain(row) == 0.0f;
     if (h.node) h.node->alpha = silent ? 0.45f : 1.0f;
 }
 
 void TrackHeaders::lateUpdate() {
-    TrackList* grid = TrackList::I;
-    if (!grid || !grid->dashGrid || !grid->mainCamera) return;
-    if (boundMix_ != &grid->mix()) {
-        boundMix_ = &grid->mix();
-        changed_ = boundMix_->onChanged.connect([this](int) {
-            for (int r = 0; r < ROWS; ++r) render(r);
-        });
+    if (!grid_.dashGrid || !grid_.mainCamera) return;
+    if (!rendered_) {
+        rendered_ = true;
         for (int r = 0; r < ROWS; ++r) render(r);
     }
     float top = 0, bottom = 0;
-    const bool window = grid->gridWindowPx(top, bottom);
+    const bool window = grid_.gridWindowPx(top, bottom);
     for (int r = 0; r < ROWS; ++r) {
         Header& h = headers[static_cast<size_t>(r)];
         if (!h.node) continue;
-        const Vec3 c = grid->dashGrid->getCellCenterWorld({0, r, 0});
-        const Vec2 px = grid->mainCamera->worldToScreen({c.x, c.y});
+        const Vec3 c = grid_.dashGrid->getCellCenterWorld({0, r, 0});
+        const Vec2 px = grid_.mainCamera->worldToScreen({c.x, c.y});
         const bool seen = !window || (px.y > top && px.y < bottom);
         if (h.node->activeSelf() != seen) h.node->setActive(seen);
         if (!seen) continue;

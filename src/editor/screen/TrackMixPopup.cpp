@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "editor/grid/TrackList.h"
+#include "editor/grid/GridMix.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
 #include "platform/ui/Button.h"
@@ -20,10 +20,14 @@ void TrackMixPopup::onEnable() {
     if (muteButton) whileEnabled(muteButton->onClick.connect([this] { toggleMute(); }));
     if (soloButton) whileEnabled(soloButton->onClick.connect([this] { toggleSolo(); }));
     if (closeButton) whileEnabled(closeButton->onClick.connect([this] { close(); }));
+    // Undo and redo (keys work while the popup is up) change the row behind its back.
+    whileEnabled(mix_.onChanged.connect([this](int row) {
+        if (row == row_) render();
+    }));
 }
 
 void TrackMixPopup::openFor(int row) {
-    if (!TrackList::I || row < 0 || row >= GridMix::ROWS) return;
+    if (row < 0 || row >= GridMix::ROWS) return;
     row_ = row;
     render();
     if (popup) popup->show();
@@ -34,8 +38,8 @@ void TrackMixPopup::close() {
 }
 
 void TrackMixPopup::render() {
-    if (!TrackList::I || row_ < 0) return;
-    const GridMix::Setting s = TrackList::I->mix().setting(row_);
+    if (row_ < 0) return;
+    const GridMix::Setting s = mix_.setting(row_);
     if (title) title->text = "Track " + std::to_string(row_ + 1);
     if (volumeSlider) volumeSlider->setValue(s.volume * 100.0f, false);
     if (volumeText)
@@ -47,27 +51,27 @@ void TrackMixPopup::render() {
 }
 
 void TrackMixPopup::changeVolume(float percent) {
-    if (!TrackList::I || row_ < 0) return;
-    GridMix::Setting s = TrackList::I->mix().setting(row_);
+    if (row_ < 0) return;
+    GridMix::Setting s = mix_.setting(row_);
     // Whole percents: what the read-out shows is what is stored.
     s.volume = std::round(percent) / 100.0f;
-    TrackList::I->mix().set(row_, s);
+    mix_.set(row_, s);
     render();
 }
 
 void TrackMixPopup::toggleMute() {
-    if (!TrackList::I || row_ < 0) return;
-    GridMix::Setting s = TrackList::I->mix().setting(row_);
+    if (row_ < 0) return;
+    GridMix::Setting s = mix_.setting(row_);
     s.mute = !s.mute;
-    TrackList::I->mix().set(row_, s);
+    mix_.set(row_, s);
     render();
 }
 
 void TrackMixPopup::toggleSolo() {
-    if (!TrackList::I || row_ < 0) return;
-    GridMix::Setting s = TrackList::I->mix().setting(row_);
+    if (row_ < 0) return;
+    GridMix::Setting s = mix_.setting(row_);
     s.solo = !s.solo;
-    TrackList::I->mix().set(row_, s);
+    mix_.set(row_, s);
     render();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The mix popup of one grid row ("TrackMixPopup"): its volume ("VolumeSlider", 0 to 150 %), mute
 // ("MuteButton") and solo ("SoloButton"). Every change goes through GridMix::set, which applies
-// and stores it. Opened by a tap on the row's track header. Main thread only.
+// and stores it; while open it shows the row as it is, also after an undo or redo changed it.
+// Opened by a tap on the row's track header. Main thread only.
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/signals/Signal.h"
@@ -16,9 +17,14 @@ class UIText;
 
 namespace orlenti::Vesmira::comp::TrackList {
 
+class GridMix;
+
 class TrackMixPopup : public vz::platform::Component {
 public:
     static constexpr const char* POPUP_NAME = "TrackMixPopup";
+
+    // The mix of the grid whose rows it shows and changes.
+    explicit TrackMixPopup(GridMix& mix) : mix_(mix) {}
 
     // Scene wiring.
     vz::platform::UIPopup* popup = nullptr;
@@ -44,6 +50,7 @@ private:
     void toggleMute();
     void toggleSolo();
 
+    GridMix& mix_;
     int row_ = -1;
 };
 
