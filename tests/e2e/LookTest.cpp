@@ -10,6 +10,8 @@
 #include "packs/DownloadPackDialog.h"
 #include "packs/LastPackButton.h"
 #include "packs/PackFailedDialog.h"
+#include "platform/grid/CellGrid.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Contrast.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
@@ -379,6 +381,64 @@ TEST_F(LookTest, AHeldChipLiftsAQuickDragIsToldHowAndLevelBarsClearTheLabel) {
             }
         app->frames(6);
     }
+}
+
+// After "Copy" the copy goes where a plain drag takes it, no hold first (the user asked for it):
+// quick as a flick, the view neither pans nor swipes, and the copy is placed and stored in the
+// cell under it where the finger lifts. A tap on a copy still opens its popup.
+TEST_F(LookTest, ACopyFollowsAPlainDragAndIsStoredWhereTheFingerLifts) {
+    using Tile = orlenti::Vesmira::comp::TrackList::AudioPatternTilePresenter05f;
+    ASSERT_TRUE(openEditor(0));
+    TrackList& grid = *TrackList::I;
+    dragToCell("PatternsTV/Cell 0", 2, 9);
+    ASSERT_NE(tileAt(2, 10), nullptr);
+    auto copyOf = [&](Vec2 at) -> Tile* {
+        tapAt(at);
+        EXPECT_TRUE(app->until([] { return PopupManager::get("PatternPopup")->isVisible(); }, 60));
+        app->frames(20);
+        tap("PatternPopup/DuplicateButton");
+        app->frames(20);
+        for (Tile* t : grid.allPresenters())
+            if (t->isLooseCopy()) return t;
+        return nullptr;
+    };
+    Tile* copy = copyOf(cell(2, 10));
+    ASSERT_NE(copy, nullptr);
+    const Camera& cam = *grid.mainCamera;
+    const Vec3 camAt = cam.node().worldPosition();
+    const Vec2 grip{0.5f, 0.2f};  // where on the copy the finger touches, from its origin
+    const Vec3 pc = copy->node().worldPosition();
+    const Vec2 from = cam.worldToScreen(pc.xy() + grip);
+    const Vec2 to = cam.worldToScreen(grid.dashGrid->getCellCenterWorld({6, 7, 0}).xy() + grip);
+    finger(InputEvent::Type::FingerDown, from);
+    app->frames(1);
+    for (int k = 1; k <= 8; ++k) {
+        finger(InputEvent::Type::FingerMove, from + (to - from) * (k / 8.f));
+        app->frames(1);
+        if (k == 4) shot("copy-plain-drag");
+    }
+    EXPECT_TRUE(copy->dragFinger) << "the copy did not follow the finger";
+    EXPECT_LT(
+        (copy->node().worldPosition().xy() - (grid.dashGrid->getCellCenterWorld({6, 7, 0}).xy())).length(),
+        0.05f);
+    finger(InputEvent::Type::FingerUp, to);
+    app->frames(30);
+    EXPECT_EQ(tileAt(6, 7), copy);
+    EXPECT_TRUE(copy->wasAlreadySuccesfullyDropped());
+    EXPECT_LT((cam.node().worldPosition() - camAt).xy().length(), 0.001f) << "the view moved";
+    EXPECT_EQ(storedCells(), 2);
+    auto rows = DBSingleton::db().queryRows(
+        "SELECT COUNT(*) FROM Cell c JOIN Track t ON c.trackID = t.ID WHERE c.colNumber = 6 AND t.rowNumber "
+        "= 7");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].asInt(), 1);
+
+    Tile* second = copyOf(cell(6, 7));
+    ASSERT_NE(second, nullptr);
+    tapAt(cam.worldToScreen(second->node().worldPosition().xy() + grip));
+    EXPECT_TRUE(app->until([] { return PopupManager::get("PatternPopup")->isVisible(); }, 60));
+    EXPECT_TRUE(second->isLooseCopy());
+    EXPECT_EQ(storedCells(), 2);
 }
 
 // The legal texts start right under their heading, not half a card below it.

@@ -166,6 +166,12 @@ AudioPatternTilePresenter05f* TileDragging::CreateNewPatternInTrackList(
     return tile;
 }
 
+bool TileDragging::isDraggingWith(const Finger& finger) const {
+    for (AudioPatternTilePresenter05f* t : grid_.allPresenters())
+        if (t->dragFinger && t->dragFinger.serial() == finger.serial) return true;
+    return false;
+}
+
 void TileDragging::addToDragging() {
     if (count_ == 0 && grid_.patternsScroller) grid_.patternsScroller->disableScrolling();
     ++count_;

@@ -57,6 +57,8 @@ public:
     void addToDragging();
     void removeFromDragging();
     void forceEnablingPatternsScroller();
+    // Whether a tile is being dragged by that finger.
+    bool isDraggingWith(const vz::platform::Finger& finger) const;
     int draggingFromPaletteCount() const { return count_; }
     void setDraggingFromPaletteCount(int value) { count_ = value < 0 ? 0 : value; }
 

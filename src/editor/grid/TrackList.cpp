@@ -241,7 +241,11 @@ void TrackList::startClearAllButtonRenderCheck() {
 }
 
 void TrackList::FingerDownHandle(Finger& finger) {
-    tileSelector.selectWithFinger(finger);
+    Selectable* picked = tileSelector.selectWithFinger(finger);
+    // A touch on a copy not placed yet moves the copy, not the view.
+    if (auto* tile = picked ? picked->node().getComponent<AudioPatternTilePresenter05f>() : nullptr;
+        tile && tile->isLooseCopy())
+        return;
     if (!finger.startedOverGui && tlDragCameraSelectable) tlDragCameraSelectable->select(finger);
 }
 

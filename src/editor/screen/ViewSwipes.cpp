@@ -21,6 +21,8 @@ using GridList = orlenti::Vesmira::comp::TrackList::TrackList;
 
 void ViewSwipes::onSwipe(Finger& f, int direction) {
     if (f.startedOverGui || BusyLocker::isBusy()) return;
+    // A quick drag that carried a tile (a copy needs no hold) is no swipe of the view.
+    if (GridList::I && GridList::I->dragging().isDraggingWith(f)) return;
     UIPopup* editorView = editor_.tabs().tracklistEditorView;
     if (!editorView || !editorView->isVisible()) return;
     switch (static_cast<SwipeDirection>(direction)) {

@@ -17,6 +17,7 @@
 #include "platform/grid/BoxCollider2D.h"
 #include "platform/input/DragFollow.h"
 #include "platform/input/Finger.h"
+#include "platform/input/Input.h"
 #include "platform/input/Selectable.h"
 #include "platform/jobs/WorkerThread.h"
 #include "platform/render/SpriteRenderer.h"
@@ -154,6 +155,29 @@ void AudioPatternTilePresenter05f::OnFingerHeldDownHandler(Finger& finger) {
     if (TrackList::I) TrackList::I->beginDragLogic(finger, this);
 }
 
+Routine AudioPatternTilePresenter05f::pickUpOnMove(FingerRef ref) {
+    const float far = Input::settings().tapMaxMove * Input::thresholdScale();
+    for (;;) {
+        co_await NextFrame{};
+        Finger* f = ref.get();
+        if (!f || !f->down || f->held || !isLooseCopy() || !tileSelectable ||
+            !tileSelectable->isSelectedBy(*f))
+            co_return;  // lifted (a tap: the popup), held (the hold picks it up) or taken otherwise
+        if (f->maxMoveFromStart <= far) continue;
+        TrackList* grid = TrackList::I;
+        if (!grid) co_return;
+        // The way the finger went before this, so that the copy keeps its place under it.
+        if (dragTranslate) {
+            Vec3 d = dragTranslate->screenDepth.convertDelta(f->startScreenPosition, f->screenPosition,
+                                                             dragTranslate->camera);
+            d.z = 0;
+            node().setWorldPosition(node().worldPosition() + d);
+        }
+        grid->beginDragLogic(*f, this);
+        co_return;
+    }
+}
+
 void AudioPatternTilePresenter05f::OnSelectUpHandler(Finger& finger) {
     if (!dragFinger || !(dragFinger == &finger)) return;
     renderStatic();
@@ -232,6 +256,9 @@ void AudioPatternTilePresenter05f::onEnable() {
     whileEnabled(tileSelectable->onTap.connect([this](Finger& f) { OnFingerTapHandler(f); }));
     whileEnabled(tileSelectable->onHeldDown.connect([this](Finger& f) { OnFingerHeldDownHandler(f); }));
     whileEnabled(tileSelectable->onSelectUp.connect([this](Finger& f) { OnSelectUpHandler(f); }));
+    whileEnabled(tileSelectable->onSelect.connect([this](Finger& f) {
+        if (isLooseCopy()) startRoutine(pickUpOnMove(FingerRef(&f)));
+    }));
 }
 
 void AudioPatternTilePresenter05f::onDisable() {

@@ -52,6 +52,9 @@ public:
     vz::platform::Vec3i gridPos() const { return gridPos_; }
     void setGridPos(vz::platform::Vec3i pos) { gridPos_ = pos; }
     bool wasAlreadySuccesfullyDropped() const { return dropped_; }
+    // A copy from the pattern popup that no finger has picked up yet: a touch on it moves it
+    // (a plain drag, no hold), not the view.
+    bool isLooseCopy() const { return !dropped_ && !dragFinger; }
     // Always renders the resting look.
     void setWasAlreadySuccesfullyDropped(bool value);
 
@@ -89,6 +92,8 @@ public:
     void onDestroy() override;
 
 private:
+    // Picks the loose copy up with `finger` once it moves farther than a tap may.
+    vz::platform::Routine pickUpOnMove(vz::platform::FingerRef finger);
     void applyBarSize(vz::platform::Vec2 size);
     void setDrawLayer(const char* layer);
 
