@@ -173,6 +173,26 @@ int main() {
         std::printf("song overview: %d tiles shown, its picture made %d times\n", overview->tileCount(),
                     overview->pictureBuilds());
     std::printf("bench full-grid-frame: %.2f ms\n", ms[ms.size() / 2]);
+    if (overview) {
+        // The strip painted again in every frame: a tile grows by an eighth of a column a frame
+        // (a take being recorded grows by that every 12 frames).
+        auto* growing = grid->presenterAt({0, 0, 0});
+        std::vector<double> grown;
+        const int before = overview->pictureBuilds();
+        for (int i = 0; i < 240 && growing; ++i) {
+            growing->tileImage->size.x = grid->cellWidth() * (1 + (i % 60) / 8.f);
+            const auto t0 = Clock::now();
+            step(660 + i);
+            grown.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        std::sort(grown.begin(), grown.end());
+        if (!grown.empty())
+            std::printf(
+                "song overview painted again %d times in %zu frames; bench "
+                "full-grid-frame-repainting-overview: "
+                "%.2f ms\n",
+                overview->pictureBuilds() - before, grown.size(), grown[grown.size() / 2]);
+    }
     Input::fingerUp(0, finger);
     Scene::clear();  // the scene's images before the renderer
     engine.shutdown();

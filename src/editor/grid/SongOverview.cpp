@@ -94,6 +94,7 @@ std::optional<Color> SongOverview::shownAt(int col, int row) const {
 void SongOverview::onEnable() {
     whileEnabled(Input::onFingerDown().connect([this](Finger& f) { down(f); }));
     dirty_ = true;
+    baseW_ = baseH_ = 0;  // the looks may have changed
 }
 
 void SongOverview::onDisable() { finger_ = -1; }
@@ -149,40 +150,25 @@ bool SongOverview::scan() {
                 // As the grid draws it: its bar's width and colour.
                 const float w = t->tileImage && cell > 0 ? t->tileImage->size.x / cell : 1.f;
                 const Color c = t->tileImage ? t->tileImage->color : Color{};
+                // In eighths of a column: a take that grows frame by frame is painted again only
+                // when it has grown by about a pixel of the strip.
                 const float from = static_cast<float>(col);
-                scan_.push_back({row, from, std::min(from + std::max(w, 0.f), static_cast<float>(COLS)),
-                                 packed(c.withAlpha(1))});
+                const float to = from + std::round(std::max(w, 0.f) * 8) / 8;
+                scan_.push_back({row, from, std::min(to, static_cast<float>(COLS)), packed(c.withAlpha(1))});
             }
     }
     return scan_ != shown_;
 }
 
 void SongOverview::buildPicture(int w, int h, Rect cols, float radius) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-    auto put = [&](int x, int y, uint32_t rgba, float cover) {
-        uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-        p[0] = static_cast<uint8_t>(rgba >> 24);
-        p[1] = static_cast<uint8_t>(rgba >> 16);
-        p[2] = static_cast<uint8_t>(rgba >> 8);
-        p[3] = static_cast<uint8_t>(std::lround((rgba & 0xFF) * cover));
-    };
-    auto fill = [&](int x0, int x1, int y0, int y1, uint32_t rgba) {
+    auto fill = [&](std::vector<uint8_t>& px, int x0, int x1, int y0, int y1, uint32_t rgba) {
         x0 = std::clamp(x0, 0, w), x1 = std::clamp(x1, 0, w), y0 = std::clamp(y0, 0, h),
         y1 = std::clamp(y1, 0, h);
+        const uint8_t c[4] = {static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
+                              static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)};
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) put(x, y, rgba, 1);
+            for (int x = x0; x < x1; ++x) std::copy(c, c + 4, &px[(static_cast<size_t>(y) * w + x) * 4]);
     };
-    // The background, its corners rounded and smoothed: in the picture, so that a frame draws one
-    // image (a rounded fill of this size costs more than the whole picture).
-    const uint32_t bg = packed(background);
-    const float rr = std::clamp(radius, 0.f, std::min(w, h) / 2.f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
-            const float cx = std::clamp(fx, rr, w - rr), cy = std::clamp(fy, rr, h - rr);
-            const float d = std::hypot(fx - cx, fy - cy);
-            put(x, y, bg, std::clamp(rr - d + 0.5f, 0.f, 1.f));
-        }
     // Pixel edges of columns and rows (row 14, the voice row, on top), with a pixel's gap between
     // rows and between neighbouring tiles where there is room for it.
     const int left = static_cast<int>(std::lround(cols.x)), top = static_cast<int>(std::lround(cols.y));
@@ -195,11 +181,34 @@ void SongOverview::buildPicture(int w, int h, Rect cols, float radius) {
     };
     const int rowGap = ch / ROWS >= 3 ? 1 : 0;
     const int tileGap = cw / COLS >= 3 ? 1 : 0;
-    const uint32_t band = packed(over(emptyRow, background));
-    for (int r = 0; r < ROWS; ++r) fill(left, left + cw, rowTop(r), rowTop(r - 1) - rowGap, band);
+
+    // The background with its corners rounded and smoothed, and the rows' bands: in the picture,
+    // so that a frame draws one image (a rounded fill of this size costs more than the whole
+    // picture). Made once for a size; the tiles are painted on a copy.
+    if (baseW_ != w || baseH_ != h) {
+        base_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+        const uint32_t bg = packed(background);
+        const float rr = std::clamp(radius, 0.f, std::min(w, h) / 2.f);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                const float cx = std::clamp(fx, rr, w - rr), cy = std::clamp(fy, rr, h - rr);
+                const float cover = std::clamp(rr - std::hypot(fx - cx, fy - cy) + 0.5f, 0.f, 1.f);
+                uint8_t* p = &base_[(static_cast<size_t>(y) * w + x) * 4];
+                p[0] = static_cast<uint8_t>(bg >> 24);
+                p[1] = static_cast<uint8_t>(bg >> 16);
+                p[2] = static_cast<uint8_t>(bg >> 8);
+                p[3] = static_cast<uint8_t>(std::lround((bg & 0xFF) * cover));
+            }
+        const uint32_t band = packed(over(emptyRow, background));
+        for (int r = 0; r < ROWS; ++r) fill(base_, left, left + cw, rowTop(r), rowTop(r - 1) - rowGap, band);
+        baseW_ = w;
+        baseH_ = h;
+    }
+    std::vector<uint8_t> px = base_;
     for (const Shown& s : shown_) {
         const int x0 = colX(s.from), x1 = std::max(x0 + 1, colX(s.to) - tileGap);
-        fill(x0, x1, rowTop(s.row), rowTop(s.row - 1) - rowGap, s.rgba);
+        fill(px, x0, x1, rowTop(s.row), rowTop(s.row - 1) - rowGap, s.rgba);
     }
     picture_ = std::make_shared<Image>(w, h, std::move(px));
     ++builds_;

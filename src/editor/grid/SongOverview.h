@@ -94,6 +94,8 @@ private:
     std::vector<Shown> shown_, scan_;
     bool dirty_ = true;
     vz::platform::ImagePtr picture_;
+    std::vector<uint8_t> base_;  // the picture without tiles, of baseW_ x baseH_ pixels
+    int baseW_ = 0, baseH_ = 0;
     int builds_ = 0;
     int finger_ = -1;
     uint64_t serial_ = 0;
