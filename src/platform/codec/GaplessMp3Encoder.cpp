@@ -72,6 +72,11 @@ void encodeSegment(Shared& sh, Segment& seg) {
     };
     const int channels = sh.reader.channels();
     std::vector<int16_t> pcm(static_cast<size_t>(kBlockFrames * channels));
+    // Room for the segment at the highest bit rate a frame takes (320 kbit/s), so that the bytes
+    // are not moved and doubled as they grow: a set of files encoded at once holds each whole.
+    const double seconds =
+        static_cast<double>(seg.feedTo - seg.feedFrom) / std::max(1, sh.reader.sampleRate());
+    seg.mp3.reserve(static_cast<size_t>(seconds * 320000.0 / 8.0) + 16384);
     for (int64_t at = seg.feedFrom; at < seg.feedTo; at += kBlockFrames) {
         if (shouldStop(sh)) return fail("stopped");
         const int64_t n = std::min(kBlockFrames, seg.feedTo - at);
