@@ -10,6 +10,7 @@
 #include "editor/screen/TrackListEditorMB.h"
 #include "export/ExportFailedDialog.h"
 #include "export/ExportSettingsDialog.h"
+#include "export/StemNames.h"
 #include "export/TrackListExporterMB.h"
 #include "export/TrackNameInputDialog.h"
 #include "export/mytracks/ShareNowProposalDialog.h"
@@ -50,7 +51,8 @@ std::string ExportFlow::proposedName() const {
         const std::string mp3 = FILE_PREFIX + name + ".mp3";
         std::error_code ec;
         if (!fs::exists(owner_.getAbsName(mp3), ec) &&
-            !fs::exists(owner_.getAbsName(FILE_PREFIX + name + ".wav"), ec) && !recordUses(mp3) &&
+            !fs::exists(owner_.getAbsName(FILE_PREFIX + name + ".wav"), ec) &&
+            !fs::exists(owner_.getAbsName(StemNames::folderFor(mp3)), ec) && !recordUses(mp3) &&
             !recordUses(name))
             return name;
     }
@@ -85,6 +87,7 @@ void ExportFlow::showSettings(const std::string& name) {
     if (!dialog) return;
     dialog->configure(
         [this](const std::string& typed, bool high) { exportWithVariantsAndDisplayName(typed, high); }, name);
+    dialog->configureStems([this](const std::string& typed) { exportStemsWithDisplayName(typed); });
     dialog->show();
 }
 
@@ -108,12 +111,17 @@ void ExportFlow::exportWithVariantsAndDisplayName(const std::string& displayName
     start(displayName, highQuality);
 }
 
-void ExportFlow::start(const std::string& displayName, bool highQuality) {
+void ExportFlow::exportStemsWithDisplayName(const std::string& displayName) {
+    owner_.lastExportFileName.clear();
+    start(displayName, false, true);
+}
+
+void ExportFlow::start(const std::string& displayName, bool highQuality, bool stems) {
     if (running_) {
         Log::warning("An export is running already; the new one is ignored");
         return;
     }
-    owner_.startRoutine(exportRoutine(displayName, highQuality));
+    owner_.startRoutine(exportRoutine(displayName, highQuality, stems));
 }
 
 std::string ExportFlow::userCause(const std::string& failure) {
@@ -131,7 +139,7 @@ void ExportFlow::tellFailure(const std::string& message) {
     if (auto* dialog = vz::UI::getDialog<vz::ExportFailedDialog>()) dialog->showMessage(message);
 }
 
-Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality) {
+Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality, bool stems) {
     if (running_) co_return;
     // The grid may have been cleared while the naming dialog was up: still no silent track.
     if (refuseEmptyGrid()) {
@@ -161,6 +169,10 @@ Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality) {
 
     if (highQuality) {
         co_await owner_.highQualityExport(*tl, record->fileName);
+    } else if (stems) {
+        vz::BusyLocker::lockScreenBusy();
+        co_await owner_.stemsExport(*tl, record->fileName);
+        vz::BusyLocker::unlockScreenBusy();
     } else {
         vz::BusyLocker::lockScreenBusy();
         co_await owner_.defaultExport(*tl, record->fileName);
@@ -181,8 +193,10 @@ Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality) {
         vz::ShareNowProposalDialog::showFor(record->displayName, owner_.lastExportFileName);
     } else {
         db.rollback();
-        // A file without a record would never be listed: it goes too.
+        // A file without a record would never be listed: it goes too, with its stems.
         TrackListExporterMB::deleteFileWithLog(owner_.getAbsName(owner_.lastExportFileName));
+        std::error_code ec;
+        fs::remove_all(owner_.getAbsName(StemNames::folderFor(owner_.lastExportFileName)), ec);
         owner_.lastExportFileName.clear();
         owner_.setState(TrackListExporterMB::State::Failed);
         tellFailure(RECORD_FAILED_TEXT);

@@ -37,14 +37,17 @@ public:
     void exportUILogic();
     void defaultExportWithDisplayName(const std::string& displayName);
     void exportWithVariantsAndDisplayName(const std::string& displayName, bool highQuality);
+    // The default export with the stems besides: "Vesmira <name>.mp3" is the mix, the record's
+    // file and the row in My tracks; "Vesmira <name> stems" beside it holds one file per track.
+    void exportStemsWithDisplayName(const std::string& displayName);
 
     // "{title} {n}": the open pack's title made file-name-safe and the pack's next export number,
-    // moved on past any number whose MP3 file or record exists already.
+    // moved on past any number whose MP3 file, stems folder or record exists already.
     std::string proposedName() const;
     bool isRunning() const { return running_; }
 
     // The routine itself: transaction, record, render path, record update, commit.
-    vz::platform::Routine exportRoutine(std::string displayName, bool highQuality);
+    vz::platform::Routine exportRoutine(std::string displayName, bool highQuality, bool stems = false);
 
 private:
     static void tellFailure(const std::string& message);
@@ -54,7 +57,7 @@ private:
     void showSettings(const std::string& name);
     // The last cause of a failure message, as a sentence for the dialog.
     static std::string userCause(const std::string& failure);
-    void start(const std::string& displayName, bool highQuality);
+    void start(const std::string& displayName, bool highQuality, bool stems = false);
 
     TrackListExporterMB& owner_;
     bool running_ = false;

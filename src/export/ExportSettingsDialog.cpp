@@ -23,6 +23,14 @@ void ExportSettingsDialog::onEnable() {
     if (highQualityToggle)
         whileEnabled(highQualityToggle->onValueChanged.connect([this](bool on) {
             if (defaultQualityToggle) defaultQualityToggle->setIsOn(!on, false);
+            if (on && stemsToggle) stemsToggle->setIsOn(false, false);
+        }));
+    // Stems are mixed offline: they go with the default quality only.
+    if (stemsToggle)
+        whileEnabled(stemsToggle->onValueChanged.connect([this](bool on) {
+            if (!on) return;
+            if (defaultQualityToggle) defaultQualityToggle->setIsOn(true, false);
+            if (highQualityToggle) highQualityToggle->setIsOn(false, false);
         }));
 }
 
@@ -36,8 +44,13 @@ void ExportSettingsDialog::saveAs() {
     if (!isShown()) return;
     const std::string text = inputFieldFileName ? inputFieldFileName->text() : std::string();
     const bool high = highQualityToggle && highQualityToggle->isOn();
+    const bool stems = stemsToggle && stemsToggle->isOn() && !high;
     if (inputFieldFileName) inputFieldFileName->deactivate();
     hide();
+    if (stems) {
+        if (auto action = _saveStemsAction) action(text);
+        return;
+    }
     if (auto action = _saveAction) action(text, high);
 }
 
@@ -49,6 +62,7 @@ void ExportSettingsDialog::cancel() {
 void ExportSettingsDialog::show() {
     if (defaultQualityToggle) defaultQualityToggle->setIsOn(true, false);
     if (highQualityToggle) highQualityToggle->setIsOn(false, false);
+    if (stemsToggle) stemsToggle->setIsOn(false, false);
     if (uiPopup) uiPopup->show();
 }
 

@@ -2,6 +2,9 @@
 // The export with a choice of quality: the name and two toggles, default and high quality, that
 // exclude each other. Confirm runs the stored action with the typed text and the state of
 // `highQualityToggle`, then hides the dialog. Sits on the popup "ExportSettingsDialog".
+// A third toggle, "Stems", asks for each track's file besides the mix: they are mixed the quick
+// way, so it goes with the default quality (switching it on switches high quality off, and high
+// quality switches it off); confirmed with it on, the stems action runs instead.
 // Main thread only.
 #include <functional>
 #include <string>
@@ -26,10 +29,15 @@ public:
     platform::TextInputField* inputFieldFileName = nullptr;
     platform::Toggle* defaultQualityToggle = nullptr;
     platform::Toggle* highQualityToggle = nullptr;
+    platform::Toggle* stemsToggle = nullptr;
     platform::Button* confirmButton = nullptr;
     platform::Button* cancelButton = nullptr;
 
     void configure(std::function<void(const std::string&, bool)> saveAction, const std::string& currentName);
+    // What confirm runs with the typed text while the stems toggle is on.
+    void configureStems(std::function<void(const std::string&)> saveStemsAction) {
+        _saveStemsAction = std::move(saveStemsAction);
+    }
     void saveAs();
     void cancel();
     // Switches the default quality on (done each time the dialog is shown).
@@ -42,6 +50,7 @@ public:
 
 private:
     std::function<void(const std::string&, bool)> _saveAction;
+    std::function<void(const std::string&)> _saveStemsAction;
 };
 
 }  // namespace vz

@@ -53,7 +53,8 @@ TextInputField* nameField(Node* card, float y) {
     return field;
 }
 
-Toggle* toggleRow(Node* card, const std::string& name, const std::string& text, float y) {
+Toggle* toggleRow(Node* card, const std::string& name, const std::string& text, float y,
+                  bool wideTouch = false) {
     Node* row = Node::createUI(name + "Row", card);
     row->rect = RectTransform::at({0.5f, 1}, {0, y}, {780, 100});
     Widgets::text(row, "Label", RectTransform::stretch(0, 0, 200, 0), text, 40, Theme::text);
@@ -66,6 +67,7 @@ Toggle* toggleRow(Node* card, const std::string& name, const std::string& text, 
     toggle->knob = knob;
     toggle->onColor = Theme::accent;
     toggle->offColor = Theme::panel;
+    if (wideTouch) Widgets::touchArea(t);
     return toggle;
 }
 
@@ -95,12 +97,13 @@ void wireRename(wdgt::TrackPopupDialog* menu) {
 }
 
 void buildSettingsDialog(Node* popups) {
-    Node* card = Widgets::dialog(popups, ExportSettingsDialog::kClassName, "Export", "", 860);
+    Node* card = Widgets::dialog(popups, ExportSettingsDialog::kClassName, "Export", "", 1000);
     if (Node* body = card->findChild("Text")) body->setActive(false);
     auto* d = card->parent()->addComponent<ExportSettingsDialog>();
     d->inputFieldFileName = nameField(card, -230);
     d->defaultQualityToggle = toggleRow(card, "DefaultQualityToggle", "Quick", -380);
     d->highQualityToggle = toggleRow(card, "HighQualityToggle", "High quality (played live)", -500);
+    d->stemsToggle = toggleRow(card, "StemsToggle", "Stems: each track too", -640, true);
     d->cancelButton = addButton(card, "CancelButton", "Cancel", Theme::panel, -200, 340);
     d->confirmButton = addButton(card, "ConfirmButton", "Export", Theme::accent, 200, 340);
 }
@@ -161,6 +164,7 @@ void ExportView::build(Node* root, Node* editorNode, Node* popups, Button* expor
                               {"progress", e->progress()},
                               {"lastExportFileName", e->lastExportFileName},
                               {"lastProposalName", e->lastProposalName},
+                              {"stems", e->lastStemFiles()},
                               {"failure", e->lastFailure()}};
     });
 }

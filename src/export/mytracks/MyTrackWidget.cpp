@@ -11,6 +11,7 @@
 #include "platform/audio/StreamingClip.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
+#include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Utf8.h"
 
@@ -32,6 +33,7 @@ void MyTrackWidget::setExportition(const orm::Exportition& e) {
     if (trackNameLabel)
         trackNameLabel->text =
             platform::Utf8::shortened(e.displayName, orlenti::Vesmira::Constants::TRACK_NAME_MAX_LENGTH);
+    if (stemsLabel) stemsLabel->node().setActive(TrackFiles::stemsFolderOf(e.fileName).has_value());
 }
 
 bool MyTrackWidget::isPlayingState() const { return playButton && playButton->state; }

@@ -45,6 +45,8 @@ public:
     using RenameAction = std::function<void(MyTrackWidget*, const std::string&)>;
 
     platform::UIText* trackNameLabel = nullptr;
+    // Shown when the export has its stems beside it.
+    platform::UIText* stemsLabel = nullptr;
     comp::TwoStateButtonMB* playButton = nullptr;
     platform::Button* moreButton = nullptr;
     Accent* accent = nullptr;

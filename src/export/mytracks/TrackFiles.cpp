@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "export/StemNames.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -19,6 +20,14 @@ std::optional<std::string> TrackFiles::pathOf(const std::string& fileName) {
     return platform::Paths::join(platform::Paths::dataDir(), fileName);
 }
 
+std::optional<std::string> TrackFiles::stemsFolderOf(const std::string& fileName) {
+    if (!pathOf(fileName)) return std::nullopt;
+    const auto folder = pathOf(orlenti::Vesmira::comp::TrackList::StemNames::folderFor(fileName));
+    std::error_code ec;
+    if (!folder || !std::filesystem::is_directory(*folder, ec)) return std::nullopt;
+    return folder;
+}
+
 bool TrackFiles::removeFile(const std::string& fileName) {
     const auto path = pathOf(fileName);
     std::string ext = std::filesystem::path(fileName).extension().string();
@@ -28,6 +37,13 @@ bool TrackFiles::removeFile(const std::string& fileName) {
         return true;  // nothing of ours to remove
     }
     std::error_code ec;
+    if (const auto stems = stemsFolderOf(fileName)) {
+        std::filesystem::remove_all(*stems, ec);
+        if (ec) {
+            Log::warning("my tracks: cannot delete " + *stems + ": " + ec.message());
+            return false;
+        }
+    }
     if (!std::filesystem::exists(*path, ec)) return true;
     if (!std::filesystem::remove(*path, ec) && ec) {
         Log::warning("my tracks: cannot delete " + *path + ": " + ec.message());

@@ -1,20 +1,29 @@
 // Stems: the mix and one MP3 per track that sounds in it. The pre-encode PCM of the stems against
 // the mix sample by sample in the real app; `vesmira render --stems` as the real binary on a
 // data directory the app stored (the rows' settings written to its real database), the files
-// decoded; a full disk and a refused rename midway through a set. Against the content server on
+// decoded; a full disk and a refused rename midway through a set; the "Stems" choice of the
+// export settings tapped in the app, its track in My tracks. Against the content server on
 // 127.0.0.1.
 #include <cstdio>
 #include <set>
 
 #include "appcore/MasterLimiter.h"
+#include "appcore/UI.h"
 #include "e2e/export/ExportScreensTest.h"
 #include "e2e/export/RenderBinary.h"
+#include "export/ExportFailedDialog.h"
+#include "export/ExportFlow.h"
+#include "export/ExportSettingsDialog.h"
 #include "export/StemNames.h"
 #include "export/TrackListExporterMB.h"
+#include "export/TrackNameInputDialog.h"
+#include "persistence/Exportition.h"
 #include "persistence/SQLiteConnection.h"
 #include "persistence/TrackMix.h"
 #include "platform/codec/AudioDecoder.h"
 #include "platform/codec/WavHeader.h"
+#include "platform/ui/TextInputField.h"
+#include "platform/ui/Toggle.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -128,6 +137,45 @@ protected:
                                                              s.mute ? 1 : 0, s.solo ? 1 : 0}),
                       1);
         }
+    }
+    static bool shown(const char* popup) {
+        auto v = PopupManager::visiblePopups();
+        return std::find(v.begin(), v.end(), popup) != v.end();
+    }
+    // A popup takes no touch while it slides in or out, as for a user.
+    void settle() {
+        ASSERT_TRUE(app->until([] {
+            for (const char* name :
+                 {"TrackNameInputDialog", "ExportSettingsDialog", "ExportFailedDialog",
+                  "ShareNowProposalDialog", "TrackPopupDialog", "DeleteTrackConfirmDialog"})
+                if (auto* p = PopupManager::get(name); p && p->isAnimating()) return false;
+            return true;
+        }));
+    }
+    // The export button, the name typed, the quality choice with the stems toggle, confirmed.
+    void chooseStems(const std::string& name) {
+        settle();
+        tap("ExportButton");
+        ASSERT_TRUE(shown("TrackNameInputDialog"));
+        vz::UI::getDialog<TrackNameInputDialog>()->inputFieldFileName->setText(name);
+        settle();
+        tap("TrackNameInputDialog/QualityButton");
+        ASSERT_TRUE(shown("ExportSettingsDialog"));
+        settle();
+        auto* d = vz::UI::getDialog<ExportSettingsDialog>();
+        EXPECT_FALSE(d->stemsToggle->isOn());
+        tap("ExportSettingsDialog/StemsToggle");
+        EXPECT_TRUE(d->stemsToggle->isOn());
+        EXPECT_TRUE(d->defaultQualityToggle->isOn());
+        // Stems are mixed the quick way: high quality and stems switch each other off.
+        tap("ExportSettingsDialog/HighQualityToggle");
+        EXPECT_TRUE(d->highQualityToggle->isOn());
+        EXPECT_FALSE(d->stemsToggle->isOn());
+        tap("ExportSettingsDialog/StemsToggle");
+        EXPECT_TRUE(d->stemsToggle->isOn());
+        EXPECT_FALSE(d->highQualityToggle->isOn());
+        EXPECT_TRUE(d->defaultQualityToggle->isOn());
+        tap("ExportSettingsDialog/ConfirmButton");
     }
     static std::set<std::string> filesIn(const fs::path& dir) {
         std::set<std::string> out;
@@ -296,6 +344,103 @@ TEST_F(StemsTest, ARefusedWriteMidwayLeavesNoHalfSet) {
     EXPECT_EQ(filesIn(mine), (std::set<std::string>{"notes.txt", stemName(b)}));
     EXPECT_TRUE(fs::exists(mine / stemName(b) / "keep.txt"));
     expectNoLeftovers();
+}
+
+// The "Stems" choice of the export settings, tapped as a user taps it: it goes with the quick
+// export (high quality switches it off and back), and the export it makes is the mix as a track
+// of My tracks, as ever, with the stems of the tracks that sound in a folder beside it. My tracks
+// says so on the row, and deleting the track deletes its stems.
+TEST_F(StemsTest, TheStemsChoiceExportsTheMixAsATrackWithItsStemsBesideIt) {
+    ASSERT_TRUE(openEditor(0));
+    placeThree();
+    ASSERT_TRUE(TrackList::I->mix().set(c, {1.0f, true, false}));
+    auto& exporter = *TrackListExporterMB::I;
+    const std::string proposal = editor().packChoice().currentPackInfo()->title + " 1";
+    chooseStems("With stems");
+    EXPECT_TRUE(BusyLocker::isBusy());
+    ASSERT_TRUE(app->until([&] { return !exporter.isExporting(); }, 3000));
+    EXPECT_FALSE(BusyLocker::isBusy());
+    ASSERT_EQ(exporter.state(), TrackListExporterMB::State::Done) << exporter.lastFailure();
+
+    const std::string mp3 = "Vesmira " + proposal + ".mp3";
+    const fs::path folder = dataDir() / ("Vesmira " + proposal + " stems");
+    EXPECT_EQ(exporter.lastExportFileName, mp3);
+    const auto rs = orm::Exportition::getAll();
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs[0].fileName, mp3);
+    EXPECT_EQ(rs[0].displayName, "With stems");
+    EXPECT_EQ(filesIn(folder), (std::set<std::string>{stemName(a), stemName(b)}));
+    for (const fs::path& f : {dataDir() / mp3, folder / stemName(a), folder / stemName(b)}) {
+        const auto decoded = AudioDecoder::decodeFile(f.string());
+        ASSERT_TRUE(decoded.has_value()) << f;
+        EXPECT_EQ(decoded->frames(), totalFrames) << f;
+    }
+    EXPECT_TRUE(shown("ShareNowProposalDialog"));
+    expectNoLeftovers();
+
+    // My tracks lists the mix, as any export, and says it has stems; deleting it takes both.
+    settle();
+    tap("ShareNowProposalDialog/ShareButton");
+    settle();
+    app->frames(20);
+    ASSERT_TRUE(visible("MyTracksView"));
+    const std::string row = "MyTrack " + std::to_string(rs[0].ID);
+    Node* stems = Node::findByPath(row + "/Background/Stems");
+    ASSERT_NE(stems, nullptr);
+    EXPECT_TRUE(stems->activeInHierarchy());
+    tap(row + "/MoreButton");
+    app->frames(20);
+    tap("TrackPopupDialog/Card/DeleteButton");
+    app->frames(20);
+    tap("DeleteTrackConfirmDialog/Card/DeleteButton");
+    app->frames(20);
+    EXPECT_TRUE(orm::Exportition::getAll().empty());
+    EXPECT_FALSE(fs::exists(dataDir() / mp3));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+// The disk fills up once the stems are done: the user is told why, and there is no track, no
+// record, no stems folder and nothing half made.
+TEST_F(StemsTest, AFullDiskDuringAStemsExportLeavesNoTrackNoStemsAndTellsTheUser) {
+    ASSERT_TRUE(openEditor(0));
+    placeThree();
+    auto& exporter = *TrackListExporterMB::I;
+    // The sizes a whole set has, from a set made first.
+    MasterLimiter::applyForThisRun(false);
+    bool finished = false;
+    auto run = [&]() -> Routine {
+        co_await exporter.stemsExportTo(*TrackList::I, (tmp->path / "probe" / "Mix.mp3").string(),
+                                        (tmp->path / "probe").string());
+        finished = true;
+    };
+    exporter.startRoutine(run());
+    ASSERT_TRUE(app->until([&] { return finished; }, 3000));
+    ASSERT_EQ(exporter.state(), TrackListExporterMB::State::Done) << exporter.lastFailure();
+    uintmax_t stemBytes = 0;
+    for (int row : {a, b, c})
+        stemBytes = std::max(stemBytes, fs::file_size(tmp->path / "probe" / stemName(row)));
+    const uintmax_t mixBytes = fs::file_size(tmp->path / "probe" / "Mix.mp3");
+    ASSERT_LT(stemBytes, mixBytes);
+    {
+        FileSizeLimit disk((stemBytes + mixBytes) / 2);
+        chooseStems("Full");
+        ASSERT_TRUE(app->until([&] { return !exporter.isExporting(); }, 3000));
+    }
+    EXPECT_EQ(exporter.state(), TrackListExporterMB::State::Failed);
+    EXPECT_TRUE(exporter.lastExportFileName.empty());
+    EXPECT_TRUE(orm::Exportition::getAll().empty());
+    for (auto& e : fs::directory_iterator(dataDir())) {
+        const std::string n = e.path().filename().string();
+        EXPECT_EQ(n.find(".mp3"), std::string::npos) << n;
+        EXPECT_EQ(n.find("stems"), std::string::npos) << n;
+    }
+    expectNoLeftovers();
+    EXPECT_FALSE(BusyLocker::isBusy());
+    ASSERT_TRUE(shown("ExportFailedDialog"));
+    EXPECT_EQ(
+        vz::UI::getDialog<ExportFailedDialog>()->message(),
+        std::string(orlenti::Vesmira::comp::TrackList::ExportFlow::EXPORT_FAILED_TEXT) + "File too large.");
+    EXPECT_FALSE(DBSingleton::db().inTransaction());
 }
 
 TEST_F(StemsTest, StemsOptionsThatCannotWorkAreUsageErrors) {
