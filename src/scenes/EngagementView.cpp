@@ -32,14 +32,14 @@ void buildRateDialog(Node* popups) {
     Node* card = Widgets::dialog(popups, kRatePopup, "Enjoying Vesmira?",
                                  "A rating in the store helps other people find it.", 600);
     Node* rate = Widgets::button(card, "RateButton", "Rate", Theme::accent);
-    rate->rect = RectTransform::at({0.5f, 0}, {170, 90}, {360, 120});
+    rate->rect = RectTransform::at({0.5f, 0}, {190, 90}, {360, 120});
     rate->getComponent<Button>()->onClick.add([] {
         PopupManager::hidePopup(kRatePopup);
         // Only the configuration's own store address, and only http(s) (openUrl refuses others).
         if (App::I && !App::I->getStoreURL().empty()) Share::openUrl(App::I->getStoreURL());
     });
     Node* later = Widgets::button(card, "LaterButton", "Not now", Theme::panel);
-    later->rect = RectTransform::at({0.5f, 0}, {-210, 90}, {360, 120});
+    later->rect = RectTransform::at({0.5f, 0}, {-190, 90}, {360, 120});
     later->getComponent<Button>()->onClick.add([] { PopupManager::hidePopup(kRatePopup); });
 }
 
@@ -86,10 +86,10 @@ void buildTermsDialog(Node* popups) {
     auto* d = root->addComponent<AcceptPrivacyTOSDialog>();
     d->uiPopup = root->getComponent<UIPopup>();
     Node* terms = Widgets::button(card, "TermsButton", "Terms", Theme::panel, 38);
-    terms->rect = RectTransform::at({0.5f, 0}, {-210, 250}, {360, 110});
+    terms->rect = RectTransform::at({0.5f, 0}, {-190, 250}, {360, 110});
     terms->getComponent<Button>()->onClick.add([] { EngagementView::showLegal("terms"); });
     Node* privacy = Widgets::button(card, "PrivacyButton", "Privacy", Theme::panel, 38);
-    privacy->rect = RectTransform::at({0.5f, 0}, {170, 250}, {360, 110});
+    privacy->rect = RectTransform::at({0.5f, 0}, {190, 250}, {360, 110});
     privacy->getComponent<Button>()->onClick.add([] { EngagementView::showLegal("privacy"); });
     Node* accept = Widgets::button(card, "AcceptButton", "Accept", Theme::accent);
     accept->rect = RectTransform::at({0.5f, 0}, {0, 90}, {520, 120});
@@ -103,10 +103,10 @@ void buildUpdateProposal(Node* popups, App* app) {
     d->uiPopup = root->getComponent<UIPopup>();
     d->storeUrl = [app] { return app ? app->getStoreURL() : std::string(); };
     Node* update = Widgets::button(card, "UpdateButton", "Update", Theme::accent);
-    update->rect = RectTransform::at({0.5f, 0}, {170, 90}, {360, 120});
+    update->rect = RectTransform::at({0.5f, 0}, {190, 90}, {360, 120});
     d->updateButton = update->getComponent<Button>();
     Node* later = Widgets::button(card, "LaterButton", "Later", Theme::panel);
-    later->rect = RectTransform::at({0.5f, 0}, {-210, 90}, {360, 120});
+    later->rect = RectTransform::at({0.5f, 0}, {-190, 90}, {360, 120});
     d->laterButton = later->getComponent<Button>();
 }
 }  // namespace

@@ -162,10 +162,10 @@ void deleteConfirmation(Node* popups) {
     auto* d = root->addComponent<wdgt::DeleteTrackConfirmDialog>();
     d->uiPopup = root->getComponent<UIPopup>();
     Node* del = Widgets::button(card, "DeleteButton", "Delete", Theme::accent);
-    del->rect = RectTransform::at({0.5f, 0}, {170, 90}, {360, 120});
+    del->rect = RectTransform::at({0.5f, 0}, {190, 90}, {360, 120});
     d->deleteButton = del->getComponent<Button>();
     Node* cancel = Widgets::button(card, "CancelButton", "Cancel", Theme::panel);
-    cancel->rect = RectTransform::at({0.5f, 0}, {-210, 90}, {360, 120});
+    cancel->rect = RectTransform::at({0.5f, 0}, {-190, 90}, {360, 120});
     d->cancelButton = cancel->getComponent<Button>();
     // A tap beside the card keeps the track, as Cancel does.
     auto* scrim = root->addComponent<Button>();
@@ -187,10 +187,10 @@ void shareProposal(Node* popups) {
                                     {.size = 34, .color = Theme::textDim, .align = TextAlign::Center});
     if (Node* text = card->find("Text")) text->rect = Layout::topLeft(50, 310, 800, 110);
     Node* share = Widgets::button(card, "ShareButton", "Share now", Theme::accent);
-    share->rect = RectTransform::at({0.5f, 0}, {170, 90}, {360, 120});
+    share->rect = RectTransform::at({0.5f, 0}, {190, 90}, {360, 120});
     d->shareButton = share->getComponent<Button>();
     Node* later = Widgets::button(card, "LaterButton", "Later", Theme::panel);
-    later->rect = RectTransform::at({0.5f, 0}, {-210, 90}, {360, 120});
+    later->rect = RectTransform::at({0.5f, 0}, {-190, 90}, {360, 120});
     later->getComponent<Button>()->onClick.add([d] { d->uiPopup->hide(); });
 }
 }  // namespace

@@ -134,11 +134,46 @@ protected:
         };
         for (const auto& root : Scene::roots()) walk(*root);
     }
+    // Buttons side by side in a dialog sit as a row centred on its card.
+    static void expectButtonRowsCentred(UIPopup& popup, const std::string& what) {
+        Node* card = popup.node().findChild("Card");
+        ASSERT_NE(card, nullptr);
+        std::vector<Rect> buttons;
+        std::function<void(Node&)> walk = [&](Node& n) {
+            if (!n.activeInHierarchy()) return;
+            if (auto* b = n.getComponent<Button>(); b && b->isActiveAndEnabled()) {
+                buttons.push_back(n.worldRect());
+                return;
+            }
+            for (size_t i = 0; i < n.childCount(); ++i) walk(*n.child(i));
+        };
+        walk(*card);
+        const float middle = card->worldRect().center().x;
+        std::vector<bool> done(buttons.size());
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (done[i]) continue;
+            float left = buttons[i].xMin(), right = buttons[i].xMax();
+            int inRow = 1;
+            for (size_t j = i + 1; j < buttons.size(); ++j)
+                if (!done[j] && std::fabs(buttons[j].center().y - buttons[i].center().y) < 2) {
+                    done[j] = true;
+                    left = std::min(left, buttons[j].xMin());
+                    right = std::max(right, buttons[j].xMax());
+                    ++inRow;
+                }
+            if (inRow > 1) {
+                EXPECT_NEAR((left + right) / 2, middle, 2)
+                    << what << ": the row of " << inRow << " buttons at y " << buttons[i].center().y
+                    << " is off the card's centre";
+            }
+        }
+    }
     void showAndCheck(UIPopup& popup, const std::string& what, const std::function<void()>& show) {
         show();
         ASSERT_TRUE(app->until([&] { return popup.isVisible() && !popup.isAnimating(); }, 120)) << what;
         app->frames(2);
         expectFits(popup, what);
+        expectButtonRowsCentred(popup, what);
         expectReadableButtons(what);
         shot("dialog-" + what);
         popup.hide(true);
@@ -147,7 +182,7 @@ protected:
 };
 
 // Every dialog of the app, with its longest texts: each text wraps inside its card, on the
-// screen, clear of the others (the buttons' labels too).
+// screen, clear of the others (the buttons' labels too); buttons side by side are centred.
 TEST_F(LookTest, EveryDialogsTextsLieInsideItsCardAndTheScreen) {
     const auto all = dialogs();
     ASSERT_GE(all.size(), 15u);
