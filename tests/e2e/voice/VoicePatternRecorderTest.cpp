@@ -100,13 +100,20 @@ struct RecorderTest : TransportFixture {
     // Ticks until the recorder is in `st` (bounded); true when it got there.
     // Preparing waits for the previous take's file to load on a worker thread, so it is bounded
     // by the clock rather than by frames, which pass faster than a loaded machine loads.
+    // The frames spent preparing do not count against `limit`: a countdown that follows a long
+    // load still gets all of its frames.
     bool tickUntil(State st, int limit = 400) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int i = 0; rec->state() != st; ++i) {
-            const bool loading = rec->state() == State::Preparing && std::chrono::steady_clock::now() < end;
-            if (i >= limit && !loading) break;
+        for (int i = 0; rec->state() != st;) {
+            const bool preparing = rec->state() == State::Preparing;
+            if (preparing && std::chrono::steady_clock::now() >= end) break;
+            if (!preparing && i >= limit) break;
             tick();
-            if (loading && i >= limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (preparing) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            } else {
+                ++i;
+            }
         }
         return rec->state() == st;
     }
