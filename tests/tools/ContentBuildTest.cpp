@@ -273,6 +273,8 @@ void checkShippedLoopsKeepTheRules(const fs::path& out) {
         ASSERT_NE(at, std::string::npos);
         EXPECT_NE(report.find("  decoded: dense mix", at), std::string::npos);
         EXPECT_NE(report.find("  before encoding: dense mix", at), std::string::npos);
+        EXPECT_NE(report.find("  vocal chops (9 loops, ", at), std::string::npos);
+        EXPECT_NE(report.find("  kicks (", at), std::string::npos);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "content/LoopRenderer.h"
 #include "content/PackChecker.h"
 #include "content/RecipeParser.h"
+#include "content/VoiceChecker.h"
 #include "support/TempDir.h"
 
 namespace vz::tools {
@@ -274,6 +275,36 @@ TEST_F(PackChecks, VocalChopsAreWordsSungOnTheNotesPitch) {
     // A loop with its own instrument still plays the soundfont (the choir), not the voice.
     EXPECT_LT(PackChecker::correlation(loops[0], loops[3]), 0.6);
     EXPECT_GT(loops[3].rms(), 0.001f);
+}
+
+TEST_F(PackChecks, VocalChopsGlideKeepTheirConsonantsAndTheirTopEnd) {
+    SoundFontSynth synth{SOUNDFONT};
+    DrumKit kits{KITS};
+    LoopRenderer renderer{synth, kits};
+    const PackRecipe p = voicePack(
+        "  loop 2\n    notes A3 - - - . . . . E4 - - - . . . . | C4 - - - . . . . A3 - - - - - - -\n"
+        "  loop 1\n    notes A3 - . . E4 - . . C4 - . . A3 - . .\n    words hey go\n"
+        "    fx delay 1/8 0.5 0.5\n    fx space 0.6\n"
+        "  loop 1\n    notes C4 - - - - - - - . . . . . . . .\n"
+        "  loop 1\n    notes . . . . E4 - - - . . . . G4 - - -\n    words go\n    fx space 0.5\n");
+    ASSERT_FALSE(p.groups.empty());
+    const GroupRecipe& vox = p.groups.back();
+    for (size_t l = 0; l < vox.loops.size(); ++l) {
+        auto r = renderer.render(p, vox, l);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_FALSE(r.sung.empty());
+        std::vector<VoiceChecker::Note> notes;
+        for (const auto& n : r.sung)
+            notes.push_back({n.at, n.frames, n.key, VoiceChecker::startsWithConsonant(n.word)});
+        // Sung, not recited on one pitch: a glide into every note, a vibrato on the held ones.
+        const double cents = VoiceChecker::pitchMovementCents(r.dryVoice, notes);
+        EXPECT_GT(cents, 15.0) << "loop " << l + 1;
+        EXPECT_LT(cents, 90.0) << "loop " << l + 1;
+        // The echoes and the room step back under every word's start: the consonants rise out of
+        // them nearly as they do dry.
+        EXPECT_LT(VoiceChecker::consonantLossDb(r.audio, r.dryVoice, notes, 15.0), 3.0) << "loop " << l + 1;
+        EXPECT_GE(VoiceChecker::topEndHz(r.audio), 6000.0) << "loop " << l + 1;
+    }
 }
 
 TEST_F(PackChecks, FinishedDrumLoopsEndAtSilenceAndNoLoopKeepsDc) {

@@ -15,10 +15,12 @@
 #include "content/LoopFinisher.h"
 #include "content/NoiseSource.h"
 #include "content/Random.h"
+#include "content/RecipeParser.h"
 #include "content/SoundFontSynth.h"
 #include "content/StereoImage.h"
 #include "content/TransientMeter.h"
 #include "content/TruePeak.h"
+#include "content/VoiceChecker.h"
 
 namespace vz::tools {
 namespace {
@@ -104,6 +106,72 @@ TEST(TruePeak, PassingOverQuietBlocksLosesNoPeak) {
         EXPECT_EQ(TruePeak::ofRange(b->data(), b->frames(), 0, b->frames(), full * 0.5f), full);
         EXPECT_EQ(TruePeak::ofRange(b->data(), b->frames(), 0, b->frames(), full * 2.0f), full * 2.0f);
     }
+}
+
+TEST(VoiceChecker, MeasuresPitchMovementConsonantsTopEndAndOwnRhythms) {
+    // A note of 220 Hz held flat, and one with a 35-cent vibrato (a deviation of about 25 cents).
+    const double rate = 44100.0;
+    auto sung = [&](double depth) {
+        StereoBuffer b(22050);
+        double phase = 0;
+        for (size_t i = 0; i < b.frames(); ++i) {
+            const double t = static_cast<double>(i) / rate;
+            phase += 2 * PI * 220.0 * std::pow(2.0, depth * std::sin(2 * PI * 5.5 * t) / 1200.0) / rate;
+            b.left(i) = b.right(i) = static_cast<float>(0.3 * std::sin(phase) + 0.1 * std::sin(2 * phase));
+        }
+        return b;
+    };
+    const std::vector<VoiceChecker::Note> note{{0, 22050, 57, true}};
+    EXPECT_LT(VoiceChecker::pitchMovementCents(sung(0.0), note), 3.0);
+    EXPECT_NEAR(VoiceChecker::pitchMovementCents(sung(35.0), note), 35.0 / std::sqrt(2.0), 5.0);
+    // Hiss bursts after silence; the same with a wash laid before every burst.
+    StereoBuffer dry(44100), wet(44100);
+    Random rng(5);
+    std::vector<VoiceChecker::Note> notes;
+    for (size_t at = 4410; at < 44100; at += 11025) {
+        notes.push_back({at, 4410, 60, true});
+        for (size_t i = 0; i < 2205; ++i) {
+            const float v = 0.3f * static_cast<float>(rng.bipolar());
+            dry.left(at + i) = dry.right(at + i) = v;
+            wet.left(at + i) = wet.right(at + i) = v;
+        }
+        for (size_t i = at - 3000; i < at; ++i)
+            wet.left(i) = wet.right(i) = 0.25f * static_cast<float>(rng.bipolar());
+    }
+    EXPECT_EQ(VoiceChecker::consonantLossDb(dry, dry, notes, 15.0), 0.0);
+    EXPECT_GT(VoiceChecker::consonantLossDb(wet, dry, notes, 15.0), 10.0);
+    // Words that open on a vowel are not listened to for a consonant.
+    for (auto& n : notes) n.consonant = false;
+    EXPECT_EQ(VoiceChecker::consonantLossDb(wet, dry, notes, 15.0), 0.0);
+    EXPECT_TRUE(VoiceChecker::startsWithConsonant("hey"));
+    EXPECT_FALSE(VoiceChecker::startsWithConsonant("oh"));
+    EXPECT_FALSE(VoiceChecker::startsWithConsonant("yeah"));
+    // White hiss reaches the top; the tone stops at its second partial.
+    EXPECT_GE(VoiceChecker::topEndHz(dry), 12000.0);
+    EXPECT_LT(VoiceChecker::topEndHz(sung(0.0)), 1000.0);
+    // Rhythms: a loop the other pack sings too is not the pack's own, whatever its pitches.
+    auto pack = [](const std::string& name, const std::string& loops) {
+        std::string text = "pack " + name + "\ntitle T\ngenre Other\ntempo 120\nkey C major\n";
+        for (const char* g : {"a", "b", "c", "d"}) {
+            text += std::string("group ") + g + " \"" + g + "\" " + g + "\n  kit standard\n";
+            for (const char* k : {"x...", ".x..", "..x.", "...x"})
+                text += std::string("  loop 1\n    kick ") + k + "\n";
+        }
+        const auto r =
+            RecipeParser::parseText(text + "group vox \"V\" v\n  voice slt\n" + loops, name + ".recipe");
+        EXPECT_TRUE(r.ok) << r.error;
+        return r.pack;
+    };
+    const std::string shared = "  loop 1\n    notes C4 - . . E4 - . . G4 - . . C5 - . .\n";
+    const std::vector<PackRecipe> packs{
+        pack("one", shared + "  loop 1\n    notes C4 . C4 . . . . . . . . . . . . .\n" +
+                        "  loop 1\n    notes C4 - - - . . . . . . . . . . . .\n" +
+                        "  loop 1\n    notes . . . . C4 - - - . . . . . . . .\n"),
+        pack("two", "  loop 1\n    notes D4 - . . F4 - . . A4 - . . D5 - . .\n" +
+                        std::string("  loop 1\n    notes D4 . D4 . . . . . . . . . . . . .\n") +
+                        "  loop 1\n    notes . . . . . . . . D4 - - - . . . .\n" +
+                        "  loop 1\n    notes . . . . . . . . . . . . D4 - - -\n")};
+    EXPECT_EQ(VoiceChecker::ownRhythms(packs), (std::vector<int>{2, 2}));
 }
 
 TEST(TruePeak, ALoopIsReadAcrossItsSeam) {

@@ -36,6 +36,7 @@
 #include "content/RecipeParser.h"
 #include "content/SoundFontSynth.h"
 #include "content/TruePeak.h"
+#include "content/VoiceChecker.h"
 #include "platform/core/Log.h"
 
 namespace vz::tools {
@@ -64,6 +65,19 @@ constexpr double MAX_GROUP_SPREAD_LU = 3.0;
 // stand this far over the hiss after them.
 constexpr float MAX_ATTACK_LOSS_DB = 3.0f;
 constexpr float MIN_CLICK_PROMINENCE_DB = 15.0f;
+// Vocal chops: sung, not recited. A note's pitch moves (glides, vibrato) by at least this much
+// (the standard deviation of its track; the median of a pack's loops by the second figure), the
+// effects take at most this much off the consonants' rise over what sounds before them (the mean
+// of a loop's notes; a consonant rising 15 dB over what precedes it stands clear), and the voice
+// reaches this high (a loop's top end, the median of a pack's). Every pack sings three rhythms no other pack
+// has.
+constexpr double MIN_PITCH_MOVEMENT_CENTS = 12.0;
+constexpr double MIN_PACK_PITCH_MOVEMENT_CENTS = 25.0;
+constexpr double MAX_CONSONANT_LOSS_DB = 6.0;
+constexpr double FULL_RISE_DB = 15.0;
+constexpr double MIN_TOP_END_HZ = 6000.0;
+constexpr double MIN_PACK_TOP_END_HZ = 8000.0;
+constexpr int MIN_OWN_RHYTHMS = 3;
 // A kick's boom this far from the key's root or fifth beats against the bass line.
 constexpr double MAX_KICK_OFF_SEMITONES = 0.4;
 // A pack whose dense arrangement needs more trim than this has group levels set too hot: its loops
@@ -133,7 +147,17 @@ struct PackWork {
     std::vector<std::vector<std::vector<size_t>>> kickOnsets;  // frames where each loop's kicks start
     std::vector<std::vector<double>> kickVoiceHz;              // and the pitch their voice is tuned to
     std::vector<std::vector<double>> kickAloneHz;              // their kicks alone, through the effects
-    int retrims = 0;                                           // rounds of trim the decoded peaks asked for
+    // Voice loops: how much the sung pitch moves in a note, what the effects take off the
+    // consonants (NAN: played backwards, not measured) and where the top end stops.
+    struct Voice {
+        bool sung = false;
+        double pitchCents = 0;
+        double consonantLossDb = 0;
+        double topEndHz = 0;
+    };
+    std::vector<std::vector<Voice>> voice;
+    int ownRhythms = 0;  // voice loops whose rhythm no other pack has
+    int retrims = 0;     // rounds of trim the decoded peaks asked for
     float retrimDb = 0;
 };
 
@@ -236,6 +260,12 @@ std::string denseFailure(const PackRecipe& pack, const Leveller::Report& level) 
     return e;
 }
 
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
 double dbOf(float linear) { return static_cast<double>(LoopAnalyzer::toDb(linear)); }
 
 // The figures of the pack's checks, before encoding and on the shipped files decoded.
@@ -298,12 +328,83 @@ std::vector<std::string> checkLines(const PackWork& pw) {
             if (std::fabs(off) > std::fabs(alone)) alone = off;
         }
     }
+    std::vector<double> cents, rises, tops;
+    for (const auto& g : pw.voice) {
+        for (const PackWork::Voice& v : g) {
+            if (!v.sung) continue;
+            cents.push_back(v.pitchCents);
+            if (!std::isnan(v.consonantLossDb)) rises.push_back(v.consonantLossDb);
+            tops.push_back(v.topEndHz);
+        }
+    }
+    if (!cents.empty()) {
+        std::snprintf(
+            line, sizeof line,
+            "  vocal chops (%d loops, %d rhythms of this pack's own): pitch moves %.1f cents a note "
+            "(median; least %.1f), the effects take %.1f dB off the consonants' rise (most %.1f; "
+            "backwards loops not measured), top end %.0f Hz (lowest %.0f)",
+            static_cast<int>(cents.size()), pw.ownRhythms, medianOf(cents),
+            *std::min_element(cents.begin(), cents.end()), rises.empty() ? 0.0 : medianOf(rises),
+            rises.empty() ? 0.0 : *std::max_element(rises.begin(), rises.end()), medianOf(tops),
+            *std::min_element(tops.begin(), tops.end()));
+        out.push_back(line);
+    }
     std::snprintf(line, sizeof line,
                   "  kicks (%d loops): furthest from a root or fifth of %s %+.2f semitones alone through "
                   "the loops' effects, %+.2f in the loops, %+.2f decoded",
                   kicked, pw.recipe.key.c_str(), alone, a.worstKickOffSemitones, d.worstKickOffSemitones);
     out.push_back(line);
     return out;
+}
+
+// Empty when the pack's vocal chops are sung as they should be, else which loops are not and why.
+std::string voiceFailure(const PackWork& pw) {
+    const PackRecipe& r = pw.recipe;
+    std::string e;
+    std::vector<double> cents, tops;
+    char why[240];
+    for (size_t g = 0; g < pw.voice.size(); ++g) {
+        for (size_t l = 0; l < pw.voice[g].size(); ++l) {
+            const PackWork::Voice& v = pw.voice[g][l];
+            if (!v.sung) continue;
+            cents.push_back(v.pitchCents);
+            tops.push_back(v.topEndHz);
+            if (v.pitchCents < MIN_PITCH_MOVEMENT_CENTS) {
+                std::snprintf(why, sizeof why, " %s sings flat (its pitch moves %.1f cents a note);",
+                              loopName(r, g, l).c_str(), v.pitchCents);
+                e += why;
+            }
+            if (!std::isnan(v.consonantLossDb) && v.consonantLossDb > MAX_CONSONANT_LOSS_DB) {
+                std::snprintf(why, sizeof why,
+                              " %s hides its consonants under its effects (they rise %.1f dB less than dry);",
+                              loopName(r, g, l).c_str(), v.consonantLossDb);
+                e += why;
+            }
+            if (v.topEndHz < MIN_TOP_END_HZ) {
+                std::snprintf(why, sizeof why, " %s is dull (its top end stops at %.0f Hz);",
+                              loopName(r, g, l).c_str(), v.topEndHz);
+                e += why;
+            }
+        }
+    }
+    if (!cents.empty() && medianOf(cents) < MIN_PACK_PITCH_MOVEMENT_CENTS) {
+        std::snprintf(why, sizeof why, " its vocal chops sing flat (their pitch moves %.1f cents a note);",
+                      medianOf(cents));
+        e += why;
+    }
+    if (!tops.empty() && medianOf(tops) < MIN_PACK_TOP_END_HZ) {
+        std::snprintf(why, sizeof why, " its vocal chops are dull (their top end stops at %.0f Hz);",
+                      medianOf(tops));
+        e += why;
+    }
+    if (!cents.empty() && pw.ownRhythms < MIN_OWN_RHYTHMS) {
+        std::snprintf(why, sizeof why, " its vocal chops sing %d rhythm%s no other pack has (at least %d);",
+                      pw.ownRhythms, pw.ownRhythms == 1 ? "" : "s", MIN_OWN_RHYTHMS);
+        e += why;
+    }
+    if (e.empty()) return e;
+    e.pop_back();
+    return r.sourceFile + ":" + e;
 }
 
 std::string shippedFailure(const PackWork& pw) {
@@ -490,11 +591,14 @@ bool ContentBuilder::run() {
     summary_ = Summary{};
     std::vector<PackRecipe> all;
     if (!loadRecipes(options_.recipes, all, error_)) return false;
+    const std::vector<int> ownRhythms = VoiceChecker::ownRhythms(all);
     std::vector<PackWork> packs;
-    for (PackRecipe& p : all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        PackRecipe& p = all[i];
         if (options_.small && !p.small) continue;
         packs.emplace_back();
         packs.back().recipe = std::move(p);
+        packs.back().ownRhythms = ownRhythms[i];
     }
     if (packs.empty()) {
         error_ = "no pack is flagged 'small' for --small";
@@ -540,6 +644,7 @@ bool ContentBuilder::run() {
         packs[p].kickOnsets.resize(r.groups.size());
         packs[p].kickVoiceHz.resize(r.groups.size());
         packs[p].kickAloneHz.resize(r.groups.size());
+        packs[p].voice.resize(r.groups.size());
         for (size_t g = 0; g < r.groups.size(); ++g) {
             packs[p].loops[g].resize(r.groups[g].loops.size());
             packs[p].stats[g].resize(r.groups[g].loops.size());
@@ -547,6 +652,7 @@ bool ContentBuilder::run() {
             packs[p].kickOnsets[g].resize(r.groups[g].loops.size());
             packs[p].kickVoiceHz[g].resize(r.groups[g].loops.size());
             packs[p].kickAloneHz[g].resize(r.groups[g].loops.size());
+            packs[p].voice[g].resize(r.groups[g].loops.size());
             for (size_t l = 0; l < r.groups[g].loops.size(); ++l) jobs.push_back({p, g, l});
         }
     }
@@ -592,6 +698,17 @@ bool ContentBuilder::run() {
                         std::to_string(j.loop + 1) + ": " + e);
             return;
         }
+        if (!r.sung.empty()) {
+            std::vector<VoiceChecker::Note> notes;
+            for (const auto& n : r.sung)
+                notes.push_back({n.at, n.frames, n.key, VoiceChecker::startsWithConsonant(n.word)});
+            PackWork::Voice& v = pw.voice[j.group][j.loop];
+            v.sung = true;
+            v.pitchCents = VoiceChecker::pitchMovementCents(r.dryVoice, notes);
+            v.consonantLossDb =
+                r.reversed ? NAN : VoiceChecker::consonantLossDb(r.audio, r.dryVoice, notes, FULL_RISE_DB);
+            v.topEndHz = VoiceChecker::topEndHz(r.audio);
+        }
         pw.loops[j.group][j.loop] = std::move(r.audio);
         pw.attackLossDb[j.group][j.loop] = finished.attackLossDb;
         pw.kickOnsets[j.group][j.loop] = std::move(r.kickOnsets);
@@ -604,6 +721,11 @@ bool ContentBuilder::run() {
         error_ = failure.text();
         return false;
     }
+    for (const PackWork& pw : packs) {
+        const std::string e = voiceFailure(pw);
+        if (!e.empty()) error_ += (error_.empty() ? "" : "\n") + e;
+    }
+    if (!error_.empty()) return false;
 
     // 2. Check and level each pack, then look at every loop: seams, clipping, spectrum.
     const auto tCheck = std::chrono::steady_clock::now();
@@ -943,12 +1065,19 @@ bool ContentBuilder::run() {
         for (size_t g = 0; g < r.groups.size(); ++g) {
             for (size_t l = 0; l < r.groups[g].loops.size(); ++l) {
                 const PackFigures::Loop& shipped = pw.shipped.loops[g][l];
-                char figures[220];
+                char figures[320];
                 std::snprintf(
                     figures, sizeof figures,
                     "  decoded: true peak %6.1f dBTP  %6.1f LUFS  L/R correlation %5.2f  mono loss %4.1f dB",
                     dbOf(shipped.truePeak), shipped.lufs, static_cast<double>(shipped.image.correlation),
                     static_cast<double>(shipped.image.monoLossDb));
+                if (const PackWork::Voice& v = pw.voice[g][l]; v.sung) {
+                    const size_t used = std::strlen(figures);
+                    std::snprintf(figures + used, sizeof figures - used,
+                                  "  sung: pitch moves %.0f cents, effects take %.1f dB off the consonants, "
+                                  "top %.0f Hz",
+                                  v.pitchCents, v.consonantLossDb, v.topEndHz);
+                }
                 if (shipped.kickHz > 0) {
                     const size_t used = std::strlen(figures);
                     std::snprintf(figures + used, sizeof figures - used, "  kick %.1f Hz (%+.2f st)",

@@ -14,6 +14,7 @@ namespace vz::tools {
 
 float LoopFinisher::crestTargetDb(const GroupRecipe& group) {
     if (group.crestDb > 0) return group.crestDb;
+    if (!group.speechVoice.empty()) return VOICE_CREST_DB;
     return group.isRhythm() ? RHYTHM_CREST_DB : OTHER_CREST_DB;
 }
 

@@ -19,6 +19,8 @@ public:
     static constexpr float MONO_LOSS_DB = 2.0f;
     static constexpr float RHYTHM_CREST_DB = 8.0f;  // defaults when a group names no `dynamics`
     static constexpr float OTHER_CREST_DB = 7.0f;
+    // Sung words keep more of theirs: their consonants are the peaks a limiter would take first.
+    static constexpr float VOICE_CREST_DB = 12.0f;
     static constexpr const char* HIT_RELEASE_MS = "15";
     static constexpr float HIT_MAX_LIMIT_DB = 2.5f;  // attacks keep all but this of their punch
     static constexpr const char* NOTE_RELEASE_MS = "80";

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <numbers>
 
+#include "content/Biquad.h"
 #include "content/EffectChain.h"
 #include "content/KickTuner.h"
 #include "content/NoiseSource.h"
@@ -16,6 +18,8 @@ namespace vz::tools {
 namespace {
 
 constexpr size_t MAX_TAIL_FRAMES = StereoBuffer::RATE * 8;
+constexpr float AIR_DRIVE = 4.0f;
+constexpr float AIR_GAIN = 2.5f;
 // A loop's own kick tuning: measured and moved up to this many rounds, until this close, and by
 // at most this much on top of the kit's tuning (a room colours a boom, it does not move it far).
 constexpr int KICK_ROUNDS = 4;
@@ -73,21 +77,76 @@ struct SampleHit {
     float gainR;
 };
 
+// A singer's pitch: it glides into a note from the one before (a scoop from under it when the
+// note repeats) and, held, takes on a light vibrato.
+constexpr double GLIDE_MS = 70.0;
+constexpr double MAX_GLIDE_CENTS = 150.0;
+constexpr double SCOOP_CENTS = -60.0;
+constexpr double VIBRATO_CENTS = 35.0;
+constexpr double VIBRATO_HZ = 5.5;
+constexpr double VIBRATO_FROM_MS = 90.0;  // it grows in over the next 150 ms
+// Time effects (echoes, rooms) step back under each word's first consonant and come in after it:
+// down to this much from 100 ms before the word to 40 ms into it, back over 120 ms.
+constexpr float DUCK_FLOOR = 0.03f;
+
 // One sung word from `start`, cut after `length` frames (the note's gate) with a short fade, or
-// where the word itself ends.
-void sing(StereoBuffer& out, const StereoBuffer& word, double start, double length, float gain) {
+// where the word itself ends; read faster or slower as its pitch moves `fromCents` away from the
+// note to it.
+void sing(StereoBuffer& out, const StereoBuffer& word, double start, double length, float gain,
+          double fromCents) {
     const size_t at = static_cast<size_t>(std::lround(start));
     const size_t fade = StereoBuffer::RATE / 100;
     const size_t cut = static_cast<size_t>(std::max(0.0, length));
-    const size_t n = std::min(word.frames(), cut + fade);
-    if (at + n > out.frames()) out.resize(at + n);
-    for (size_t i = 0; i < n; ++i) {
+    const double rate = StereoBuffer::RATE;
+    double pos = 0;
+    for (size_t i = 0; i < cut + fade; ++i) {
+        const size_t p0 = static_cast<size_t>(pos);
+        if (p0 + 1 >= word.frames()) break;
+        if (at + i >= out.frames()) out.resize(at + i + StereoBuffer::RATE / 10);
+        const float frac = static_cast<float>(pos - static_cast<double>(p0));
         float g = gain;
         if (i >= cut) g *= 1.0f - static_cast<float>(i - cut) / static_cast<float>(fade);
-        out.left(at + i) += word.left(i) * g;
-        out.right(at + i) += word.right(i) * g;
+        out.left(at + i) += (word.left(p0) + (word.left(p0 + 1) - word.left(p0)) * frac) * g;
+        out.right(at + i) += (word.right(p0) + (word.right(p0 + 1) - word.right(p0)) * frac) * g;
+        const double ms = static_cast<double>(i) * 1000.0 / rate;
+        const double glide =
+            ms < GLIDE_MS ? fromCents * 0.5 * (1.0 + std::cos(std::numbers::pi * ms / GLIDE_MS)) : 0.0;
+        const double grow = std::clamp((ms - VIBRATO_FROM_MS) / 150.0, 0.0, 1.0);
+        const double vibrato =
+            VIBRATO_CENTS * grow * std::sin(2.0 * std::numbers::pi * VIBRATO_HZ * ms / 1000.0);
+        pos += std::pow(2.0, (glide + vibrato) / 1200.0);
     }
 }
+
+// The air a small speaker loses first: the voice's upper band driven into a soft saturation,
+// whose new partials above 5 kHz are mixed back in. The synthesised voices stop near 5.4 kHz.
+void addAir(StereoBuffer& voice) {
+    Biquad in1(Biquad::Kind::HighPass, 0.707), in2(Biquad::Kind::HighPass, 0.707);
+    Biquad out1(Biquad::Kind::HighPass, 0.707), out2(Biquad::Kind::HighPass, 0.707);
+    in1.setCutoff(2500.0);
+    in2.setCutoff(2500.0);
+    out1.setCutoff(5000.0);
+    out2.setCutoff(5000.0);
+    StereoBuffer band = voice;
+    for (size_t i = 0; i < band.frames(); ++i) {
+        in1.process(band.left(i), band.right(i));
+        in2.process(band.left(i), band.right(i));
+    }
+    const float peak = band.peak();
+    if (peak <= 0) return;
+    // Driven from the band's own peak, so every voice gets the same amount of new partials.
+    const float drive = AIR_DRIVE / peak;
+    for (size_t i = 0; i < band.frames(); ++i) {
+        float l = std::tanh(band.left(i) * drive) / drive;
+        float r = std::tanh(band.right(i) * drive) / drive;
+        out1.process(l, r);
+        out2.process(l, r);
+        voice.left(i) += l * AIR_GAIN;
+        voice.right(i) += r * AIR_GAIN;
+    }
+}
+
+bool timeEffect(const EffectSpec& e) { return e.name == "delay" || e.name == "space"; }
 
 }  // namespace
 
@@ -180,9 +239,12 @@ LoopRenderer::Result LoopRenderer::renderWith(const PackRecipe& pack, const Grou
         }
     }
     StereoBuffer samples;
+    StereoBuffer sungVoice;
     const std::vector<std::string>& words = loop.words.empty() ? group.words : loop.words;
     size_t wordIndex = 0;
     for (const NoteLine& line : loop.notes) {
+        // The note sung before each (round the loop: the first comes from the last).
+        int previous = line.notes.empty() ? 0 : line.notes.back().key;
         Grid grid(pack, line.stepsPerBar, line.nudgeMs, humanize, rng);
         for (const NoteEvent& note : line.notes) {
             const double start = wrap(grid.frame(note.start), loopF);
@@ -202,7 +264,14 @@ LoopRenderer::Result LoopRenderer::renderWith(const PackRecipe& pack, const Grou
                     result.error = "line " + std::to_string(line.line) + ": " + error;
                     return result;
                 }
-                sing(samples, *said, start, length, std::pow(static_cast<float>(velocity) / 127.0f, 1.6f));
+                const double from = previous == note.key ? SCOOP_CENTS
+                                                         : std::clamp((previous - note.key) * 100.0,
+                                                                      -MAX_GLIDE_CENTS, MAX_GLIDE_CENTS);
+                previous = note.key;
+                sing(sungVoice, *said, start, length, std::pow(static_cast<float>(velocity) / 127.0f, 1.6f),
+                     from);
+                result.sung.push_back(
+                    {static_cast<size_t>(std::lround(start)), static_cast<size_t>(length), note.key, word});
                 continue;
             }
             for (size_t l = 0; l < layers.size(); ++l) {
@@ -310,6 +379,10 @@ LoopRenderer::Result LoopRenderer::renderWith(const PackRecipe& pack, const Grou
         }
     }
     mix.resize(std::max(mix.frames(), loopFrames));
+    if (!sungVoice.empty()) {
+        addAir(sungVoice);
+        samples.mixIn(sungVoice, 0);
+    }
     mix.mixIn(samples, 0);
     for (size_t s = 0; s < loop.sources.size() && !kicksOnly; ++s) {
         const SourceSpec& src = loop.sources[s];
@@ -325,9 +398,50 @@ LoopRenderer::Result LoopRenderer::renderWith(const PackRecipe& pack, const Grou
     std::vector<EffectSpec> effects = group.effects;
     effects.insert(effects.end(), loop.effects.begin(), loop.effects.end());
     std::string error;
+    if (!result.sung.empty()) {
+        result.dryVoice = mix;
+        for (const EffectSpec& e : effects) result.reversed = result.reversed != (e.name == "reverse");
+    }
+    const bool duck =
+        !result.sung.empty() && !result.reversed && std::any_of(effects.begin(), effects.end(), timeEffect);
+    StereoBuffer direct;
+    if (duck) {
+        std::vector<EffectSpec> others;
+        std::copy_if(effects.begin(), effects.end(), std::back_inserter(others),
+                     [](const EffectSpec& e) { return !timeEffect(e); });
+        direct = mix;
+        if (!EffectChain::apply(direct, others, barFrames, error)) {
+            result.error = error;
+            return result;
+        }
+    }
     if (!EffectChain::apply(mix, effects, barFrames, error)) {
         result.error = error;
         return result;
+    }
+    if (duck) {
+        // What the echoes and the room add, stepped back under each word's start.
+        std::vector<float> g(mix.frames(), 1.0f);
+        const double ms = StereoBuffer::RATE / 1000.0;
+        const long n = static_cast<long>(mix.frames());
+        for (const Result::Sung& w : result.sung) {
+            for (long k = static_cast<long>(-120 * ms); k < static_cast<long>(160 * ms); ++k) {
+                const double t = static_cast<double>(k) / ms;  // ms from the word's start
+                double v = 1.0;
+                if (t < -100)
+                    v = 1.0 - (1.0 - DUCK_FLOOR) * (t + 120) / 20.0;
+                else if (t < 40)
+                    v = DUCK_FLOOR;
+                else
+                    v = DUCK_FLOOR + (1.0 - DUCK_FLOOR) * (t - 40) / 120.0;
+                const size_t i = static_cast<size_t>(((static_cast<long>(w.at) + k) % n + n) % n);
+                g[i] = std::min(g[i], static_cast<float>(v));
+            }
+        }
+        for (size_t i = 0; i < mix.frames(); ++i) {
+            mix.left(i) = direct.left(i) + (mix.left(i) - direct.left(i)) * g[i];
+            mix.right(i) = direct.right(i) + (mix.right(i) - direct.right(i)) * g[i];
+        }
     }
     mix.scale(dbToGain(group.gainDb + loop.gainDb));
     result.audio = std::move(mix);

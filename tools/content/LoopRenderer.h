@@ -22,6 +22,17 @@ public:
         double kickVoiceHz = 0;          // the pitch its kick voice was tuned to, alone
         double kickTuneSemitones = 0;    // what this loop moved its kicks by, as it plays them
         double kickHz = 0;               // the pitch of its kicks alone, through its effects
+        // A voice group's loop: where each sung word starts (frames), how long its note lasts and
+        // its key; the voice as sung, before the effects; and whether the effects play it backwards.
+        struct Sung {
+            size_t at = 0;
+            size_t frames = 0;
+            int key = 60;
+            std::string word;
+        };
+        std::vector<Sung> sung;
+        StereoBuffer dryVoice;
+        bool reversed = false;
         std::string error;
     };
 
