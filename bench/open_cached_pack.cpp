@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
         auto dl = catalogue.downloadDependencies(key);
         waitDone(dl);
         if (!dl.result()) {
-            std::fprintf(stderr, "download failed: %s\n", dl.error().c_str());
+            std::fprintf(stderr, "download failed: %s\n", dl.cause().c_str());
             return 1;
         }
     }
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
         waitDone(load);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         if (!load.succeeded()) {
-            std::fprintf(stderr, "load failed: %s\n", load.error().c_str());
+            std::fprintf(stderr, "load failed: %s\n", load.cause().c_str());
             return 1;
         }
         peakMB = statusMB("VmHWM:");

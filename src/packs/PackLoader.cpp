@@ -84,7 +84,7 @@ Routine PackLoader::preparePack(so::PackInfo& info, std::function<void()> onRead
     if (info.packName.empty()) co_return;
 
     co_await NextFrame{};
-    Failure why = Failure::None;
+    std::optional<platform::Failure> why;
     if (!info.pack) co_await loadPackFromCatalogue(info, info.packName, &why);
 
     if (info.pack) {
@@ -92,9 +92,9 @@ Routine PackLoader::preparePack(so::PackInfo& info, std::function<void()> onRead
         if (onReady) onReady();
         co_return;
     }
-    if (why == Failure::Cancelled) {
+    if (why && why->cancelled) {
         Log::info("pack " + info.packName + ": the download was cancelled");
-    } else if (why == Failure::NoConnection || why == Failure::None) {
+    } else if (!why || why->kind == platform::Failure::Kind::Network) {
         // Retry opens the pack again, as a tap on its card would (descriptors live for the run).
         if (AppRoot::I)
             AppRoot::I->showNoInternetDialog(
@@ -102,20 +102,30 @@ Routine PackLoader::preparePack(so::PackInfo& info, std::function<void()> onRead
         else
             Log::error("preparePack " + info.packName + ": no app to show the no-connection dialog");
     } else if (auto* d = UI::getDialog<PackFailedDialog>()) {
-        d->show(messageFor(why));
+        d->show(why->userMessage);
     }
     if (onFail) onFail();
 }
 
-Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad, Failure* why) {
-    Failure ignored = Failure::None;
-    Failure& failure = why ? *why : ignored;
-    failure = Failure::None;
+Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad,
+                                          std::optional<platform::Failure>* why) {
+    using platform::Failure;
+    std::optional<Failure> ignored;
+    std::optional<Failure>& failure = why ? *why : ignored;
+    failure.reset();
+    auto toldOrNone = [](const Failure* content) -> std::optional<Failure> {
+        if (!content) return std::nullopt;
+        return toldFor(*content);
+    };
+    const auto noConnection = [&](const std::string& cause) {
+        return Failure{messageFor(Failure::Kind::Network), "pack " + packNameToLoad + ": " + cause, false,
+                       Failure::Kind::Network};
+    };
     // Every step may wait on the server: one that takes long can be given up from the busy view.
     BusyLocker::NetworkWait networkWait;
     auto givenUp = [&](auto& handle) {
         if (!BusyLocker::networkCancelRequested()) return false;
-        failure = Failure::Cancelled;
+        failure = Failure::cancel("the wait on the network was given up");
         handle.release();  // stops its transfer
         return true;
     };
@@ -126,12 +136,13 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
         info.myLocations = lookup.result();
         // A catalogue without the key reads as no connection, like a lookup that got no answer;
         // a catalogue that came back broken is the server's fault.
-        failure = lookup.succeeded() ? Failure::NoConnection : fromContent(lookup.failure());
+        failure = lookup.succeeded() ? noConnection("the content catalogue has no location for it")
+                                     : toldOrNone(lookup.failure());
         lookup.release();
     }
     if (info.myLocations->empty()) {
         Log::error("pack " + packNameToLoad + ": the content catalogue has no location for it");
-        if (failure == Failure::None) failure = Failure::NoConnection;
+        if (!failure) failure = noConnection("the content catalogue has no location for it");
         co_return;
     }
 
@@ -139,7 +150,7 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
     co_await untilDoneOrCancelled(size);
     if (givenUp(size)) co_return;
     // A download that failed shows up as a failed load below; its reason is the one to tell.
-    failure = fromContent(size.failure());
+    failure = toldOrNone(size.failure());
     const bool own = packNameToLoad == info.packName;
     if (own && size.succeeded()) markDownloaded(info, size.result() == 0);
     if (size.result() > 0) {
@@ -168,8 +179,8 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
         }
         if (auto* d = liveDialog(); d && !cancelled) d->setProgress(download.percentComplete());
         if (!cancelled && !download.result())
-            Log::warning("pack " + packNameToLoad + ": the download did not complete: " + download.error());
-        failure = cancelled ? Failure::Cancelled : fromContent(download.failure());
+            Log::warning("pack " + packNameToLoad + ": the download did not complete: " + download.cause());
+        failure = cancelled ? Failure::cancel("the download was cancelled") : toldOrNone(download.failure());
         if (own && !cancelled && download.result()) markDownloaded(info, true);
         // Releasing a running download stops its transfer; files verified so far stay cached.
         download.release();
@@ -188,21 +199,21 @@ Routine PackLoader::loadPackFromCatalogue(so::PackInfo& info, std::string packNa
     co_await untilDoneOrCancelled(info.ppHandle);
     if (givenUp(info.ppHandle)) co_return;
     if (!info.ppHandle.succeeded() || !info.ppHandle.result()) {
-        Log::error("pack " + packNameToLoad + ": its content could not be loaded: " + info.ppHandle.error());
+        Log::error("pack " + packNameToLoad + ": its content could not be loaded: " + info.ppHandle.cause());
         // "Not downloaded" after a failed download: the download's reason stands.
-        if (failure == Failure::None || info.ppHandle.failure() != platform::ContentFailure::Network)
-            failure = fromContent(info.ppHandle.failure());
+        const Failure* loading = info.ppHandle.failure();
+        if (!failure || !loading || loading->kind != Failure::Kind::Network) failure = toldOrNone(loading);
         info.ppHandle.release();
         co_return;
     }
     const std::string wrong = mismatch(info, *info.ppHandle.result());
     if (!wrong.empty()) {
         Log::error("pack " + packNameToLoad + ": its content does not match its descriptor: " + wrong);
-        failure = Failure::Mismatch;
+        failure = Failure::of(mismatchMessage(), "pack " + packNameToLoad + ": " + wrong);
         info.ppHandle.release();
         co_return;
     }
-    failure = Failure::None;
+    failure.reset();
     if (own) markDownloaded(info, true);  // it loaded from the cache
     co_await NextFrame{};
     info.pack = PatternsPackSO::fromContent(*info.ppHandle.result());
@@ -239,40 +250,28 @@ void PackLoader::install() {
     so::PackInfo::setPreparer(&preparer);
 }
 
-PackLoader::Failure PackLoader::fromContent(platform::ContentFailure failure) {
-    using platform::ContentFailure;
-    switch (failure) {
-        case ContentFailure::None:
-            return Failure::None;
-        case ContentFailure::Network:
-            return Failure::NoConnection;
-        case ContentFailure::Server:
-            return Failure::Damaged;
-        case ContentFailure::NoSpace:
-            return Failure::NoSpace;
-        case ContentFailure::Storage:
-            return Failure::Storage;
-        case ContentFailure::Cancelled:
-            return Failure::Cancelled;
-    }
-    return Failure::NoConnection;
+platform::Failure PackLoader::toldFor(const platform::Failure& content) {
+    if (content.cancelled) return content;
+    return {messageFor(content.kind), content.cause, false, content.kind};
 }
 
-std::string PackLoader::messageFor(Failure failure) {
-    switch (failure) {
-        case Failure::Damaged:
+std::string PackLoader::mismatchMessage() {
+    return "The sound pack could not be opened.\nAn update of the app may be needed.";
+}
+
+std::string PackLoader::messageFor(platform::Failure::Kind kind) {
+    using Kind = platform::Failure::Kind;
+    switch (kind) {
+        case Kind::Server:
             return "The sound pack is damaged on the server.\nPlease try again later.";
-        case Failure::NoSpace:
+        case Kind::NoSpace:
             return "There is not enough free space on this device for the sound pack.\nFree some space and "
                    "try "
                    "again.";
-        case Failure::Storage:
+        case Kind::Storage:
             return "The sound pack could not be saved on this device.\nPlease try again.";
-        case Failure::Mismatch:
-            return "The sound pack could not be opened.\nAn update of the app may be needed.";
-        case Failure::None:
-        case Failure::NoConnection:
-        case Failure::Cancelled:
+        case Kind::Other:
+        case Kind::Network:
             break;
     }
     return "The sound pack could not be loaded.\nCheck your connection and try again.";

@@ -6,10 +6,11 @@
 // happened: "NoInternetDialog" for a network failure, "PackFailedDialog" with a message for the
 // others, nothing when the user cancelled the download. Main thread only.
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "platform/content/ContentFailure.h"
 #include "platform/content/PackContentData.h"
+#include "platform/core/Failure.h"
 #include "platform/loop/Routine.h"
 
 namespace vz::so {
@@ -20,14 +21,13 @@ namespace vz {
 
 class PackLoader {
 public:
-    // Why an opening failed, as the user is told.
-    enum class Failure { None, NoConnection, Damaged, NoSpace, Storage, Mismatch, Cancelled };
     // `info` must outlive the routine (descriptors live for the run).
     static platform::Routine preparePack(so::PackInfo& info, std::function<void()> onReady,
                                          std::function<void()> onFail);
-    // `why` (may be null; it must outlive the routine) gets the reason when `pack` stays none.
+    // `why` (may be null; it must outlive the routine) gets the reason, worded for the user, when
+    // `pack` stays none; it stays empty when there is none to tell (read as no connection).
     static platform::Routine loadPackFromCatalogue(so::PackInfo& info, std::string packNameToLoad,
-                                                   Failure* why = nullptr);
+                                                   std::optional<platform::Failure>* why = nullptr);
     static void unloadPack(so::PackInfo& info);
     // Makes the routines of every PackInfo run through this loader. Run once at start-up.
     static void install();
@@ -36,9 +36,13 @@ public:
     // Empty when `data` is the content of `info` (same asset name, the descriptor's groups in
     // order with as many loops as it counts); otherwise what differs.
     static std::string mismatch(const so::PackInfo& info, const platform::PackContentData& data);
-    // What the user reads for a failure other than NoConnection (which has its own popup).
-    static std::string messageFor(Failure failure);
-    static Failure fromContent(platform::ContentFailure failure);
+    // What the user reads for a content failure of `kind`; a Network one has its own popup, and
+    // any kind without words of its own reads as a connection problem.
+    static std::string messageFor(platform::Failure::Kind kind);
+    // What the user reads when the content does not match its descriptor.
+    static std::string mismatchMessage();
+    // A failure of the content catalogue worded for the user (a cancellation stays one).
+    static platform::Failure toldFor(const platform::Failure& content);
 };
 
 }  // namespace vz

@@ -377,9 +377,12 @@ TEST_F(PackOpening, EveryFailureMessageFitsItsCard) {
     ASSERT_NE(d->messageText, nullptr);
     auto* label = dynamic_cast<platform::Label*>(d->messageText);
     ASSERT_NE(label, nullptr);
-    using F = PackLoader::Failure;
-    for (F f : {F::None, F::NoConnection, F::Damaged, F::NoSpace, F::Storage, F::Mismatch}) {
-        const std::string message = PackLoader::messageFor(f);
+    using Kind = platform::Failure::Kind;
+    std::vector<std::string> messages;
+    for (Kind k : {Kind::Other, Kind::Network, Kind::Server, Kind::NoSpace, Kind::Storage})
+        messages.push_back(PackLoader::messageFor(k));
+    messages.push_back(PackLoader::mismatchMessage());
+    for (const std::string& message : messages) {
         d->show(message);
         app->frames(30);
         const std::string shown = label->laidOutText();
@@ -410,7 +413,7 @@ TEST_F(PackOpening, ContentThatDoesNotMatchItsDescriptorIsRefusedWithAClearLogLi
     auto* failed = vz::UI::getDialog<PackFailedDialog>();
     ASSERT_NE(failed, nullptr);
     EXPECT_TRUE(failed->isShown());
-    EXPECT_EQ(failed->message(), PackLoader::messageFor(PackLoader::Failure::Mismatch));
+    EXPECT_EQ(failed->message(), PackLoader::mismatchMessage());
     EXPECT_FALSE(platform::RemoteContentCatalogue::isValid(beta.ppHandle));
     const auto lines = Log::linesSince(from);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
@@ -426,7 +429,7 @@ TEST_F(PackOpening, EachKindOfFailureTellsTheUserWhatHappened) {
         const char* name;
         std::function<void()> before;      // ahead of the opening
         std::function<void()> whileShown;  // once, when the download dialog is up
-        PackLoader::Failure told;          // None: the no-connection popup
+        platform::Failure::Kind told;      // Network: the no-connection popup
     };
     std::unique_ptr<test::FileSizeLimit> fullDisk;
     const Case cases[] = {
@@ -435,14 +438,14 @@ TEST_F(PackOpening, EachKindOfFailureTellsTheUserWhatHappened) {
              test::PackFixture::writeFile(fixture->packDir("alpha") / "loops/drums_2.ogg", "not the loop");
          },
          {},
-         PackLoader::Failure::Damaged},
+         platform::Failure::Kind::Server},
         {"the disk fills up during the download", [&] { server->hold(loop); },
          [&] {
              fullDisk = std::make_unique<test::FileSizeLimit>(64);
              server->release(loop);
          },
-         PackLoader::Failure::NoSpace},
-        {"the server goes away", [&] { server->stop(); }, {}, PackLoader::Failure::None},
+         platform::Failure::Kind::NoSpace},
+        {"the server goes away", [&] { server->stop(); }, {}, platform::Failure::Kind::Network},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,9 +464,10 @@ TEST_F(PackOpening, EachKindOfFailureTellsTheUserWhatHappened) {
         EXPECT_EQ(alpha.pack, nullptr);
         auto* failed = vz::UI::getDialog<PackFailedDialog>();
         ASSERT_NE(failed, nullptr);
-        EXPECT_EQ(noInternetShown(), c.told == PackLoader::Failure::None);
-        EXPECT_EQ(failed->isShown(), c.told != PackLoader::Failure::None);
-        if (c.told != PackLoader::Failure::None) {
+        const bool noConnection = c.told == platform::Failure::Kind::Network;
+        EXPECT_EQ(noInternetShown(), noConnection);
+        EXPECT_EQ(failed->isShown(), !noConnection);
+        if (!noConnection) {
             EXPECT_EQ(failed->message(), PackLoader::messageFor(c.told));
         }
         fixture->buildPack("alpha");  // put right for the next case (the server's going is the last)

@@ -11,40 +11,35 @@
 
 namespace vz::platform {
 
-bool ContentDownloader::downloadAll(const std::vector<Item>& items, const ProgressFn& onProgress,
-                                    const std::atomic<bool>& cancel, std::string& error,
-                                    ContentFailure& failure) {
+Result<void> ContentDownloader::downloadAll(const std::vector<Item>& items, const ProgressFn& onProgress,
+                                            const std::atomic<bool>& cancel) {
     int64_t finished = 0;
     for (const Item& item : items) {
-        if (cancel.load(std::memory_order_acquire)) {
-            error = "cancelled";
-            failure = ContentFailure::Cancelled;
-            return false;
-        }
+        if (cancel.load(std::memory_order_acquire)) return Failure::cancel();
         if (cache_.hasObject(item.file.sha256, item.file.size)) continue;
-        const bool ok = downloadOne(
+        auto one = downloadOne(
             item,
             [&](int64_t bytes) {
                 if (onProgress) onProgress(finished + bytes);
             },
-            cancel, error, failure);
-        if (!ok) return false;
+            cancel);
+        if (!one) return one;
         finished += item.file.size;
         if (onProgress) onProgress(finished);
     }
-    return true;
+    return {};
 }
 
-bool ContentDownloader::downloadOne(const Item& item, const std::function<void(int64_t)>& onBytes,
-                                    const std::atomic<bool>& cancel, std::string& error,
-                                    ContentFailure& failure) {
+Result<void> ContentDownloader::downloadOne(const Item& item, const std::function<void(int64_t)>& onBytes,
+                                            const std::atomic<bool>& cancel) {
     const std::string temp = cache_.newTempPath();
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
-        failure = storageFailure(errno);
-        error = "cannot write into the content cache (" + temp + "): " + std::strerror(errno);
-        Log::error("ContentDownloader: " + error);
-        return false;
+        const int error = errno;
+        auto failure = Failure::of(storageKind(error), "cannot write into the content cache (" + temp +
+                                                           "): " + std::strerror(error));
+        Log::error("ContentDownloader: " + failure.cause);
+        return failure;
     }
     Sha256 hash;
     int64_t received = 0;
@@ -75,35 +70,35 @@ bool ContentDownloader::downloadOne(const Item& item, const std::function<void(i
 
     std::string digest = hash.finishHex();
     if (r.succeeded() && !writeFailed && received == item.file.size && digest == item.file.sha256) {
-        if (cache_.adoptTemp(temp, item.file.sha256)) return true;
-        error = "cannot move " + item.file.path + " into the content cache";
-        return false;
+        if (cache_.adoptTemp(temp, item.file.sha256)) return {};
+        return Failure::of(Failure::Kind::Storage,
+                           "cannot move " + item.file.path + " into the content cache");
     }
     std::error_code ec;
     std::filesystem::remove(temp, ec);
-    if (r.outcome == HttpOutcome::Cancelled) {
-        error = "cancelled";
-        failure = ContentFailure::Cancelled;
-        return false;
-    }
-    failure = ContentFailure::Server;  // unless it is one of the local or network causes below
+    if (r.outcome == HttpOutcome::Cancelled) return Failure::cancel();
+    // What the server sent is at fault, unless it is one of the local or network causes below.
+    const auto server = Failure::Kind::Server;
+    Failure failure;
     if (writeFailed) {
-        failure = storageFailure(writeErrno);
-        error = "cannot write " + item.file.path + " into the content cache: " + std::strerror(writeErrno);
+        failure =
+            Failure::of(storageKind(writeErrno), "cannot write " + item.file.path +
+                                                     " into the content cache: " + std::strerror(writeErrno));
     } else if (tooLong) {
-        error = item.url + " is longer than the manifest's " + std::to_string(item.file.size) +
-                " bytes; discarded";
+        failure = Failure::of(server, item.url + " is longer than the manifest's " +
+                                          std::to_string(item.file.size) + " bytes; discarded");
     } else if (!r.succeeded()) {
-        failure = failureOf(r);
-        error = item.url + ": " + toString(r.outcome) + ": " + r.error;
+        failure = transferFailure(r, item.url);
     } else if (received != item.file.size) {
-        error = item.url + " has " + std::to_string(received) + " bytes, the manifest says " +
-                std::to_string(item.file.size) + "; discarded";
+        failure =
+            Failure::of(server, item.url + " has " + std::to_string(received) + " bytes, the manifest says " +
+                                    std::to_string(item.file.size) + "; discarded");
     } else {
-        error = item.url + " does not match the manifest's SHA-256 (got " + digest + "); discarded";
+        failure = Failure::of(
+            server, item.url + " does not match the manifest's SHA-256 (got " + digest + "); discarded");
     }
-    Log::error("ContentDownloader: " + error);
-    return false;
+    Log::error("ContentDownloader: " + failure.cause);
+    return failure;
 }
 
 }  // namespace vz::platform

@@ -12,6 +12,7 @@
 #include "platform/content/ContentCache.h"
 #include "platform/content/ContentFailure.h"
 #include "platform/content/ContentManifest.h"
+#include "platform/core/Result.h"
 #include "platform/net/HttpSession.h"
 
 namespace vz::platform {
@@ -27,12 +28,12 @@ public:
 
     ContentDownloader(const ContentCache& cache, HttpSession& session) : cache_(cache), session_(session) {}
 
-    // Downloads every item not already cached, in order; stops at the first failure, with
-    // `error` and `failure` saying why. What verified before the failure stays in the cache.
-    bool downloadAll(const std::vector<Item>& items, const ProgressFn& onProgress,
-                     const std::atomic<bool>& cancel, std::string& error, ContentFailure& failure);
-    bool downloadOne(const Item& item, const std::function<void(int64_t)>& onBytes,
-                     const std::atomic<bool>& cancel, std::string& error, ContentFailure& failure);
+    // Downloads every item not already cached, in order; stops at the first failure and says
+    // why. What verified before the failure stays in the cache.
+    Result<void> downloadAll(const std::vector<Item>& items, const ProgressFn& onProgress,
+                             const std::atomic<bool>& cancel);
+    Result<void> downloadOne(const Item& item, const std::function<void(int64_t)>& onBytes,
+                             const std::atomic<bool>& cancel);
 
 private:
     const ContentCache& cache_;

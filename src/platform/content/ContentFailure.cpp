@@ -6,42 +6,25 @@
 
 namespace vz::platform {
 
-const char* toString(ContentFailure failure) {
-    switch (failure) {
-        case ContentFailure::None:
-            return "none";
-        case ContentFailure::Network:
-            return "network";
-        case ContentFailure::Server:
-            return "server";
-        case ContentFailure::NoSpace:
-            return "no space";
-        case ContentFailure::Storage:
-            return "storage";
-        case ContentFailure::Cancelled:
-            return "cancelled";
-    }
-    return "?";
-}
-
-ContentFailure failureOf(const HttpResponse& response) {
+Failure transferFailure(const HttpResponse& response, const std::string& what) {
+    const std::string message =
+        what + ": " + toString(response.outcome) + (response.error.empty() ? "" : ": " + response.error);
     switch (response.outcome) {
-        case HttpOutcome::Success:
-            return ContentFailure::None;
-        case HttpOutcome::NetworkError:
-            return ContentFailure::Network;
         case HttpOutcome::Cancelled:
-            return ContentFailure::Cancelled;
+            return Failure::cancel(message);
+        case HttpOutcome::NetworkError:
+            return Failure::of(Failure::Kind::Network, message);
+        case HttpOutcome::Success:
         case HttpOutcome::HttpError:
         case HttpOutcome::SinkError:
             break;
     }
-    return ContentFailure::Server;
+    return Failure::of(Failure::Kind::Server, message);
 }
 
-ContentFailure storageFailure(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG ? ContentFailure::NoSpace
-                                                                : ContentFailure::Storage;
+Failure::Kind storageKind(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? Failure::Kind::NoSpace
+                                                                : Failure::Kind::Storage;
 }
 
 }  // namespace vz::platform

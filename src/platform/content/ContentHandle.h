@@ -1,28 +1,25 @@
 #pragma once
 // A handle on one operation of the remote content catalogue, polled by the main thread once per
-// frame. The work runs on a worker thread; its result is readable once isDone() is true.
+// frame. The work runs on a worker thread; its outcome is readable once isDone() is true.
 // Copies share the operation; release() drops this copy's hold, and the operation (and the
-// result it holds) goes when the last hold goes. Releasing an operation that is still running
+// outcome it holds) goes when the last hold goes. Releasing an operation that is still running
 // cancels it and waits for its worker to stop.
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/content/ContentFailure.h"
+#include "platform/core/Result.h"
 #include "platform/jobs/WorkerThread.h"
 
 namespace vz::platform {
 
 enum class ContentStatus { None, Running, Succeeded, Failed };
 
-// Shared state of one operation. The worker fills `result`, `error`, `ok`, then finishes.
+// Shared state of one operation. The worker stores `outcome`, then finishes.
 template <typename T>
 struct ContentOperation {
-    T result{};
-    std::string error;
-    ContentFailure failure = ContentFailure::None;  // set with `error`
-    bool ok = false;
+    Result<T> outcome{Failure::of("the operation has not finished")};
     std::atomic<float> percent{0.0f};
     std::unique_ptr<WorkerThread> worker;  // last: joined before the fields above go
 
@@ -32,7 +29,8 @@ struct ContentOperation {
 template <typename T>
 class ContentHandle {
 public:
-    using Work = std::function<void(ContentOperation<T>& op, const std::atomic<bool>& cancel)>;
+    // Sets `percent` (0..1) as it goes; polls `cancel`.
+    using Work = std::function<Result<T>(std::atomic<float>& percent, const std::atomic<bool>& cancel)>;
 
     ContentHandle() = default;
 
@@ -41,18 +39,10 @@ public:
         ContentHandle h;
         h.op_ = std::make_shared<ContentOperation<T>>();
         ContentOperation<T>* op = h.op_.get();
-        op->worker = std::make_unique<WorkerThread>(
-            [op, work = std::move(work)](const std::atomic<bool>& cancel) { work(*op, cancel); });
-        return h;
-    }
-    // An operation that has already ended (nothing to do on a worker).
-    static ContentHandle finished(T result, bool ok, std::string error = {}) {
-        ContentHandle h;
-        h.op_ = std::make_shared<ContentOperation<T>>();
-        h.op_->result = std::move(result);
-        h.op_->ok = ok;
-        h.op_->error = std::move(error);
-        h.op_->percent = 1.0f;
+        op->worker =
+            std::make_unique<WorkerThread>([op, work = std::move(work)](const std::atomic<bool>& cancel) {
+                op->outcome = work(op->percent, cancel);
+            });
         return h;
     }
 
@@ -61,7 +51,7 @@ public:
     ContentStatus status() const {
         if (!op_) return ContentStatus::None;
         if (!isDone()) return ContentStatus::Running;
-        return op_->ok ? ContentStatus::Succeeded : ContentStatus::Failed;
+        return op_->outcome ? ContentStatus::Succeeded : ContentStatus::Failed;
     }
     bool succeeded() const { return status() == ContentStatus::Succeeded; }
     // 0..1; 1 once done.
@@ -69,14 +59,14 @@ public:
     // Valid once done (a default value on failure).
     const T& result() const {
         static const T none{};
-        return isDone() ? op_->result : none;
+        return succeeded() ? op_->outcome.value() : none;
     }
-    const std::string& error() const {
-        static const std::string none;
-        return isDone() ? op_->error : none;
+    // Why it failed: null until done, and on success.
+    const Failure* failure() const {
+        return status() == ContentStatus::Failed ? &op_->outcome.failure() : nullptr;
     }
-    // None until done, and on success.
-    ContentFailure failure() const { return isDone() && !op_->ok ? op_->failure : ContentFailure::None; }
+    // The failure's cause for a log line; empty when there is none.
+    std::string cause() const { return failure() ? failure()->cause : std::string(); }
     void release() { op_.reset(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,53 +18,43 @@ namespace vz::platform {
 namespace {
 
 // Checks the PNG header against the side and the pack's remaining image memory before decoding.
-std::shared_ptr<Image> decodeTile(const std::string& path, const std::vector<uint8_t>& bytes, int64_t& budget,
-                                  std::string& error) {
+// What is wrong with a file itself came from the server.
+Result<std::shared_ptr<Image>> decodeTile(const std::string& path, const std::vector<uint8_t>& bytes,
+                                          int64_t& budget) {
+    const auto server = Failure::Kind::Server;
     uint32_t w = 0, h = 0;
-    if (!ImageHeader::pngSize(bytes.data(), bytes.size(), w, h)) {
-        error = path + " is not a PNG image";
-        return nullptr;
-    }
+    if (!ImageHeader::pngSize(bytes.data(), bytes.size(), w, h))
+        return Failure::of(server, path + " is not a PNG image");
     const uint32_t maxSide = PackContentLoader::kMaxImageSide;
-    if (w == 0 || h == 0 || w > maxSide || h > maxSide) {
-        error = path + " is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, outside 1.." +
-                std::to_string(maxSide);
-        return nullptr;
-    }
+    if (w == 0 || h == 0 || w > maxSide || h > maxSide)
+        return Failure::of(server, path + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                                       " pixels, outside 1.." + std::to_string(maxSide));
     const int64_t pixelBytes = int64_t{w} * h * 4;
-    if (pixelBytes > budget) {
-        error = path + " (" + std::to_string(w) + " x " + std::to_string(h) +
-                ") passes the pack's limit of " + std::to_string(PackContentLoader::kMaxImageBytes >> 20) +
-                " MiB of decoded images";
-        return nullptr;
-    }
+    if (pixelBytes > budget)
+        return Failure::of(server, path + " (" + std::to_string(w) + " x " + std::to_string(h) +
+                                       ") passes the pack's limit of " +
+                                       std::to_string(PackContentLoader::kMaxImageBytes >> 20) +
+                                       " MiB of decoded images");
     auto image = Image::decode(bytes.data(), bytes.size());
-    if (!image) {
-        error = path + " does not decode as an image";
-        return nullptr;
-    }
+    if (!image) return Failure::of(server, path + " does not decode as an image");
     budget -= pixelBytes;
     return image;
 }
 
 }  // namespace
 
-bool PackContentLoader::readVerified(const ContentManifest::File& file, std::vector<uint8_t>& bytes,
-                                     std::string& error, ContentFailure& failure) const {
-    if (!cache_.readObject(file.sha256, file.size, bytes)) {
-        error = file.path + " is not in the cache";
-        failure = ContentFailure::Storage;
-        return false;
-    }
+Result<void> PackContentLoader::readVerified(const ContentManifest::File& file,
+                                             std::vector<uint8_t>& bytes) const {
+    if (!cache_.readObject(file.sha256, file.size, bytes))
+        return Failure::of(Failure::Kind::Storage, file.path + " is not in the cache");
     if (Sha256::hex(bytes) != file.sha256) {
         cache_.removeObject(file.sha256);
-        error = "cached " + file.path + " is damaged (hash mismatch); removed, it will be downloaded again";
-        failure = ContentFailure::Storage;
-        return false;
+        return Failure::of(Failure::Kind::Storage, "cached " + file.path +
+                                                       " is damaged (hash mismatch); removed, it will be "
+                                                       "downloaded again");
     }
-    return true;
+    return {};
 }
-
 size_t PackContentLoader::removeDamaged(const ContentManifest& manifest,
                                         const std::atomic<bool>& cancel) const {
     const auto& files = manifest.files();
@@ -82,75 +73,57 @@ size_t PackContentLoader::removeDamaged(const ContentManifest& manifest,
     return damaged.load();
 }
 
-PackContentLoader::LoopOutcome PackContentLoader::decodeLoop(const ContentManifest::File& file,
-                                                             int32_t barSamples) const {
+Result<std::shared_ptr<const AudioClip>> PackContentLoader::decodeLoop(const ContentManifest::File& file,
+                                                                       int32_t barSamples) const {
     const int64_t maxFrames = maxLoopFrames(barSamples);
-    LoopOutcome o;
-    o.done = true;
-    o.failure = ContentFailure::Server;  // what is wrong with a file itself came from the server
+    // What is wrong with a file itself came from the server.
+    const auto server = Failure::Kind::Server;
     std::vector<uint8_t> bytes;
-    if (!readVerified(file, bytes, o.error, o.failure)) return o;
+    if (auto read = readVerified(file, bytes); !read) return read.failure();
     bool tooLong = false;
     auto clip = AudioClip::loadFromMemory(bytes, file.path, maxFrames, &tooLong);
-    if (tooLong) {
-        o.error = file.path + " is longer than " + std::to_string(kMaxLoopBars) + " bars (" +
-                  std::to_string(maxFrames) + " frames)";
-    } else if (!clip || clip->frames().count() == 0) {
-        o.error = file.path + " does not decode as audio";
-    } else if (clip->frames().count() % barSamples != 0) {
-        // A loop plays whole bars: a cut one (its hash may still match a manifest made from it)
-        // would leave a gap at every repeat and shift everything after it.
-        o.error = file.path + " lasts " + std::to_string(clip->frames().count()) +
-                  " frames, not a whole number of bars of " + std::to_string(barSamples);
-    } else {
-        o.clip = std::move(clip);
-    }
-    return o;
+    if (tooLong)
+        return Failure::of(server, file.path + " is longer than " + std::to_string(kMaxLoopBars) + " bars (" +
+                                       std::to_string(maxFrames) + " frames)");
+    if (!clip || clip->frames().count() == 0)
+        return Failure::of(server, file.path + " does not decode as audio");
+    // A loop plays whole bars: a cut one (its hash may still match a manifest made from it)
+    // would leave a gap at every repeat and shift everything after it.
+    if (clip->frames().count() % barSamples != 0)
+        return Failure::of(server, file.path + " lasts " + std::to_string(clip->frames().count()) +
+                                       " frames, not a whole number of bars of " +
+                                       std::to_string(barSamples));
+    return std::shared_ptr<const AudioClip>(std::move(clip));
 }
 
-std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& manifest,
-                                                         const std::atomic<bool>& cancel, std::string& error,
-                                                         ContentFailure& failure,
-                                                         const std::function<void(float)>& onProgress) const {
-    auto cancelled = [&] {
-        if (!cancel.load(std::memory_order_acquire)) return false;
-        error = "cancelled";
-        failure = ContentFailure::Cancelled;
-        return true;
-    };
+Result<std::shared_ptr<PackContentData>> PackContentLoader::load(
+    const ContentManifest& manifest, const std::atomic<bool>& cancel,
+    const std::function<void(float)>& onProgress) const {
+    auto cancelled = [&] { return cancel.load(std::memory_order_acquire); };
     // Whatever is wrong with the files themselves came from the server.
-    failure = ContentFailure::Server;
+    const auto server = Failure::Kind::Server;
     for (const auto& f : manifest.files()) {
-        if (cancelled()) return nullptr;
-        if (!cache_.hasObject(f.sha256, f.size)) {
-            error = f.path + " is not downloaded";
-            failure = ContentFailure::Network;  // typically: the download failed for want of a network
-            return nullptr;
-        }
+        if (cancelled()) return Failure::cancel();
+        // Typically: the download failed for want of a network.
+        if (!cache_.hasObject(f.sha256, f.size))
+            return Failure::of(Failure::Kind::Network, f.path + " is not downloaded");
     }
     const ContentManifest::File* descFile = manifest.find("pack.json");
-    if (descFile->size > kMaxDescriptorBytes) {
-        error = "pack.json is larger than " + std::to_string(kMaxDescriptorBytes) + " bytes";
-        return nullptr;
-    }
+    if (descFile->size > kMaxDescriptorBytes)
+        return Failure::of(server,
+                           "pack.json is larger than " + std::to_string(kMaxDescriptorBytes) + " bytes");
     std::vector<uint8_t> bytes;
-    if (!readVerified(*descFile, bytes, error, failure)) return nullptr;
+    if (auto read = readVerified(*descFile, bytes); !read) return read.failure();
     std::string parseError;
     auto desc = PackContentDescriptor::parse(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), parseError);
-    if (!desc) {
-        error = "pack.json is malformed: " + parseError;
-        return nullptr;
-    }
-    if (std::string mismatch = desc->mismatchWith(manifest); !mismatch.empty()) {
-        error = "pack.json does not match its manifest: " + mismatch;
-        return nullptr;
-    }
-    if (desc->barSamples > kMaxBarSamples) {
-        error = "pack.json: barSamples " + std::to_string(desc->barSamples) + " is more than " +
-                std::to_string(kMaxBarSamples) + " (a bar of ten seconds)";
-        return nullptr;
-    }
+    if (!desc) return Failure::of(server, "pack.json is malformed: " + parseError);
+    if (std::string mismatch = desc->mismatchWith(manifest); !mismatch.empty())
+        return Failure::of(server, "pack.json does not match its manifest: " + mismatch);
+    if (desc->barSamples > kMaxBarSamples)
+        return Failure::of(server, "pack.json: barSamples " + std::to_string(desc->barSamples) +
+                                       " is more than " + std::to_string(kMaxBarSamples) +
+                                       " (a bar of ten seconds)");
     int64_t pcmBudget = kMaxPcmBytes, imageBudget = kMaxImageBytes;
 
     size_t total = 0;
@@ -167,14 +140,22 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
     data->barLength = desc->barLength;
     data->barSamples = desc->barSamples;
     data->tutorialMarks = desc->tutorialMarks;
-    // Each distinct file is read, verified and decoded once; false and `error` on a failure.
+    // Each distinct file is read, verified and decoded once; the first failure ends the walk.
+    std::optional<Failure> failed;
     auto collect = [&](const std::vector<std::string>& paths, auto& decoded, auto& out, auto load) {
         for (const std::string& path : paths) {
-            if (cancelled()) return false;
+            if (cancelled()) {
+                failed = Failure::cancel();
+                return false;
+            }
             auto& item = decoded[path];
             if (!item) {
-                item = load(path);
-                if (!item) return false;
+                auto loaded = load(path);
+                if (!loaded) {
+                    failed = loaded.failure();
+                    return false;
+                }
+                item = std::move(loaded.value());
             }
             out.push_back(item);
             step();
@@ -189,18 +170,18 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
     for (const auto& g : desc->groups)
         for (const auto& path : g.audioClips)
             if (loopAt.emplace(path, loopPaths.size()).second) loopPaths.push_back(path);
-    std::vector<LoopOutcome> loops(loopPaths.size());
+    using Loop = Result<std::shared_ptr<const AudioClip>>;
+    std::vector<std::optional<Loop>> loops(loopPaths.size());  // empty: not decoded by the threads
     std::atomic<int64_t> decodedBytes{0};
     std::atomic<bool> stop{false};
     ParallelFor::run(
         loopPaths.size(), 0,
         [&](size_t i) {
-            LoopOutcome& o = loops[i];
-            o = decodeLoop(*manifest.find(loopPaths[i]), desc->barSamples);
+            const Loop& o = loops[i].emplace(decodeLoop(*manifest.find(loopPaths[i]), desc->barSamples));
             // After a failure, or past the budget, the walk ends at or before this loop: the
             // later ones are not needed.
-            const auto n = o.clip ? static_cast<int64_t>(o.clip->samples().size_bytes()) : 0;
-            if (!o.clip || decodedBytes.fetch_add(n) + n > kMaxPcmBytes) stop.store(true);
+            const auto n = o ? static_cast<int64_t>(o.value()->samples().size_bytes()) : 0;
+            if (!o || decodedBytes.fetch_add(n) + n > kMaxPcmBytes) stop.store(true);
         },
         [&] { return stop.load() || cancel.load(std::memory_order_acquire); });
 #if defined(__GLIBC__)
@@ -216,33 +197,28 @@ std::shared_ptr<PackContentData> PackContentLoader::load(const ContentManifest& 
         out.groupName = g.groupName;
         out.mark = g.mark;
         out.color = g.color;
-        const bool ok =
-            collect(g.audioClips, clips, out.audioClips,
-                    [&](const std::string& path) -> std::shared_ptr<const AudioClip> {
-                        LoopOutcome& o = loops[loopAt[path]];
-                        // Not reached by the threads (they stopped early): decoded here.
-                        if (!o.done) o = decodeLoop(*manifest.find(path), desc->barSamples);
-                        if (!o.clip) {
-                            error = o.error;
-                            failure = o.failure;
-                            return nullptr;
-                        }
-                        pcmBudget -= static_cast<int64_t>(o.clip->samples().size_bytes());
-                        if (pcmBudget < 0) {
-                            error = path + " passes the pack's limit of " +
-                                    std::to_string(kMaxPcmBytes >> 20) + " MiB of decoded audio";
-                            return nullptr;
-                        }
-                        return std::move(o.clip);
-                    }) &&
-            collect(g.sprites, images, out.sprites, [&](const std::string& path) -> std::shared_ptr<Image> {
-                if (!readVerified(*manifest.find(path), bytes, error, failure)) return nullptr;
-                return decodeTile(path, bytes, imageBudget, error);
-            });
-        if (!ok) return nullptr;
+        const bool ok = collect(g.audioClips, clips, out.audioClips,
+                                [&](const std::string& path) -> Loop {
+                                    std::optional<Loop>& o = loops[loopAt[path]];
+                                    // Not reached by the threads (they stopped early): decoded here.
+                                    if (!o) o.emplace(decodeLoop(*manifest.find(path), desc->barSamples));
+                                    if (!*o) return o->failure();
+                                    pcmBudget -= static_cast<int64_t>(o->value()->samples().size_bytes());
+                                    if (pcmBudget < 0)
+                                        return Failure::of(server, path + " passes the pack's limit of " +
+                                                                       std::to_string(kMaxPcmBytes >> 20) +
+                                                                       " MiB of decoded audio");
+                                    return std::move(o->value());
+                                }) &&
+                        collect(g.sprites, images, out.sprites,
+                                [&](const std::string& path) -> Result<std::shared_ptr<Image>> {
+                                    if (auto read = readVerified(*manifest.find(path), bytes); !read)
+                                        return read.failure();
+                                    return decodeTile(path, bytes, imageBudget);
+                                });
+        if (!ok) return *failed;
         data->groups.push_back(std::move(out));
     }
-    failure = ContentFailure::None;
     return data;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/content/ContentFailure.h"
 #include "platform/content/ContentManifest.h"
 #include "platform/content/PackContentData.h"
+#include "platform/core/Result.h"
 
 namespace vz::platform {
 
@@ -38,29 +39,22 @@ public:
 
     explicit PackContentLoader(const ContentCache& cache) : cache_(cache) {}
 
-    // Null, `error` and `failure` on any failure. `onProgress` gets 0..1 as files are done.
-    std::shared_ptr<PackContentData> load(const ContentManifest& manifest, const std::atomic<bool>& cancel,
-                                          std::string& error, ContentFailure& failure,
-                                          const std::function<void(float)>& onProgress = {}) const;
+    // The content, or why not. `onProgress` gets 0..1 as files are done.
+    Result<std::shared_ptr<PackContentData>> load(const ContentManifest& manifest,
+                                                  const std::atomic<bool>& cancel,
+                                                  const std::function<void(float)>& onProgress = {}) const;
 
     // Checks every cached file of `manifest` against its hash in one pass and removes the
     // damaged ones (they are then missing, to be fetched again); returns how many.
     size_t removeDamaged(const ContentManifest& manifest, const std::atomic<bool>& cancel) const;
 
 private:
-    // One loop read, verified and decoded: its clip, or why not.
-    struct LoopOutcome {
-        bool done = false;
-        std::shared_ptr<const AudioClip> clip;
-        std::string error;
-        ContentFailure failure = ContentFailure::Server;
-    };
-    // Any thread.
+    // One loop read, verified and decoded: its clip, or why not. Any thread.
     // A loop must last whole bars of `barSamples`, at most maxLoopFrames.
-    LoopOutcome decodeLoop(const ContentManifest::File& file, int32_t barSamples) const;
+    Result<std::shared_ptr<const AudioClip>> decodeLoop(const ContentManifest::File& file,
+                                                        int32_t barSamples) const;
     // Reads and verifies one listed file; removes it from the cache when its hash is wrong.
-    bool readVerified(const ContentManifest::File& file, std::vector<uint8_t>& bytes, std::string& error,
-                      ContentFailure& failure) const;
+    Result<void> readVerified(const ContentManifest::File& file, std::vector<uint8_t>& bytes) const;
 
     const ContentCache& cache_;
 };

@@ -10,6 +10,7 @@
 #include "platform/content/CatalogIndex.h"
 #include "platform/content/ContentCache.h"
 #include "platform/content/ContentDownloader.h"
+#include "platform/content/ContentFailure.h"
 #include "platform/content/ContentManifest.h"
 #include "platform/content/ContentPaths.h"
 #include "platform/content/PackContentLoader.h"
@@ -35,6 +36,13 @@ struct KeyManifest {
     ManifestCopy copy;
 };
 
+// `f` with `what` in front of its cause (and of its message, unless it is a cancellation).
+Failure prefixed(const std::string& what, Failure f) {
+    f.cause = what + ": " + f.cause;
+    if (!f.cancelled) f.userMessage = f.cause;
+    return f;
+}
+
 }  // namespace
 
 struct RemoteContentCatalogue::Shared {
@@ -58,9 +66,8 @@ struct RemoteContentCatalogue::Shared {
         return "manifest-" + Sha256::hex(baseUrl + "\n" + location);
     }
 
-    std::optional<std::string> fetchText(HttpSession& session, const std::string& url,
-                                         const std::atomic<bool>& cancel, std::string& error,
-                                         ContentFailure& failure) {
+    Result<std::string> fetchText(HttpSession& session, const std::string& url,
+                                  const std::atomic<bool>& cancel) {
         std::string body;
         const int64_t cap = http.maxTextBytes;
         HttpResponse r = session.get(
@@ -71,52 +78,56 @@ struct RemoteContentCatalogue::Shared {
                 return true;
             },
             {}, &cancel);
-        if (!r.succeeded()) {
-            error = url + ": " + toString(r.outcome) + (r.error.empty() ? "" : ": " + r.error);
-            failure = failureOf(r);
-            return std::nullopt;
-        }
+        if (!r.succeeded()) return transferFailure(r, url);
         return body;
     }
 
     // The server's catalog when it can be read, else the last one kept; null when neither.
-    // `failure`: why the server's could not be read (None when it was, or was not asked).
-    std::shared_ptr<const CatalogIndex> readCatalog(HttpSession& session, const std::atomic<bool>& cancel,
-                                                    bool preferKnown, ContentFailure& failure) {
-        failure = ContentFailure::None;
+    struct CatalogRead {
+        std::shared_ptr<const CatalogIndex> catalog;
+        std::optional<Failure> server;  // why the server's could not be read, when it was asked
+    };
+    CatalogRead readCatalog(HttpSession& session, const std::atomic<bool>& cancel, bool preferKnown) {
+        CatalogRead out;
         if (preferKnown) {
             std::lock_guard<std::mutex> lock(mutex);
-            if (catalog) return catalog;
+            out.catalog = catalog;
+            if (out.catalog) return out;
         }
-        std::string error;
         const std::string url = ContentPaths::url(baseUrl, "catalog.json");
-        if (auto text = fetchText(session, url, cancel, error, failure)) {
+        if (auto text = fetchText(session, url, cancel)) {
+            std::string error;
             std::vector<std::string> warnings;
-            if (auto index = CatalogIndex::parse(*text, error, &warnings)) {
+            if (auto index = CatalogIndex::parse(text.value(), error, &warnings)) {
                 for (const auto& w : warnings)
                     Log::error(std::string(kTag) + "catalog.json: entry skipped: " + w);
                 auto shared = std::make_shared<const CatalogIndex>(std::move(*index));
-                cache.writeIndex(catalogIndexName(), *text);
+                cache.writeIndex(catalogIndexName(), text.value());
                 std::lock_guard<std::mutex> lock(mutex);
                 catalog = shared;
-                return shared;
+                out.catalog = shared;
+                return out;
             }
-            Log::error(std::string(kTag) + "catalog.json from " + url + " is malformed: " + error);
-            failure = ContentFailure::Server;
-        } else if (!cancel) {
-            Log::warning(std::string(kTag) + "cannot read the catalogue: " + error);
+            out.server =
+                Failure::of(Failure::Kind::Server, "catalog.json from " + url + " is malformed: " + error);
+            Log::error(std::string(kTag) + out.server->cause);
+        } else {
+            out.server = text.failure();
+            if (!cancel) Log::warning(std::string(kTag) + "cannot read the catalogue: " + out.server->cause);
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (catalog) return catalog;
+            out.catalog = catalog;
+            if (out.catalog) return out;
         }
         if (auto kept = keptCatalog()) {
             Log::info(std::string(kTag) + "using the cached catalogue");
             std::lock_guard<std::mutex> lock(mutex);
             catalog = kept;
-            return kept;
+            out.catalog = kept;
+            return out;
         }
-        return nullptr;
+        return out;
     }
 
     // The catalogue kept in the cache, or null.
@@ -159,35 +170,39 @@ struct RemoteContentCatalogue::Shared {
     }
 
     // The server's manifest for `location` (remembered for the download that follows), or, when
-    // the server cannot be read, the complete one kept in the cache.
-    std::optional<ManifestCopy> latestManifest(HttpSession& session, const std::string& key,
-                                               const std::string& location, const std::atomic<bool>& cancel,
-                                               bool preferFetched, ContentFailure& failure) {
+    // the server cannot be read, the complete one kept in the cache; else why the server's could
+    // not be read.
+    Result<ManifestCopy> latestManifest(HttpSession& session, const std::string& key,
+                                        const std::string& location, const std::atomic<bool>& cancel,
+                                        bool preferFetched) {
         if (preferFetched) {
             std::lock_guard<std::mutex> lock(mutex);
             auto it = fetched.find(location);
             if (it != fetched.end()) return it->second;
         }
-        std::string error;
         const std::string url = ContentPaths::url(baseUrl, location);
-        if (auto text = fetchText(session, url, cancel, error, failure)) {
-            failure = ContentFailure::Server;  // unless it parses
-            auto m = ContentManifest::parse(*text, error);
+        Failure server;
+        if (auto text = fetchText(session, url, cancel)) {
+            std::string error;
+            auto m = ContentManifest::parse(text.value(), error);
             if (m && m->key() != key) {
                 error = "its key \"" + m->key() + "\" is not \"" + key + "\"";
                 m.reset();
             }
             if (m) {
-                ManifestCopy copy{std::move(*m), std::move(*text)};
+                ManifestCopy copy{std::move(*m), std::move(text.value())};
                 std::lock_guard<std::mutex> lock(mutex);
                 fetched[location] = copy;
                 return copy;
             }
-            Log::error(std::string(kTag) + "manifest " + url + " is malformed: " + error);
-        } else if (!cancel) {
-            Log::warning(std::string(kTag) + "cannot read a manifest: " + error);
+            server = Failure::of(Failure::Kind::Server, "manifest " + url + " is malformed: " + error);
+            Log::error(std::string(kTag) + server.cause);
+        } else {
+            server = text.failure();
+            if (!cancel) Log::warning(std::string(kTag) + "cannot read a manifest: " + server.cause);
         }
-        return completeManifest(location);
+        if (auto complete = completeManifest(location)) return std::move(*complete);
+        return server;
     }
 
     std::vector<ContentDownloader::Item> missingFiles(const std::string& location, const ContentManifest& m,
@@ -203,34 +218,24 @@ struct RemoteContentCatalogue::Shared {
         return items;
     }
 
-    // Every manifest of `key`; false, `error` and `failure` when the key is unknown or one
-    // cannot be read.
-    bool manifestsOf(HttpSession& session, const std::string& key, const std::atomic<bool>& cancel,
-                     bool preferFetched, std::vector<KeyManifest>& out, std::string& error,
-                     ContentFailure& failure) {
-        auto read = readCatalog(session, cancel, true, failure);
-        const std::vector<std::string> locations = read ? read->locationsOf(key) : std::vector<std::string>{};
-        if (locations.empty()) {
-            error = "no content is known for " + key;
-            if (failure == ContentFailure::None) failure = ContentFailure::Server;
-            return false;
-        }
+    // Every manifest of `key`; fails when the key is unknown or one cannot be read.
+    Result<std::vector<KeyManifest>> manifestsOf(HttpSession& session, const std::string& key,
+                                                 const std::atomic<bool>& cancel, bool preferFetched) {
+        auto read = readCatalog(session, cancel, true);
+        const std::vector<std::string> locations =
+            read.catalog ? read.catalog->locationsOf(key) : std::vector<std::string>{};
+        const std::string unknown = "no content is known for " + key;
+        if (locations.empty())
+            return read.server ? prefixed(unknown, *read.server)
+                               : Failure::of(Failure::Kind::Server, unknown);
+        std::vector<KeyManifest> out;
         for (const std::string& loc : locations) {
-            if (cancelled(cancel)) {
-                error = "cancelled";
-                failure = ContentFailure::Cancelled;
-                return false;
-            }
-            failure = ContentFailure::None;
-            auto copy = latestManifest(session, key, loc, cancel, preferFetched, failure);
-            if (!copy) {
-                error = "the manifest of " + key + " cannot be read";
-                if (failure == ContentFailure::None) failure = ContentFailure::Server;
-                return false;
-            }
-            out.push_back({loc, std::move(*copy)});
+            if (cancelled(cancel)) return Failure::cancel();
+            auto copy = latestManifest(session, key, loc, cancel, preferFetched);
+            if (!copy) return prefixed("the manifest of " + key + " cannot be read", copy.failure());
+            out.push_back({loc, std::move(copy.value())});
         }
-        return true;
+        return out;
     }
 
     // After a failure the next request reads the manifest from the server again (it may have
@@ -268,56 +273,56 @@ const std::string& RemoteContentCatalogue::cacheDir() const { return shared_->ca
 
 RemoteContentCatalogue::LocationsHandle RemoteContentCatalogue::lookUpLocations(const std::string& key) {
     auto shared = shared_;
-    return LocationsHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
-        HttpSession session(shared->http);
-        auto catalog = shared->readCatalog(session, cancel, false, op.failure);
-        if (!catalog) {
-            op.error = "the catalogue cannot be read";
-            if (op.failure == ContentFailure::None) op.failure = ContentFailure::Server;
-            return;
-        }
-        for (const std::string& loc : catalog->locationsOf(key)) op.result.push_back({key, loc});
-        op.ok = true;
-    });
+    return LocationsHandle::start(
+        [shared, key](std::atomic<float>&,
+                      const std::atomic<bool>& cancel) -> Result<std::vector<ContentLocation>> {
+            HttpSession session(shared->http);
+            auto read = shared->readCatalog(session, cancel, false);
+            const std::string unreadable = "the catalogue cannot be read";
+            if (!read.catalog)
+                return read.server ? prefixed(unreadable, *read.server)
+                                   : Failure::of(Failure::Kind::Server, unreadable);
+            std::vector<ContentLocation> locations;
+            for (const std::string& loc : read.catalog->locationsOf(key)) locations.push_back({key, loc});
+            return locations;
+        });
 }
 
 RemoteContentCatalogue::SizeHandle RemoteContentCatalogue::getDownloadSize(const std::string& key) {
     auto shared = shared_;
-    return SizeHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
-        HttpSession session(shared->http);
-        std::vector<KeyManifest> manifests;
-        if (!shared->manifestsOf(session, key, cancel, true, manifests, op.error, op.failure)) {
-            Log::warning(std::string(kTag) + "download size: " + op.error);
-            return;
-        }
-        std::set<std::string> seen;
-        int64_t missing = 0;
-        for (const KeyManifest& km : manifests) {
-            int64_t bytes = 0;
-            for (const auto& item : shared->missingFiles(km.location, km.copy.manifest, seen, cancel))
-                bytes += item.file.size;
-            if (cancelled(cancel)) {
-                op.error = "cancelled";
-                op.failure = ContentFailure::Cancelled;
-                return;
+    return SizeHandle::start(
+        [shared, key](std::atomic<float>&, const std::atomic<bool>& cancel) -> Result<int64_t> {
+            HttpSession session(shared->http);
+            auto manifests = shared->manifestsOf(session, key, cancel, true);
+            if (!manifests) {
+                Log::warning(std::string(kTag) + "download size: " + manifests.failure().cause);
+                return manifests.failure();
             }
-            if (bytes == 0) shared->recordComplete(km.location, km.copy);
-            missing += bytes;
-        }
-        op.result = missing;
-        op.ok = true;
-    });
+            std::set<std::string> seen;
+            int64_t missing = 0;
+            for (const KeyManifest& km : manifests.value()) {
+                int64_t bytes = 0;
+                for (const auto& item : shared->missingFiles(km.location, km.copy.manifest, seen, cancel))
+                    bytes += item.file.size;
+                if (cancelled(cancel)) return Failure::cancel();
+                if (bytes == 0) shared->recordComplete(km.location, km.copy);
+                missing += bytes;
+            }
+            return missing;
+        });
 }
 
 RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependencies(const std::string& key) {
     auto shared = shared_;
-    return DownloadHandle::start([shared, key](auto& op, const std::atomic<bool>& cancel) {
+    return DownloadHandle::start([shared, key](std::atomic<float>& percent,
+                                               const std::atomic<bool>& cancel) -> Result<bool> {
         HttpSession session(shared->http);
-        std::vector<KeyManifest> manifests;
-        if (!shared->manifestsOf(session, key, cancel, true, manifests, op.error, op.failure)) {
-            Log::warning(std::string(kTag) + "download: " + op.error);
-            return;
+        auto got = shared->manifestsOf(session, key, cancel, true);
+        if (!got) {
+            Log::warning(std::string(kTag) + "download: " + got.failure().cause);
+            return got.failure();
         }
+        const std::vector<KeyManifest>& manifests = got.value();
         std::vector<std::vector<ContentDownloader::Item>> batches;
         std::set<std::string> seen;
         int64_t total = 0;
@@ -325,85 +330,75 @@ RemoteContentCatalogue::DownloadHandle RemoteContentCatalogue::downloadDependenc
             batches.push_back(shared->missingFiles(km.location, km.copy.manifest, seen, cancel));
             for (const auto& item : batches.back()) total += item.file.size;
         }
-        if (cancelled(cancel)) {
-            op.error = "cancelled";
-            op.failure = ContentFailure::Cancelled;
-            return;
-        }
-        if (!shared->roomFor(total, op.error)) {
-            op.failure = ContentFailure::NoSpace;
-            Log::error(std::string(kTag) + "download of " + key + ": " + op.error);
-            return;
+        if (cancelled(cancel)) return Failure::cancel();
+        if (std::string error; !shared->roomFor(total, error)) {
+            Log::error(std::string(kTag) + "download of " + key + ": " + error);
+            return Failure::of(Failure::Kind::NoSpace, error);
         }
         ContentDownloader downloader(shared->cache, session);
         int64_t before = 0;
         for (size_t i = 0; i < manifests.size(); ++i) {
-            std::string error;
-            const bool ok = downloader.downloadAll(
+            auto done = downloader.downloadAll(
                 batches[i],
                 [&](int64_t bytes) {
-                    if (total > 0)
-                        op.percent = static_cast<float>(static_cast<double>(before + bytes) / total);
+                    if (total > 0) percent = static_cast<float>(static_cast<double>(before + bytes) / total);
                 },
-                cancel, error, op.failure);
-            if (!ok) {
-                op.error = error;
-                if (op.failure == ContentFailure::Cancelled)
+                cancel);
+            if (!done) {
+                if (done.failure().cancelled)
                     Log::info(std::string(kTag) + "download of " + key + " cancelled");
                 else
-                    Log::error(std::string(kTag) + "download of " + key + " failed: " + error);
+                    Log::error(std::string(kTag) + "download of " + key + " failed: " + done.failure().cause);
                 for (const KeyManifest& km : manifests) shared->forgetFetched(km.location);
-                return;
+                return done.failure();
             }
             for (const auto& item : batches[i]) before += item.file.size;
             shared->recordComplete(manifests[i].location, manifests[i].copy);
         }
-        op.result = true;
-        op.ok = true;
         Log::info(std::string(kTag) + "downloaded " + key + " (" + std::to_string(total) + " bytes)");
+        return true;
     });
 }
 
 RemoteContentCatalogue::KeysHandle RemoteContentCatalogue::downloadedKeys(std::vector<std::string> keys) {
     auto shared = shared_;
-    return KeysHandle::start([shared, keys = std::move(keys)](auto& op, const std::atomic<bool>& cancel) {
-        std::shared_ptr<const CatalogIndex> known;
-        {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            known = shared->catalog;
-        }
-        // Not stored as this run's: the next lookup still asks the server.
-        if (!known) known = shared->keptCatalog();
-        for (const std::string& key : keys) {
-            if (cancelled(cancel)) {
-                op.error = "cancelled";
-                op.failure = ContentFailure::Cancelled;
-                return;
+    return KeysHandle::start(
+        [shared, keys = std::move(keys)](
+            std::atomic<float>&, const std::atomic<bool>& cancel) -> Result<std::vector<std::string>> {
+            std::shared_ptr<const CatalogIndex> known;
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                known = shared->catalog;
             }
-            if (shared->isCached(key, known)) op.result.push_back(key);
-        }
-        op.ok = true;
-    });
+            // Not stored as this run's: the next lookup still asks the server.
+            if (!known) known = shared->keptCatalog();
+            std::vector<std::string> cached;
+            for (const std::string& key : keys) {
+                if (cancelled(cancel)) return Failure::cancel();
+                if (shared->isCached(key, known)) cached.push_back(key);
+            }
+            return cached;
+        });
 }
 
 RemoteContentCatalogue::LoadHandle RemoteContentCatalogue::loadContent(const ContentLocation& location) {
     auto shared = shared_;
-    return LoadHandle::start([shared, location](auto& op, const std::atomic<bool>& cancel) {
-        op.failure = ContentFailure::Server;
+    return LoadHandle::start([shared, location](std::atomic<float>& percent, const std::atomic<bool>& cancel)
+                                 -> Result<std::shared_ptr<const PackContentData>> {
         auto copy = shared->completeManifest(location.internalId);
         if (!copy) {
-            op.error = "content of " + location.primaryKey + " is not downloaded";
-            op.failure = ContentFailure::Network;
-            Log::error(std::string(kTag) + "cannot load: " + op.error);
-            return;
+            auto failure = Failure::of(Failure::Kind::Network,
+                                       "content of " + location.primaryKey + " is not downloaded");
+            Log::error(std::string(kTag) + "cannot load: " + failure.cause);
+            return failure;
         }
         if (copy->manifest.key() != location.primaryKey) {
-            op.error = "the manifest at " + location.internalId + " is for \"" + copy->manifest.key() + "\"";
-            Log::error(std::string(kTag) + "cannot load " + location.primaryKey + ": " + op.error);
-            return;
+            auto failure = Failure::of(Failure::Kind::Server, "the manifest at " + location.internalId +
+                                                                  " is for \"" + copy->manifest.key() + "\"");
+            Log::error(std::string(kTag) + "cannot load " + location.primaryKey + ": " + failure.cause);
+            return failure;
         }
         PackContentLoader loader(shared->cache);
-        std::string error;
         // Every cached file is checked at once, and whatever is damaged is fetched again in this
         // same opening: one bad file per opening would take as many openings as there are.
         if (const size_t damaged = loader.removeDamaged(copy->manifest, cancel);
@@ -414,26 +409,27 @@ RemoteContentCatalogue::LoadHandle RemoteContentCatalogue::loadContent(const Con
             std::set<std::string> seen;
             const auto items = shared->missingFiles(location.internalId, copy->manifest, seen, cancel);
             ContentDownloader downloader(shared->cache, session);
-            if (!downloader.downloadAll(
-                    items, [](int64_t) {}, cancel, error, op.failure)) {
-                op.error = "damaged files of the cache could not be fetched again: " + error;
+            if (auto fetched = downloader.downloadAll(
+                    items, [](int64_t) {}, cancel);
+                !fetched) {
+                auto failure =
+                    prefixed("damaged files of the cache could not be fetched again", fetched.failure());
                 shared->forgetFetched(location.internalId);
                 if (!cancel)
                     Log::error(std::string(kTag) + "cannot load pack " + location.primaryKey + ": " +
-                               op.error);
-                return;
+                               failure.cause);
+                return failure;
             }
         }
-        auto data = loader.load(copy->manifest, cancel, error, op.failure, [&](float f) { op.percent = f; });
+        auto data = loader.load(copy->manifest, cancel, [&](float f) { percent = f; });
         if (!data) {
             shared->forgetFetched(location.internalId);
-            op.error = error;
             if (!cancel)
-                Log::error(std::string(kTag) + "cannot load pack " + location.primaryKey + ": " + error);
-            return;
+                Log::error(std::string(kTag) + "cannot load pack " + location.primaryKey + ": " +
+                           data.failure().cause);
+            return data.failure();
         }
-        op.result = std::move(data);
-        op.ok = true;
+        return std::shared_ptr<const PackContentData>(std::move(data.value()));
     });
 }
 

@@ -45,10 +45,10 @@ TEST(ContentBuildTest, EveryBuiltPackOpensAndMatchesItsDescriptor) {
         ASSERT_FALSE(lookup.result().empty());
         auto dl = catalogue.downloadDependencies(key);
         ASSERT_TRUE(wait(dl));
-        EXPECT_TRUE(dl.result()) << dl.error();
+        EXPECT_TRUE(dl.result()) << dl.cause();
         auto load = catalogue.loadContent(lookup.result().front());
         ASSERT_TRUE(wait(load));
-        ASSERT_TRUE(load.succeeded()) << load.error();
+        ASSERT_TRUE(load.succeeded()) << load.cause();
         const PackContentData& data = *load.result();
         EXPECT_EQ(data.assetName, key);
         ASSERT_EQ(data.groups.size(), info["groupNames"].size());

@@ -62,23 +62,23 @@ protected:
         return std::make_unique<RemoteContentCatalogue>(server_.baseUrl(), (dir_ / "cache").string(), http);
     }
     // Downloads the key; false and `error` when that fails.
-    static bool download(RemoteContentCatalogue& c, std::string& error, ContentFailure* failure = nullptr) {
+    static bool download(RemoteContentCatalogue& c, std::string& error, Failure::Kind* failure = nullptr) {
         auto dl = c.downloadDependencies(kKey);
         EXPECT_TRUE(wait(dl));
-        error = dl.error();
-        if (failure) *failure = dl.failure();
+        error = dl.cause();
+        if (failure && dl.failure()) *failure = dl.failure()->kind;
         return dl.result();
     }
     // Loads the key's first location; the error and failure when it does not load.
     static std::shared_ptr<const PackContentData> load(RemoteContentCatalogue& c, std::string& error,
-                                                       ContentFailure& failure) {
+                                                       Failure::Kind& failure) {
         auto lookup = c.lookUpLocations(kKey);
         EXPECT_TRUE(wait(lookup));
         if (lookup.result().empty()) return nullptr;
         auto h = c.loadContent(lookup.result().front());
         EXPECT_TRUE(wait(h));
-        error = h.error();
-        failure = h.failure();
+        error = h.cause();
+        failure = h.failure() ? h.failure()->kind : Failure::Kind::Other;
         return h.result();
     }
     void writeCatalogListing(const std::string& location, size_t times) {
@@ -105,7 +105,7 @@ TEST_F(HostileContent, ACatalogueListingOneManifestHalfAMillionTimesOpensThePack
     EXPECT_EQ(lookup.result().front().internalId, manifest);
     std::string error;
     ASSERT_TRUE(download(*c, error)) << error;
-    ContentFailure failure = ContentFailure::None;
+    Failure::Kind failure = Failure::Kind::Other;
     auto data = load(*c, error, failure);
     ASSERT_TRUE(data) << error;
     EXPECT_EQ(data->groups.size(), 2u);
@@ -141,10 +141,10 @@ TEST_F(HostileContent, ALoopThatDecodesFarPastItsBarsIsRefusedAndDecodingStopsTh
     ASSERT_TRUE(download(*c, error)) << error;
     const size_t mark = Log::lineCount();
     PeakMemory peak;
-    ContentFailure failure = ContentFailure::None;
+    Failure::Kind failure = Failure::Kind::Other;
     EXPECT_FALSE(load(*c, error, failure));
     EXPECT_NE(error.find("loops/drums_1.ogg is longer than 4 bars"), std::string::npos) << error;
-    EXPECT_EQ(failure, ContentFailure::Server);
+    EXPECT_EQ(failure, Failure::Kind::Server);
     bool stopped = false;
     for (const auto& line : Log::linesSince(mark))
         stopped |= line.find("decoding stopped") != std::string::npos;
@@ -168,18 +168,18 @@ TEST_F(HostileContent, ALoopThatIsNotWholeBarsIsRefused) {
         auto c = catalogue();
         std::string error;
         ASSERT_TRUE(download(*c, error)) << error;
-        ContentFailure failure = ContentFailure::None;
+        Failure::Kind failure = Failure::Kind::Other;
         EXPECT_FALSE(load(*c, error, failure));
         EXPECT_NE(error.find("loops/drums_1.ogg lasts"), std::string::npos) << error;
         EXPECT_NE(error.find("not a whole number of bars"), std::string::npos) << error;
-        EXPECT_EQ(failure, ContentFailure::Server);
+        EXPECT_EQ(failure, Failure::Kind::Server);
     }
     for (const double bars : {1.0, 2.0, 3.0}) {
         pack_.putFile(kKey, "loops/drums_1.ogg", PackFixture::oggLoop(bars * 2.0, 220.0));
         auto c = catalogue();
         std::string error;
         ASSERT_TRUE(download(*c, error)) << error;
-        ContentFailure failure = ContentFailure::None;
+        Failure::Kind failure = Failure::Kind::Other;
         EXPECT_TRUE(load(*c, error, failure)) << bars << ": " << error;
     }
 }
@@ -190,7 +190,7 @@ TEST_F(HostileContent, LoopsDecodedTogetherKeepThePacksOrderAndTheFirstFailureIn
     auto c = catalogue();
     std::string error;
     ASSERT_TRUE(download(*c, error)) << error;
-    ContentFailure failure = ContentFailure::None;
+    Failure::Kind failure = Failure::Kind::Other;
     const auto data = load(*c, error, failure);
     ASSERT_TRUE(data) << error;
     ASSERT_EQ(data->groups.size(), 2u);
@@ -211,7 +211,7 @@ TEST_F(HostileContent, LoopsDecodedTogetherKeepThePacksOrderAndTheFirstFailureIn
     EXPECT_FALSE(load(*c, error, failure));
     EXPECT_NE(error.find("loops/drums_2.ogg is longer than 4 bars"), std::string::npos) << error;
     EXPECT_EQ(error.find("drums_6"), std::string::npos) << error;
-    EXPECT_EQ(failure, ContentFailure::Server);
+    EXPECT_EQ(failure, Failure::Kind::Server);
 }
 
 TEST_F(HostileContent, TilesWhoseDecodedSizePassesThePacksBudgetAreRefusedBeforeDecoding) {
@@ -227,11 +227,11 @@ TEST_F(HostileContent, TilesWhoseDecodedSizePassesThePacksBudgetAreRefusedBefore
     std::string error;
     ASSERT_TRUE(download(*c, error)) << error;
     PeakMemory peak;
-    ContentFailure failure = ContentFailure::None;
+    Failure::Kind failure = Failure::Kind::Other;
     EXPECT_FALSE(load(*c, error, failure));
     EXPECT_NE(error.find("tiles/c.png (4096 x 3000) passes the pack's limit of 128 MiB"), std::string::npos)
         << error;
-    EXPECT_EQ(failure, ContentFailure::Server);
+    EXPECT_EQ(failure, Failure::Kind::Server);
     EXPECT_TRUE(peak.under(200.0)) << peak.growthMiB() << " MiB";
 }
 
@@ -244,10 +244,10 @@ TEST_F(HostileContent, ADownloadBelowTheMinimumRateEndsWithANetworkFailureWithin
     const size_t mark = Log::lineCount();
     const auto t0 = Clock::now();
     std::string error;
-    ContentFailure failure = ContentFailure::None;
+    Failure::Kind failure = Failure::Kind::Other;
     EXPECT_FALSE(download(*c, error, &failure));
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(10));  // the window and a few seconds of averaging
-    EXPECT_EQ(failure, ContentFailure::Network);
+    EXPECT_EQ(failure, Failure::Kind::Network);
     EXPECT_NE(error.find("drums_1.ogg"), std::string::npos) << error;
     bool logged = false;
     for (const auto& line : Log::linesSince(mark))

@@ -85,7 +85,7 @@ protected:
         auto load = c.loadContent(f.locations.front());
         EXPECT_TRUE(wait(load));
         if (load.succeeded()) f.data = load.result();
-        f.loadError = load.error();
+        f.loadError = load.cause();
         return f;
     }
 
@@ -356,7 +356,7 @@ TEST_F(CatalogueTest, EveryDamagedCacheFileIsFetchedAgainInTheSameOpening) {
     const size_t mark = Log::lineCount();
     auto load = c->loadContent({kKey, pack_.manifestLocation(kKey)});
     ASSERT_TRUE(wait(load));
-    EXPECT_EQ(load.status(), ContentStatus::Succeeded) << load.error();
+    EXPECT_EQ(load.status(), ContentStatus::Succeeded) << load.cause();
     EXPECT_TRUE(load.result());
     EXPECT_TRUE(logHas(mark, "damaged"));
     for (const std::string& path : damaged) EXPECT_EQ(server_.requests(path), before[path] + 1) << path;
@@ -369,7 +369,7 @@ TEST_F(CatalogueTest, EveryDamagedCacheFileIsFetchedAgainInTheSameOpening) {
     auto offline = c->loadContent({kKey, pack_.manifestLocation(kKey)});
     ASSERT_TRUE(wait(offline));
     EXPECT_EQ(offline.status(), ContentStatus::Failed);
-    EXPECT_NE(offline.error().find("damaged"), std::string::npos) << offline.error();
+    EXPECT_NE(offline.cause().find("damaged"), std::string::npos) << offline.cause();
     EXPECT_FALSE(fs::exists(object));
 }
 
