@@ -147,8 +147,8 @@ int exportOnce(const fs::path& packDir, const std::string& wav, const std::strin
         wavJob.Start();
         wavJob.Join();
         wavJob.Update();
-        if (wavJob.Failed()) {
-            std::printf("%s\n", wavJob.FailureMessage().c_str());
+        if (auto written = wavJob.Outcome(); !written) {
+            std::printf("%s\n", written.failure().describe().c_str());
             return 1;
         }
     }  // the mix is freed with the job, before the encode
@@ -160,8 +160,8 @@ int exportOnce(const fs::path& packDir, const std::string& wav, const std::strin
     mp3Job.Start();
     mp3Job.Join();
     mp3Job.Update();
-    if (mp3Job.Failed()) {
-        std::printf("%s\n", mp3Job.FailureMessage().c_str());
+    if (auto encoded = mp3Job.Outcome(); !encoded) {
+        std::printf("%s\n", encoded.failure().describe().c_str());
         return 1;
     }
     const double mp3Seconds = since(tMp3);

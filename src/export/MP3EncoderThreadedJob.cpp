@@ -19,7 +19,7 @@ void MP3EncoderThreadedJob::ThreadFunction() {
     options.cancel = &AbortFlag();
     options.progress = &progress_;
     result_ = WaveToMP3(waveFileName, mp3FileName, options);
-    if (!result_) Fail(result_.failure().userMessage);
+    if (!result_) Fail(result_.failure());
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -15,6 +15,7 @@
 
 namespace vz::comp {
 
+using platform::Failure;
 using platform::Log;
 namespace fs = std::filesystem;
 
@@ -40,17 +41,17 @@ void OutputAudioRecorder::awake() {
 }
 
 void OutputAudioRecorder::onDestroy() {
-    if (IsRecording()) StopRecording();
+    if (IsRecording()) static_cast<void>(StopRecording());  // a failure is logged; nobody waits for it
 }
 
-bool OutputAudioRecorder::StartRecording(const std::string& recordFileName) {
+platform::Result<void> OutputAudioRecorder::StartRecording(const std::string& recordFileName) {
     fileName = recordFileName;
     if (IsRecording()) {
         Log::error("Recording is in progress already");
-        return false;
+        return Failure::of("the recording could not start", "a recording is in progress already");
     }
     if (!filled_) awake();
-    if (!StartWriting(recordFileName)) return false;
+    if (auto writing = StartWriting(recordFileName); !writing) return writing;
     // Every slot starts free; the ring is empty (the last stop drained it).
     Block b;
     while (filled_->pop(b)) {
@@ -68,31 +69,32 @@ bool OutputAudioRecorder::StartRecording(const std::string& recordFileName) {
     writer_ = std::thread([this] { writerLoop(); });
     recOutput_.store(true, std::memory_order_release);
     if (!audio().addFinalMixTap(this)) {
-        lastError_ = "the engine's final mix has no free tap";
-        Log::error("OutputAudioRecorder: " + lastError_);
+        const auto failure = Failure::of("the engine's final mix has no free tap");
+        Log::error("OutputAudioRecorder: " + failure.cause);
         recOutput_.store(false, std::memory_order_release);
         stopWriter_.store(true, std::memory_order_release);
         writer_.join();
         abandonFile();
-        return false;
+        return failure;
     }
-    return true;
+    return {};
 }
 
-bool OutputAudioRecorder::StartWriting(const std::string& absoluteFilename) {
+platform::Result<void> OutputAudioRecorder::StartWriting(const std::string& absoluteFilename) {
     Log::info("WAV: " + absoluteFilename);
     finalPath_ = absoluteFilename;
     tempPath_ = platform::TempFile::temporaryPathFor(absoluteFilename);
-    lastError_.clear();
     fileStream_ = std::fopen(tempPath_.c_str(), "wb");
     const uint8_t zeros[headerSize] = {};
     if (!fileStream_ || std::fwrite(zeros, 1, headerSize, fileStream_) != headerSize) {
-        lastError_ = "cannot write " + absoluteFilename + ": " + std::strerror(errno);
-        Log::error("OutputAudioRecorder: " + lastError_);
+        const std::string why = std::strerror(errno);
+        const auto failure = Failure::of("cannot write " + absoluteFilename + ": " + why,
+                                         "cannot write " + tempPath_ + ": " + why);
+        Log::error("OutputAudioRecorder: " + failure.cause);
         abandonFile();
-        return false;
+        return failure;
     }
-    return true;
+    return {};
 }
 
 void OutputAudioRecorder::onFinalMix(const float* samples, int frames, int channels) {
@@ -154,10 +156,10 @@ void OutputAudioRecorder::writerLoop() {
     }
 }
 
-bool OutputAudioRecorder::StopRecording() {
+platform::Result<void> OutputAudioRecorder::StopRecording() {
     if (!IsRecording()) {
         Log::error("OutputAudioRecorder: not recording");
-        return false;
+        return Failure::of("the recording could not be written", "stopped while not recording");
     }
     recOutput_.store(false, std::memory_order_release);
     // Returns only once a block being handed over is complete.
@@ -167,21 +169,22 @@ bool OutputAudioRecorder::StopRecording() {
     const int64_t lost = dropped_.load(std::memory_order_relaxed);
     if (lost > 0) {
         // The file would have a gap where the frames were: a song that skips is not a recording.
-        lastError_ = "the recording lost " + std::to_string(lost) + " frames: the disk could not keep up";
-        Log::error("OutputAudioRecorder: " + lastError_);
+        const auto failure =
+            Failure::of("the recording lost " + std::to_string(lost) + " frames: the disk could not keep up");
+        Log::error("OutputAudioRecorder: " + failure.cause);
         abandonFile();
-        return false;
+        return failure;
     }
     if (writeFailed_.load(std::memory_order_relaxed)) {
-        lastError_ = "cannot write " + finalPath_ + ": the disk refused the recording";
-        Log::error("OutputAudioRecorder: " + lastError_);
+        const auto failure = Failure::of("cannot write " + finalPath_ + ": the disk refused the recording");
+        Log::error("OutputAudioRecorder: " + failure.cause);
         abandonFile();
-        return false;
+        return failure;
     }
     return WriteHeader();
 }
 
-bool OutputAudioRecorder::WriteHeader() {
+platform::Result<void> OutputAudioRecorder::WriteHeader() {
     platform::WavHeader h;
     h.sampleRate = outputRate;
     h.channels = 2;
@@ -195,13 +198,14 @@ bool OutputAudioRecorder::WriteHeader() {
     std::error_code ec;
     if (ok) fs::rename(tempPath_, finalPath_, ec);
     if (!ok || ec) {
-        lastError_ = "cannot write " + finalPath_ + (ec ? ": " + ec.message() : std::string());
-        Log::error("OutputAudioRecorder: " + lastError_);
+        const auto failure =
+            Failure::of("cannot write " + finalPath_ + (ec ? ": " + ec.message() : std::string()));
+        Log::error("OutputAudioRecorder: " + failure.cause);
         abandonFile();
-        return false;
+        return failure;
     }
     recordedFrames_ = dataBytes_ / 4;
-    return true;
+    return {};
 }
 
 void OutputAudioRecorder::abandonFile() {

@@ -22,6 +22,7 @@
 
 #include "platform/audio/FinalMixTap.h"
 #include "platform/audio/SpscQueue.h"
+#include "platform/core/Result.h"
 #include "platform/scene/Component.h"
 
 namespace vz::platform {
@@ -46,19 +47,18 @@ public:
 
     ~OutputAudioRecorder() override;
 
-    // Starts recording into `recordFileName` (absolute). False, logged, when a recording runs
+    // Starts recording into `recordFileName` (absolute). Fails, logged, when a recording runs
     // already (it continues into its first file) or the file cannot be created.
-    bool StartRecording(const std::string& recordFileName);
-    // Stops, completes the header and puts the file in place. False, logged, when nothing was
+    platform::Result<void> StartRecording(const std::string& recordFileName);
+    // Stops, completes the header and puts the file in place. Fails, logged, when nothing was
     // recording, the file could not be written completely or frames were lost (nothing is left
     // behind then).
-    bool StopRecording();
+    platform::Result<void> StopRecording();
     bool IsRecording() const { return recOutput_.load(std::memory_order_acquire); }
 
     // Frames written by the last recording, and frames lost because the writer fell behind.
     int64_t recordedFrames() const { return recordedFrames_; }
     int64_t droppedFrames() const { return dropped_.load(std::memory_order_relaxed); }
-    const std::string& lastError() const { return lastError_; }
 
     // Audio thread.
     void onFinalMix(const float* samples, int frames, int channels) override;
@@ -72,13 +72,13 @@ private:
         int samples = 0;
     };
     platform::AudioEngine& audio();
-    bool StartWriting(const std::string& absoluteFilename);
+    platform::Result<void> StartWriting(const std::string& absoluteFilename);
     // Writer thread: converts one block and appends it.
     void ConvertAndWrite(const float* dataSource, int samples);
     void writerLoop();
     // Audio thread of a caller-pulled device: waits for the writer to free a slot.
     bool waitForSlot(int& slot);
-    bool WriteHeader();
+    platform::Result<void> WriteHeader();
     void abandonFile();
 
     std::vector<float> pool_;  // kSlots x kSlotFrames x 2 floats
@@ -95,7 +95,6 @@ private:
     std::string finalPath_, tempPath_;
     int64_t dataBytes_ = 0;  // writer thread while recording
     int64_t recordedFrames_ = 0;
-    std::string lastError_;
 };
 
 }  // namespace vz::comp

@@ -12,6 +12,7 @@
 
 namespace orlenti::Vesmira::comp::TrackList {
 
+using vz::platform::Failure;
 using vz::platform::Log;
 using vz::platform::TempFile;
 
@@ -38,16 +39,16 @@ double StemsThreadedJob::progress() const {
     return sum / static_cast<double>(targets_.size());
 }
 
-void StemsThreadedJob::failWith(const std::string& message) {
+void StemsThreadedJob::failWith(Failure failure) {
     std::lock_guard lock(failMutex_);
-    if (failure_.empty()) failure_ = message;
+    if (!failure_) failure_ = std::move(failure);
     stop_.store(true);  // the others give up: the set is lost anyway
 }
 
 void StemsThreadedJob::encodeOne(size_t i, int segments) {
     if (stop_.load()) return;
     const Target& t = targets_[i];
-    if (!t.pcm) return failWith("Cannot write " + t.mp3File + ": nothing to encode");
+    if (!t.pcm) return failWith(Failure::of("Cannot write " + t.mp3File + ": nothing to encode"));
     Mp3EncodeOptions options;
     options.bitRate = kMp3PresetAbr256;
     options.jobs = segments;
@@ -55,7 +56,7 @@ void StemsThreadedJob::encodeOne(size_t i, int segments) {
     options.progress = &progress_[i];
     const auto r = PcmToMP3(*t.pcm, t.mp3File, options, false);
     // A cancellation here is another file's failure (or an Abort), told by that one.
-    if (!r && !r.failure().cancelled) failWith(r.failure().userMessage);
+    if (!r && !r.failure().cancelled) failWith(r.failure());
 }
 
 void StemsThreadedJob::ThreadFunction() {
@@ -81,10 +82,10 @@ void StemsThreadedJob::ThreadFunction() {
     auto discardAll = [&](size_t from) {
         for (size_t i = from; i < n; ++i) TempFile::discard(TempFile::temporaryPathFor(targets_[i].mp3File));
     };
-    if (AbortRequested() && failure_.empty()) failure_ = "Cancelled";
-    if (!failure_.empty()) {
+    if (AbortRequested() && !failure_) failure_ = Failure::cancel("the stems export was cancelled");
+    if (failure_) {
         discardAll(0);
-        Fail(failure_);
+        Fail(*failure_);
         return;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -99,7 +100,7 @@ void StemsThreadedJob::ThreadFunction() {
             std::filesystem::remove(targets_[k].mp3File, ec);
         }
         discardAll(i + 1);
-        Fail(error);
+        Fail(Failure::of(error));
         return;
     }
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
 
 private:
     void encodeOne(size_t i, int segments);
-    void failWith(const std::string& message);
+    void failWith(vz::platform::Failure failure);
 
     std::vector<Target> targets_;
     int jobs_ = 0;
@@ -52,7 +53,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<size_t> next_{0};
     std::mutex failMutex_;
-    std::string failure_;  // the first failure; guarded by failMutex_
+    std::optional<vz::platform::Failure> failure_;  // the first failure; guarded by failMutex_
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -7,6 +7,7 @@
 
 namespace orlenti::Vesmira::comp::TrackList {
 
+using vz::platform::Failure;
 using vz::platform::Log;
 
 ThreadedJob::~ThreadedJob() {
@@ -25,8 +26,8 @@ void ThreadedJob::Start() {
         m_Thread = std::thread([this] { Run(); });
     } catch (const std::system_error& e) {
         // The waiter must still see the job end, failed.
-        Fail(std::string("Cannot start a worker thread: ") + e.what());
-        Log::error("Job failed: " + FailureMessage());
+        Fail(Failure::of(std::string("Cannot start a worker thread: ") + e.what()));
+        Log::error("Job failed: " + Outcome().failure().describe());
         SetIsDone(true);
     }
 }
@@ -53,21 +54,15 @@ void ThreadedJob::SetIsDone(bool done) {
     m_IsDone = done;
 }
 
-bool ThreadedJob::Failed() const {
+vz::platform::Result<void> ThreadedJob::Outcome() const {
     std::lock_guard lock(m_Handle);
-    return m_Failed;
+    return m_Outcome;
 }
 
-std::string ThreadedJob::FailureMessage() const {
+void ThreadedJob::Fail(Failure failure) {
     std::lock_guard lock(m_Handle);
-    return m_FailureMessage;
-}
-
-void ThreadedJob::Fail(const std::string& message) {
-    std::lock_guard lock(m_Handle);
-    if (m_Failed) return;  // the first cause is the one worth telling
-    m_Failed = true;
-    m_FailureMessage = message;
+    if (!m_Outcome.ok()) return;  // the first cause is the one worth telling
+    m_Outcome = std::move(failure);
 }
 
 vz::platform::Routine ThreadedJob::WaitFor() {
@@ -78,11 +73,11 @@ void ThreadedJob::Run() {
     try {
         ThreadFunction();
     } catch (const std::exception& e) {
-        Fail(e.what());
+        Fail(Failure::of(e.what()));
     } catch (...) {
-        Fail("Unknown error");
+        Fail(Failure::of("Unknown error"));
     }
-    if (Failed()) Log::error("Job failed: " + FailureMessage());
+    if (auto outcome = Outcome(); !outcome) Log::error("Job failed: " + outcome.failure().describe());
     SetIsDone(true);
 }
 

@@ -5,16 +5,17 @@
 //   job->configure(...);
 //   job->Start();
 //   co_await job->WaitFor();           // one Update per frame until the work has returned
-//   if (job->Failed()) show(job->FailureMessage());
+//   if (auto done = job->Outcome(); !done) show(done.failure().userMessage);
 //
 // A job is used once: configured, started, waited for, dropped. The work either returns (done)
-// or fails (done as well, with Failed() and a message): a failing job never leaves its waiter
+// or fails (done as well, with the failure as its outcome): a failing job never leaves its waiter
 // polling forever. The destructor asks the work to stop and joins the thread.
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/core/Result.h"
 #include "platform/loop/Routine.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
@@ -39,9 +40,9 @@ public:
 
     // True once the work has returned or failed. Any thread.
     bool IsDone() const;
-    // Valid once IsDone(): the work failed, and why.
-    bool Failed() const;
-    std::string FailureMessage() const;
+    // Valid once IsDone(): done, or the first failure of the work (a cancellation when it
+    // stopped on Abort).
+    vz::platform::Result<void> Outcome() const;
 
     // Routine for the main thread: calls Update each frame and finishes in the first frame in
     // which it returns true (at once when the job is already done).
@@ -52,17 +53,16 @@ public:
     void Join();
 
 protected:
-    // Work side: records a failure; the job still ends done.
-    void Fail(const std::string& message);
+    // Work side: records a failure (the first one is kept); the job still ends done.
+    void Fail(vz::platform::Failure failure);
     bool AbortRequested() const { return m_AbortRequested.load(std::memory_order_acquire); }
     const std::atomic<bool>& AbortFlag() const { return m_AbortRequested; }
     void SetIsDone(bool done);
 
 private:
     bool m_IsDone = false;
-    bool m_Failed = false;
-    std::string m_FailureMessage;
-    mutable std::mutex m_Handle;  // guards the three fields above
+    vz::platform::Result<void> m_Outcome;
+    mutable std::mutex m_Handle;  // guards the two fields above
     std::atomic<bool> m_AbortRequested{false};
     bool m_Finished = false;  // main thread: OnFinished has run
     std::thread m_Thread;

@@ -200,9 +200,9 @@ Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath,
         job->configure(wavPath, mixer_.takeExportSamples(), outputRate);
         job->Start();
         co_await job->WaitFor();
-        if (job->Failed()) {
+        if (auto written = job->Outcome(); !written) {
             deleteFileWithLog(wavPath);
-            fail(job->FailureMessage());
+            fail(written.failure().userMessage);
             co_return;
         }
     }
@@ -217,10 +217,10 @@ Routine TrackListExporterMB::defaultExportTo(TrackList& tl, std::string wavPath,
         job->setJobs(mp3Jobs);
         job->Start();
         co_await job->WaitFor();
-        if (job->Failed()) {
+        if (auto encoded = job->Outcome(); !encoded) {
             deleteFileWithLog(wavPath);
             deleteFileWithLog(mp3Path);
-            fail(job->FailureMessage());
+            fail(encoded.failure().userMessage);
             co_return;
         }
     }
@@ -333,10 +333,10 @@ Routine TrackListExporterMB::stemsExportTo(TrackList& tl, std::string mixPath, s
         setProgress(30.0f + 70.0f * static_cast<float>(job->progress()));
         co_await NextFrame{};
     }
-    if (job->Failed()) {
+    if (auto encoded = job->Outcome(); !encoded) {
         fs::remove_all(staging, ec);
         // The user knows the folder by its final name, not by the one it was built under.
-        std::string message = job->FailureMessage();
+        std::string message = encoded.failure().userMessage;
         for (size_t at = message.find(staging.string()); at != std::string::npos;
              at = message.find(staging.string(), at + stemsFolder.size()))
             message.replace(at, staging.string().size(), stemsFolder);
@@ -453,12 +453,11 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
         director->setTime(startTime);
         co_return;
     }
-    if (!outputRecorder->StartRecording(wavPath)) {
+    if (auto recording = outputRecorder->StartRecording(wavPath); !recording) {
         if (dialog) dialog->hide();
         shouldConvertToMP3 = false;
         director->setTime(startTime);
-        fail(outputRecorder->lastError().empty() ? "the recording could not start"
-                                                 : outputRecorder->lastError());
+        fail(recording.failure().userMessage);
         co_return;
     }
     // The song is played once: with looping on, the player would never end by itself.
@@ -476,7 +475,7 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
     }
 
     vz::UI::lockViews();
-    const bool recorded = outputRecorder->StopRecording();
+    const auto recorded = outputRecorder->StopRecording();
     if (dialog) dialog->progress(1);
     progress_ = 1;
     co_await NextFrame{};
@@ -490,8 +489,7 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
         deleteFileWithLog(wavPath);
         fail("the recording was interrupted");
     } else if (!recorded && shouldConvertToMP3) {
-        fail(outputRecorder->lastError().empty() ? "the recording could not be written"
-                                                 : outputRecorder->lastError());
+        fail(recorded.failure().userMessage);
     } else if (shouldConvertToMP3) {
         state_ = State::Encoding;
         const auto r = WaveToMP3(wavPath, mp3Path, kMp3PresetAbr256);

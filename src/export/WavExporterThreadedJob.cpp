@@ -12,6 +12,7 @@
 
 namespace orlenti::Vesmira::comp::TrackList {
 
+using vz::platform::Failure;
 using vz::platform::Log;
 using vz::platform::OutputFile;
 using vz::platform::TempFile;
@@ -48,7 +49,7 @@ void WavExporterThreadedJob::ThreadFunction() {
 void WavExporterThreadedJob::write() {
     const uint64_t dataBytes = 2ull * samples.size();
     if (dataBytes > std::numeric_limits<uint32_t>::max() - 36u) {
-        Fail("Cannot write " + filename + ": the mix is too long for a WAV file");
+        Fail(Failure::of("Cannot write " + filename + ": the mix is too long for a WAV file"));
         return;
     }
     WavHeader header;
@@ -69,7 +70,7 @@ void WavExporterThreadedJob::write() {
     std::vector<uint8_t> bytes(2 * std::min(kBlock, samples.size()));
     for (size_t i = 0; ok && i < samples.size(); i += kBlock) {
         if (AbortRequested()) {
-            Fail("Cancelled");
+            Fail(Failure::cancel("the WAV export of " + filename + " was cancelled"));
             ok = false;
             break;
         }
@@ -78,13 +79,15 @@ void WavExporterThreadedJob::write() {
         ok = out.write(bytes.data(), 2 * n);
     }
     if (!out.close(toDisk) || !ok) {
-        if (!out.reason().empty()) Fail("Cannot write " + filename + ": " + out.reason());
+        if (!out.reason().empty())
+            Fail(Failure::of("Cannot write " + filename + ": " + out.reason(),
+                             "writing " + tmp + ": " + out.error()));
         TempFile::discard(tmp);
         return;
     }
     std::string error;
     if (!TempFile::commit(tmp, filename, &error, toDisk)) {
-        Fail(error);
+        Fail(Failure::of(error));
         return;
     }
     written_ = out.size();

@@ -62,7 +62,9 @@ struct RecorderTest : ::testing::Test {
         oar->awake();  // a node outside the scene tree: its lifecycle is driven here
     }
     void TearDown() override {
-        if (oar->IsRecording()) oar->StopRecording();
+        if (oar->IsRecording()) {
+            EXPECT_TRUE(oar->StopRecording());
+        }
         Scene::clear();
         engine.reset();
     }
@@ -132,7 +134,9 @@ TEST_F(RecorderTest, SecondStartIsRefusedAndTheFirstRecordingGoesOn) {
     ASSERT_TRUE(oar->StartRecording(path("first.wav")));
     device->render(100);
     const size_t before = Log::lineCount();
-    EXPECT_FALSE(oar->StartRecording(path("second.wav")));
+    const auto second = oar->StartRecording(path("second.wav"));
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.failure().userMessage, "the recording could not start");
     auto lines = Log::linesSince(before);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "E: Recording is in progress already");
@@ -165,9 +169,13 @@ TEST_F(RecorderTest, RecordingFromTheAudioThreadWhileTheMainThreadStops) {
 }
 
 TEST_F(RecorderTest, AFileThatCannotBeCreatedIsRefused) {
-    EXPECT_FALSE(oar->StartRecording(path("no/such/folder/x.wav")));
+    const std::string p = path("no/such/folder/x.wav");
+    const auto started = oar->StartRecording(p);
+    ASSERT_FALSE(started);
     EXPECT_FALSE(oar->IsRecording());
-    EXPECT_NE(oar->lastError().find("cannot write"), std::string::npos);
+    // The user reads the file's own name; the log gets the temporary one that was refused.
+    EXPECT_EQ(started.failure().userMessage, "cannot write " + p + ": No such file or directory");
+    EXPECT_NE(started.failure().cause.find(".x.wav.part"), std::string::npos) << started.failure().cause;
 }
 
 TEST_F(RecorderTest, ADiskThatFillsUpLeavesNoFileBehind) {
@@ -177,12 +185,14 @@ TEST_F(RecorderTest, ADiskThatFillsUpLeavesNoFileBehind) {
         vz::test::FileSizeLimit limit(64 * 1024);
         for (int i = 0; i < 40; ++i) device->render(735);  // about 118 KB of samples
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(oar->StopRecording());
+        const auto stopped = oar->StopRecording();
+        ASSERT_FALSE(stopped);
+        EXPECT_EQ(stopped.failure().userMessage,
+                  "cannot write " + path("full.wav") + ": the disk refused the recording");
     }
     EXPECT_FALSE(oar->IsRecording());
     EXPECT_FALSE(fs::exists(path("full.wav")));
     EXPECT_FALSE(fs::exists(path(".full.wav.part")));
-    EXPECT_NE(oar->lastError().find("cannot write"), std::string::npos);
     // The next recording works again.
     ASSERT_TRUE(oar->StartRecording(path("next.wav")));
     device->render(10);
@@ -197,7 +207,8 @@ TEST_F(RecorderTest, ACallerPulledDeviceWaitsForTheWriterInsteadOfLosingFrames) 
     ASSERT_TRUE(oar->StartRecording(path("fast.wav")));
     const int frames = 3 * OutputAudioRecorder::kSlots * OutputAudioRecorder::kSlotFrames;  // 3 rings
     for (int i = 0; i < 2; ++i) device->render(frames);
-    ASSERT_TRUE(oar->StopRecording()) << oar->lastError();
+    const auto stopped = oar->StopRecording();
+    ASSERT_TRUE(stopped) << stopped.failure().describe();
     EXPECT_EQ(oar->droppedFrames(), 0);
     EXPECT_EQ(oar->recordedFrames(), 2 * frames);
     EXPECT_EQ(readAll(path("fast.wav")).size(), 44u + 2u * frames * 4);
@@ -214,8 +225,9 @@ TEST_F(ClockedRecorderTest, FramesLostOnADeviceThatCannotWaitFailTheRecording) {
     ASSERT_TRUE(oar->StartRecording(path("gap.wav")));
     device->render(2 * OutputAudioRecorder::kSlots * OutputAudioRecorder::kSlotFrames);
     EXPECT_GT(oar->droppedFrames(), 0);
-    EXPECT_FALSE(oar->StopRecording());
-    EXPECT_NE(oar->lastError().find("lost"), std::string::npos) << oar->lastError();
+    const auto stopped = oar->StopRecording();
+    ASSERT_FALSE(stopped);
+    EXPECT_NE(stopped.failure().userMessage.find("lost"), std::string::npos) << stopped.failure().userMessage;
     EXPECT_FALSE(fs::exists(path("gap.wav")));
     EXPECT_FALSE(fs::exists(path(".gap.wav.part")));
     // Blocks the ring can hold are recorded whole on the same device.

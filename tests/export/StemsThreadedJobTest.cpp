@@ -59,7 +59,7 @@ TEST_F(StemsThreadedJobTest, EveryFileOfTheSetDecodesToItsExactLength) {
                               {pcm(frames, 2), path("02 Bass.mp3")},
                               {pcm(frames, 3), path("Mix.mp3")}},
                              jobs);
-        ASSERT_FALSE(job->Failed()) << job->FailureMessage();
+        ASSERT_TRUE(job->Outcome()) << job->Outcome().failure().describe();
         EXPECT_EQ(names(dir), (std::vector<std::string>{"01 Drums.mp3", "02 Bass.mp3", "Mix.mp3"}));
         for (const char* f : {"01 Drums.mp3", "02 Bass.mp3", "Mix.mp3"}) {
             const auto decoded = decodeMp3File(path(f));
@@ -85,9 +85,9 @@ TEST_F(StemsThreadedJobTest, AFileThatCannotBeWrittenOrARefusedRenameLeavesNoneO
                     {pcm(frames, 2), path("02 B.mp3")},
                     {pcm(frames, 3), path("missing/Mix.mp3")}},
                    1);
-    EXPECT_TRUE(job->Failed());
-    EXPECT_NE(job->FailureMessage().find(path("missing/Mix.mp3")), std::string::npos)
-        << job->FailureMessage();
+    ASSERT_FALSE(job->Outcome());
+    EXPECT_NE(job->Outcome().failure().userMessage.find(path("missing/Mix.mp3")), std::string::npos)
+        << job->Outcome().failure().userMessage;
     EXPECT_TRUE(names(dir).empty()) << ::testing::PrintToString(names(dir));
 
     // Every file complete, the last rename refused (a folder holding something has its name):
@@ -97,9 +97,9 @@ TEST_F(StemsThreadedJobTest, AFileThatCannotBeWrittenOrARefusedRenameLeavesNoneO
     job = run({{pcm(frames, 1), path("01 A.mp3")},
                {pcm(frames, 2), path("02 B.mp3")},
                {pcm(frames, 3), path("Mix.mp3")}});
-    EXPECT_TRUE(job->Failed());
-    EXPECT_NE(job->FailureMessage().find("Cannot write " + path("Mix.mp3")), std::string::npos)
-        << job->FailureMessage();
+    ASSERT_FALSE(job->Outcome());
+    EXPECT_NE(job->Outcome().failure().userMessage.find("Cannot write " + path("Mix.mp3")), std::string::npos)
+        << job->Outcome().failure().userMessage;
     EXPECT_EQ(names(dir), (std::vector<std::string>{"Mix.mp3", "keep.txt"}));
 }
 
@@ -112,8 +112,9 @@ TEST_F(StemsThreadedJobTest, AnAbortStopsEveryEncodeAndLeavesNothing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     job->Abort();
     while (!job->Update()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(job->Failed());
-    EXPECT_EQ(job->FailureMessage(), "Cancelled");
+    ASSERT_FALSE(job->Outcome());
+    EXPECT_EQ(job->Outcome().failure().userMessage, "Cancelled");
+    EXPECT_TRUE(job->Outcome().failure().cancelled);
     EXPECT_TRUE(names(dir).empty()) << ::testing::PrintToString(names(dir));
 }
 

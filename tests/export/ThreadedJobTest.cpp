@@ -34,14 +34,14 @@ public:
             case Ending::Return:
                 break;
             case Ending::Fail:
-                Fail("disk full");
-                Fail("a later cause");  // the first one is kept
+                Fail(vz::platform::Failure::of("disk full"));
+                Fail(vz::platform::Failure::of("a later cause"));  // the first one is kept
                 break;
             case Ending::Throw:
                 throw std::runtime_error("encoder error");
             case Ending::UntilAborted:
                 while (!AbortRequested()) std::this_thread::yield();
-                Fail("Cancelled");
+                Fail(vz::platform::Failure::cancel());
                 break;
         }
         worked_ = true;
@@ -85,7 +85,7 @@ TEST(ThreadedJobTest, WorkThatReturnsAtOnceIsDoneInTheFirstFrameOfTheWait) {
     EXPECT_EQ(endedAt, 1);  // the frame in which the wait started
     EXPECT_EQ(job.finished, 1);
     EXPECT_TRUE(job.IsDone());
-    EXPECT_FALSE(job.Failed());
+    EXPECT_TRUE(job.Outcome());
     // Later polls report done without finishing again.
     EXPECT_TRUE(job.Update());
     frames.frame();
@@ -131,8 +131,10 @@ TEST(ThreadedJobTest, FailingWorkEndsDoneWithItsFirstCause) {
         }
         ASSERT_GE(endedAt, 0) << "the wait never ended";
         EXPECT_TRUE(job.IsDone());
-        EXPECT_TRUE(job.Failed());
-        EXPECT_EQ(job.FailureMessage(), c.message);
+        const auto outcome = job.Outcome();
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.failure().userMessage, c.message);
+        EXPECT_FALSE(outcome.failure().cancelled);
         EXPECT_EQ(job.finished, 1);
     }
 }
@@ -143,8 +145,10 @@ TEST(ThreadedJobTest, AbortStopsWorkThatChecksForIt) {
     job.Abort();
     job.Join();
     EXPECT_TRUE(job.Update());
-    EXPECT_TRUE(job.Failed());
-    EXPECT_EQ(job.FailureMessage(), "Cancelled");
+    const auto outcome = job.Outcome();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.failure().userMessage, "Cancelled");
+    EXPECT_TRUE(outcome.failure().cancelled);
 }
 
 TEST(ThreadedJobTest, AJobStartsOnceAndADroppedRunningJobIsJoined) {

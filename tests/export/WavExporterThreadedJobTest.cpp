@@ -55,7 +55,7 @@ struct WavJobTest : ::testing::Test {
 
 TEST_F(WavJobTest, OneSecondOfStereoIsTheCanonicalFile) {
     const auto job = write(path("mix.wav"), std::vector<float>(88200, 0.25f));
-    ASSERT_FALSE(job->Failed()) << job->FailureMessage();
+    ASSERT_TRUE(job->Outcome()) << job->Outcome().failure().describe();
     const auto b = readAll(path("mix.wav"));
     ASSERT_EQ(b.size(), 176444u);
     EXPECT_EQ(job->bytesWritten(), 176444u);
@@ -112,7 +112,7 @@ TEST_F(WavJobTest, SamplesAreScaledTruncatedAndClamped) {
         stored.push_back(8191);
     }
     const auto job = write(path("values.wav"), samples);
-    ASSERT_FALSE(job->Failed()) << job->FailureMessage();
+    ASSERT_TRUE(job->Outcome()) << job->Outcome().failure().describe();
     const auto b = readAll(path("values.wav"));
     ASSERT_EQ(b.size(), 44 + 2 * samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
@@ -128,10 +128,12 @@ TEST_F(WavJobTest, AFullDiskFailsTheJobAndLeavesNoFile) {
         vz::test::FileSizeLimit limit(64 * 1024);
         job = write(path("song.wav"), std::vector<float>(88200 * 2, 0.1f));
     }
-    EXPECT_TRUE(job->Failed());
-    EXPECT_NE(job->FailureMessage().find("Cannot write " + path("song.wav")), std::string::npos)
-        << job->FailureMessage();
-    EXPECT_NE(job->FailureMessage().find("File too large"), std::string::npos) << job->FailureMessage();
+    ASSERT_FALSE(job->Outcome());
+    EXPECT_NE(job->Outcome().failure().userMessage.find("Cannot write " + path("song.wav")),
+              std::string::npos)
+        << job->Outcome().failure().userMessage;
+    EXPECT_NE(job->Outcome().failure().userMessage.find("File too large"), std::string::npos)
+        << job->Outcome().failure().userMessage;
     EXPECT_EQ(names(), std::vector<std::string>{"song.wav"});
     const auto b = readAll(path("song.wav"));
     EXPECT_EQ(std::string(b.begin(), b.end()), "earlier");
@@ -139,9 +141,9 @@ TEST_F(WavJobTest, AFullDiskFailsTheJobAndLeavesNoFile) {
 
 TEST_F(WavJobTest, AMissingFolderFailsTheJobWithTheCause) {
     const auto job = write(path("gone/song.wav"), std::vector<float>(100, 0.1f));
-    EXPECT_TRUE(job->Failed());
-    EXPECT_NE(job->FailureMessage().find("No such file or directory"), std::string::npos)
-        << job->FailureMessage();
+    ASSERT_FALSE(job->Outcome());
+    EXPECT_NE(job->Outcome().failure().userMessage.find("No such file or directory"), std::string::npos)
+        << job->Outcome().failure().userMessage;
     EXPECT_TRUE(names().empty());
 }
 
@@ -152,8 +154,9 @@ TEST_F(WavJobTest, AbortEndsTheJobCancelledWithoutAFile) {
     job->Start();
     job->Join();
     EXPECT_TRUE(job->Update());
-    EXPECT_TRUE(job->Failed());
-    EXPECT_EQ(job->FailureMessage(), "Cancelled");
+    ASSERT_FALSE(job->Outcome());
+    EXPECT_EQ(job->Outcome().failure().userMessage, "Cancelled");
+    EXPECT_TRUE(job->Outcome().failure().cancelled);
     EXPECT_TRUE(names().empty());
 }
 

@@ -59,7 +59,7 @@ TEST_F(WaveToMP3Test, AWavOfTheAppBecomesAnMp3OfItsExactLength) {
     // The job gives the same file, in parallel segments or one pass.
     for (const int jobs : {0, 1}) {
         const auto job = runJob(path("song.wav"), path("job.mp3"), jobs);
-        ASSERT_FALSE(job->Failed()) << job->FailureMessage();
+        ASSERT_TRUE(job->Outcome()) << job->Outcome().failure().describe();
         EXPECT_EQ(job->progress(), 1.0);
         EXPECT_EQ(job->result().value().frames, frames);
         EXPECT_TRUE(readBytes(path("job.mp3")) == readBytes(path("song.mp3"))) << "jobs " << jobs;
@@ -85,8 +85,8 @@ TEST_F(WaveToMP3Test, AForeignOrMissingWavFailsTheJobWithTheCause) {
         EXPECT_NE(f.userMessage.find(c.cause), std::string::npos) << f.userMessage;
         EXPECT_NE(f.cause.find(path("out.mp3")), std::string::npos) << f.cause;
         const auto job = runJob(path(c.wav), path("out.mp3"));
-        EXPECT_TRUE(job->Failed());
-        EXPECT_EQ(job->FailureMessage(), f.userMessage);
+        ASSERT_FALSE(job->Outcome());
+        EXPECT_EQ(job->Outcome().failure().userMessage, f.userMessage);
         EXPECT_FALSE(fs::exists(path("out.mp3")));
         EXPECT_FALSE(fs::exists(path(".out.mp3.part")));
     }
@@ -100,8 +100,8 @@ TEST_F(WaveToMP3Test, AFullDiskFailsAndKeepsAnEarlierFileOfThatName) {
         vz::test::FileSizeLimit limit(100 * 1024);  // the MP3 is about 400 KB
         job = runJob(path("song.wav"), path("song.mp3"));
     }
-    EXPECT_TRUE(job->Failed());
-    EXPECT_EQ(job->FailureMessage(), "Cannot write " + path("song.mp3") + ": File too large");
+    ASSERT_FALSE(job->Outcome());
+    EXPECT_EQ(job->Outcome().failure().userMessage, "Cannot write " + path("song.mp3") + ": File too large");
     EXPECT_EQ((names()), (std::vector<std::string>{"song.mp3", "song.wav"}));
     std::ifstream in(path("song.mp3"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
@@ -115,8 +115,9 @@ TEST_F(WaveToMP3Test, AnAbortedJobEndsCancelledWithoutAFile) {
     while (job->progress() < 0.1 && !job->IsDone()) std::this_thread::yield();
     job->Abort();
     while (!job->Update()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(job->Failed());
-    EXPECT_EQ(job->FailureMessage(), "Cancelled");
+    ASSERT_FALSE(job->Outcome());
+    EXPECT_EQ(job->Outcome().failure().userMessage, "Cancelled");
+    EXPECT_TRUE(job->Outcome().failure().cancelled);
     ASSERT_FALSE(job->result());
     EXPECT_TRUE(job->result().failure().cancelled);
     EXPECT_EQ((names()), (std::vector<std::string>{"long.wav"}));
@@ -153,9 +154,9 @@ TEST_F(WaveToMP3Test, AnExportedMixDecodesToTheMixSampleBySample) {
     wavJob->Start();
     wavJob->Join();
     ASSERT_TRUE(wavJob->Update());
-    ASSERT_FALSE(wavJob->Failed()) << wavJob->FailureMessage();
+    ASSERT_TRUE(wavJob->Outcome()) << wavJob->Outcome().failure().describe();
     const auto job = runJob(path("song.wav"), path("song.mp3"), 4);
-    ASSERT_FALSE(job->Failed()) << job->FailureMessage();
+    ASSERT_TRUE(job->Outcome()) << job->Outcome().failure().describe();
     EXPECT_EQ(job->result().value().segments, 4);
 
     const auto decoded = decodeMp3File(path("song.mp3"));
