@@ -3,6 +3,7 @@
 #include <exception>
 #include <system_error>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
@@ -18,10 +19,8 @@ ThreadedJob::~ThreadedJob() {
 }
 
 void ThreadedJob::Start() {
-    if (m_Thread.joinable() || IsDone()) {
-        Log::warning("ThreadedJob: started twice; the second start is ignored");
-        return;
-    }
+    VZ_CHECK_OR_RETURN(!m_Thread.joinable() && !IsDone(),
+                       "a job is started twice; the second start is ignored");
     try {
         m_Thread = std::thread([this] { Run(); });
     } catch (const std::system_error& e) {

@@ -3,11 +3,13 @@
 // work still ending done (failed, with its cause) so that no waiter polls forever.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
 
 #include "export/ThreadedJob.h"
+#include "platform/core/Log.h"
 #include "platform/loop/Routine.h"
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
@@ -165,11 +167,20 @@ TEST(ThreadedJobTest, AJobStartsOnceAndADroppedRunningJobIsJoined) {
     {
         Counting job(runs);
         job.Start();
+        const size_t mark = Log::lineCount();
         job.Start();  // ignored
         job.Join();
         job.Start();  // ignored: a job is used once
         job.Join();
         EXPECT_TRUE(job.Update());
+        // Each wrong start is an error line naming where it was refused; the session goes on.
+        const auto lines = Log::linesSince(mark);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.rfind("E: src/export/ThreadedJob.cpp:", 0) == 0 &&
+                                           l.find("a job is started twice") != std::string::npos;
+                                }),
+                  2);
     }
     EXPECT_EQ(runs.load(), 1);
     {
