@@ -2,7 +2,9 @@
 // Runs the real app in-process on the headless backend, frame by frame, with its own data
 // directory. One instance at a time; the destructor tears the scene down so the next test
 // starts clean.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "BuildDirs.h"
 #include "TempDir.h"
@@ -47,12 +49,20 @@ public:
     void frames(int n) {
         for (int i = 0; i < n; ++i) platform::Engine::instance().frame();
     }
-    // Steps frames until `pred` holds; false after `limit` frames.
+    // Steps frames until `pred` holds; false after `limit` frames. A limit of kThreadWait frames
+    // or more waits for work on other threads (downloads, decoding, the database), which an
+    // undrawn frame outpaces many times over on a loaded machine: such a wait also lasts at
+    // least kThreadWaitTime, a shorter one counts frames only.
+    static constexpr int kThreadWait = 300;
+    static constexpr std::chrono::seconds kThreadWaitTime{20};
     template <typename P>
     bool until(P pred, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
+        const auto end = std::chrono::steady_clock::now() + kThreadWaitTime;
+        for (int i = 0;; ++i) {
             if (pred()) return true;
+            if (i >= limit && (limit < kThreadWait || std::chrono::steady_clock::now() >= end)) break;
             platform::Engine::instance().frame();
+            if (i >= limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return pred();
     }
