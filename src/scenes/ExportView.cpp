@@ -103,7 +103,7 @@ void buildSettingsDialog(Node* popups) {
     d->inputFieldFileName = nameField(card, -230);
     d->defaultQualityToggle = toggleRow(card, "DefaultQualityToggle", "Quick", -380);
     d->highQualityToggle = toggleRow(card, "HighQualityToggle", "High quality (played live)", -500);
-    d->stemsToggle = toggleRow(card, "StemsToggle", "Stems: each track too", -640, true);
+    d->stemsToggle = toggleRow(card, "StemsToggle", "Stems: each track too", -620, true);
     d->cancelButton = addButton(card, "CancelButton", "Cancel", Theme::panel, -200, 340);
     d->confirmButton = addButton(card, "ConfirmButton", "Export", Theme::accent, 200, 340);
 }

@@ -69,10 +69,10 @@ wdgt::MyTrackWidget* makeRow(Node* parent) {
                       {.size = 56, .color = Theme::background, .bold = true, .align = TextAlign::Center});
     w->trackNameLabel = Widgets::text(bg, "Name", Layout::topLeft(180, 34, 480, 60), "",
                                       {.size = 40, .color = Theme::text, .bold = true});
-    Label* time = Widgets::text(bg, "Time", Layout::topLeft(180, 100, 200, 48), "00:00",
+    Label* time = Widgets::text(bg, "Time", Layout::topLeft(180, 100, 120, 48), "00:00",
                                 {.size = 34, .color = Theme::textDim});
     // An export made with its stems says so beside its length.
-    w->stemsLabel = Widgets::text(bg, "Stems", Layout::topLeft(390, 100, 270, 48), "+ stems",
+    w->stemsLabel = Widgets::text(bg, "Stems", Layout::topLeft(310, 100, 250, 48), "+ stems",
                                   {.size = 34, .color = Theme::textDim});
     w->stemsLabel->node().setActive(false);
     w->timeIndicator = time->node().addComponent<TimeIndicator>();
