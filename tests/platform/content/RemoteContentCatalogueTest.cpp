@@ -190,6 +190,35 @@ TEST_F(CatalogueTest, ACachedPackOpensWithTheServerDown) {
     EXPECT_TRUE(f.data) << f.loadError;
 }
 
+// The cache alone tells which keys are downloaded, asking the server nothing: none before any
+// catalogue was read, the opened one after (also in a later run with the server down), and not
+// a key whose cached file went missing.
+TEST_F(CatalogueTest, TheCacheTellsWhichKeysAreDownloadedWithoutAsking) {
+    pack_.buildPack("other_pack");
+    auto downloaded = [](RemoteContentCatalogue& c) {
+        auto h = c.downloadedKeys({kKey, "other_pack", "no_such_pack"});
+        EXPECT_TRUE(wait(h));
+        EXPECT_TRUE(h.succeeded()) << h.cause();
+        return h.result();
+    };
+    auto c = catalogue();
+    EXPECT_TRUE(downloaded(*c).empty());
+    EXPECT_EQ(server_.requests("catalog.json"), 0);
+    ASSERT_TRUE(open(*c).data);
+    const int asked =
+        server_.requests("catalog.json") + server_.requests(pack_.manifestLocation("other_pack"));
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(downloaded(*c), std::vector<std::string>{kKey});
+    EXPECT_EQ(server_.requests("catalog.json") + server_.requests(pack_.manifestLocation("other_pack")),
+              asked);
+
+    server_.stop();
+    auto later = catalogue();
+    EXPECT_EQ(downloaded(*later), std::vector<std::string>{kKey});
+    fs::remove(dir_ / "cache" / "objects" / objectOf(kLoop));
+    EXPECT_TRUE(downloaded(*later).empty());
+}
+
 TEST_F(CatalogueTest, AnUnknownKeyHasNoLocations) {
     auto c = catalogue();
     auto lookup = c->lookUpLocations("no_such_pack");
