@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -409,6 +410,33 @@ TEST_F(PackChecks, KicksAreTunedToTheRootOrFifthOfTheKey) {
                       *std::min_element(pitches.begin(), pitches.end()),
                   1.04)
             << kit;
+    }
+}
+
+TEST_F(PackChecks, AKitsTunedHitsDoNotDependOnWhatWasAskedFirst) {
+    // Loops tune their kicks by fractions of a cent apart; a kit keeps a tuned hit by the cent,
+    // and whichever of them a thread asked for first, the same samples come out.
+    SoundFontSynth synth{SOUNDFONT};
+    for (const char* kit : {"rumpf", "808"}) {
+        DrumKit a{KITS}, b{KITS};
+        const DrumKit::Voice v = a.voice(kit, "kick");
+        auto hit = [&](DrumKit& k, double tune) {
+            if (v.sampled) return k.sample(v, tune);
+            return k.rendered(v, tune, [&] {
+                SoundFontSynth::Channel c;
+                c.bank = v.bank;
+                c.program = v.preset;
+                c.drums = true;
+                return synth.render({c}, {{0.0, true, 0, v.note, 127}, {4410.0, false, 0, v.note, 0}},
+                                    StereoBuffer::RATE / 2, StereoBuffer::RATE);
+            });
+        };
+        ASSERT_NE(hit(a, 0.2512), nullptr);
+        const StereoBuffer* late = hit(a, 0.2538);
+        const StereoBuffer* first = hit(b, 0.2538);
+        ASSERT_TRUE(late != nullptr && first != nullptr);
+        ASSERT_EQ(late->frames(), first->frames()) << kit;
+        EXPECT_EQ(std::memcmp(late->data(), first->data(), late->frames() * 2 * sizeof(float)), 0) << kit;
     }
 }
 

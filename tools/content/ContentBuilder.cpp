@@ -876,12 +876,14 @@ bool ContentBuilder::run() {
         for (const LoopJob& j : jobs) {
             if (j.pack == p) own.push_back(j);
         }
+        // Decoded once; a round of trim decodes again only the loops it encoded again.
+        PackChecker::Groups decoded(pw.loops.size());
+        for (size_t g = 0; g < pw.loops.size(); ++g) decoded[g].resize(pw.loops[g].size());
+        std::vector<LoopJob> stale = own;
         for (int round = 0;; ++round) {
-            PackChecker::Groups decoded(pw.loops.size());
-            for (size_t g = 0; g < pw.loops.size(); ++g) decoded[g].resize(pw.loops[g].size());
-            ParallelRunner::run(own.size(), threads, [&](size_t i, unsigned) {
+            ParallelRunner::run(stale.size(), threads, [&](size_t i, unsigned) {
                 std::string e;
-                const LoopJob& j = own[i];
+                const LoopJob& j = stale[i];
                 if (!AudioFile::read(loopFile(j), decoded[j.group][j.loop], e))
                     failure.set(loopFile(j).string() + ": does not decode: " + e);
             });
@@ -933,6 +935,7 @@ bool ContentBuilder::run() {
             }
             ++pw.retrims;
             ParallelRunner::run(again.size(), threads, [&](size_t i, unsigned) { encode(again[i]); });
+            stale = again;
             if (failure.failed()) {
                 error_ = failure.text();
                 return false;

@@ -144,6 +144,9 @@ DrumKit::Voice DrumKit::voice(const std::string& kit, const std::string& voice) 
 }
 
 const StereoBuffer* DrumKit::sample(const Voice& v, double tune) {
+    // Kept by the cent: a tune is rounded to it, so whichever tune of a cent comes first on a
+    // thread, the same samples come out.
+    tune = std::round(tune * 100.0) / 100.0;
     const std::string file = v.folder + "/" + v.file;
     char cents[24];
     std::snprintf(cents, sizeof cents, "#%.0f", tune * 100.0);
@@ -173,6 +176,7 @@ const StereoBuffer* DrumKit::sample(const Voice& v, double tune) {
 
 const StereoBuffer* DrumKit::rendered(const Voice& v, double tune,
                                       const std::function<StereoBuffer()>& render) {
+    tune = std::round(tune * 100.0) / 100.0;
     const std::string base =
         "sf:" + std::to_string(v.bank) + ":" + std::to_string(v.preset) + ":" + std::to_string(v.note);
     char cents[24];

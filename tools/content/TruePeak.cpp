@@ -82,6 +82,8 @@ float TruePeak::ofRange(const float* x, size_t frames, size_t from, size_t to, f
     return scan(x, frames, from, to, false, atLeast);
 }
 
+float TruePeak::maxOvershoot() { return interpolator().reach; }
+
 float TruePeak::of(const StereoBuffer& audio, bool periodic) {
     return of(audio.data(), audio.frames(), periodic);
 }

@@ -20,6 +20,9 @@ public:
     // quieter.
     static float ofRange(const float* interleaved, size_t frames, size_t from, size_t to, float atLeast = 0);
     static constexpr size_t REACH = 6;  // frames the interpolator reads on either side
+    // The most a point between samples can rise over the largest of the samples it is made of:
+    // the interpolator's summed tap magnitudes (a little over 1.7).
+    static float maxOvershoot();
 
 private:
     static float scan(const float* x, size_t frames, size_t from, size_t to, bool periodic, float atLeast);
