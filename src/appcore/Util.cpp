@@ -181,7 +181,7 @@ platform::Routine Util::CheckContentUpdateRoutine(std::string remote_url, std::s
     platform::HttpClient http;
     auto req = http.getText(remote_url + platformName + ".update");
     while (!req->isDone()) co_await platform::NextFrame{};
-    if (req->isNetworkError() || req->isHttpError()) co_return;
+    if (!req->outcome()) co_return;
     // The store may have gone while the request ran (end of the run): nothing to mark then.
     ContentUpdateStore* store = ContentUpdateStore::I;
     if (!store) co_return;
@@ -194,7 +194,8 @@ platform::Routine Util::CheckNewVersionAvailabilityRoutine(std::string remote_ur
     platform::HttpClient http;
     auto req = http.getText(remote_url + platformName + ".ver");
     while (!req->isDone()) co_await platform::NextFrame{};
-    if (req->isNetworkError() || req->isHttpError()) co_return;
+    // Only a whole answer is a version: a refused (oversized) body is no answer at all.
+    if (!req->outcome()) co_return;
     std::string body = req->text();
     const auto first = body.find_first_not_of(" \t\r\n\f\v");
     const auto last = body.find_last_not_of(" \t\r\n\f\v");

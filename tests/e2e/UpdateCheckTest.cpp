@@ -30,6 +30,12 @@ struct Case {
 
 class UpdateCheckTest : public ::testing::TestWithParam<Case> {};
 
+// A version file past the cap on text answers (16 MiB): refused, so no answer at all.
+const char* oversizedVersionFile() {
+    static const std::string text = "0.1.1" + std::string(17 << 20, ' ');
+    return text.c_str();
+}
+
 TEST_P(UpdateCheckTest, AtStartUp) {
     const Case c = GetParam();
     TestHttpServer server;
@@ -67,12 +73,13 @@ TEST_P(UpdateCheckTest, AtStartUp) {
     }
 }
 
-// The running version is the build's, 0.1.0.
+// The running version is the build's, 0.1.0. An answer too large to be read stores nothing.
 INSTANTIATE_TEST_SUITE_P(Lists, UpdateCheckTest,
                          ::testing::Values(Case{"0.0.9\r\n0.1.0\r\n", 200, "0.1.1\n", true, true},
                                            Case{"0.1.1\r\n0.1.00\r\n0.1\r\n", 200, "0.1.0 \r\n", false, true},
                                            Case{"", 200, "0.1.0", false, true},
-                                           Case{"0.1.0", 500, "oops", true, false}));
+                                           Case{"0.1.0", 500, "oops", true, false},
+                                           Case{"0.1.0", 200, oversizedVersionFile(), true, false}));
 
 }  // namespace
 }  // namespace vz::test

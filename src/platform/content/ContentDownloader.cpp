@@ -88,7 +88,7 @@ Result<void> ContentDownloader::downloadOne(const Item& item, const std::functio
         failure = Failure::of(server, item.url + " is longer than the manifest's " +
                                           std::to_string(item.file.size) + " bytes; discarded");
     } else if (!r.succeeded()) {
-        failure = transferFailure(r, item.url);
+        failure = r.result(item.url).failure();
     } else if (received != item.file.size) {
         failure =
             Failure::of(server, item.url + " has " + std::to_string(received) + " bytes, the manifest says " +

@@ -78,7 +78,7 @@ struct RemoteContentCatalogue::Shared {
                 return true;
             },
             {}, &cancel);
-        if (!r.succeeded()) return transferFailure(r, url);
+        if (auto done = r.result(url); !done) return done.failure();
         return body;
     }
 

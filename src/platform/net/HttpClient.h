@@ -4,7 +4,7 @@
 //
 //   auto req = http.getText(base + "android.ver");
 //   co_await WaitUntil{[&] { return req->isDone(); }};
-//   if (req->succeeded()) use(req->text()); else if (req->isNetworkError()) ...
+//   if (req->succeeded()) use(req->text()); else if (auto o = req->outcome(); !o) log(o.failure().cause);
 #include <memory>
 #include <string>
 

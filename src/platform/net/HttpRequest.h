@@ -40,10 +40,9 @@ public:
     // The rest is valid once isDone() is true.
     const HttpResponse& response() const { return response_; }
     bool succeeded() const { return isDone() && response_.succeeded(); }
-    bool isNetworkError() const { return isDone() && response_.isNetworkError(); }
-    bool isHttpError() const { return isDone() && response_.isHttpError(); }
+    // Done, or why not (see HttpResponse::result); its cause names the address.
+    Result<void> outcome() const { return response_.result(url_); }
     long statusCode() const { return response_.statusCode; }
-    const std::string& error() const { return response_.error; }
     // Body of a text request (empty unless it succeeded).
     const std::string& text() const { return text_; }
     // Destination of a file download; the file exists only after a successful download.

@@ -18,4 +18,20 @@ const char* toString(HttpOutcome outcome) {
     return "?";
 }
 
+Result<void> HttpResponse::result(const std::string& what) const {
+    const std::string message = what + ": " + toString(outcome) + (error.empty() ? "" : ": " + error);
+    switch (outcome) {
+        case HttpOutcome::Success:
+            return {};
+        case HttpOutcome::Cancelled:
+            return Failure::cancel(message);
+        case HttpOutcome::NetworkError:
+            return Failure::of(Failure::Kind::Network, message);
+        case HttpOutcome::HttpError:
+        case HttpOutcome::SinkError:
+            break;
+    }
+    return Failure::of(Failure::Kind::Server, message);
+}
+
 }  // namespace vz::platform

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Result.h"
+
 namespace vz::platform {
 
 enum class HttpOutcome {
@@ -24,6 +26,10 @@ struct HttpResponse {
     bool isHttpError() const { return outcome == HttpOutcome::HttpError; }
     // Any answer from the server, even an error status: the server is reachable.
     bool gotResponse() const { return statusCode != 0; }
+    // How the transfer of `what` (its address, usually) ended, as a Result: no answer is a
+    // Network failure, an answer that is not the body asked for (an error status, a body the
+    // receiver refused) a Server one, a stopped transfer a cancellation.
+    Result<void> result(const std::string& what) const;
 };
 
 const char* toString(HttpOutcome outcome);

@@ -65,8 +65,8 @@ void StreamingAudioPlayer::update() {
     if (request_->succeeded())
         clip_->finishInput();
     else if (!clip_->isCancelled()) {
-        const std::string why =
-            request_->error().empty() ? "HTTP " + std::to_string(request_->statusCode()) : request_->error();
+        const std::string& error = request_->response().error;
+        const std::string why = error.empty() ? "HTTP " + std::to_string(request_->statusCode()) : error;
         clip_->failInput(why);
         Log::warning("preview stream " + url_ + " failed: " + why);
     }
@@ -81,7 +81,7 @@ bool StreamingAudioPlayer::hasFailed() const {
 
 std::string StreamingAudioPlayer::error() const {
     if (clip_ && clip_->hasFailed()) return clip_->error();
-    if (request_ && request_->isDone() && !request_->succeeded()) return request_->error();
+    if (request_ && request_->isDone() && !request_->succeeded()) return request_->response().error;
     return {};
 }
 

@@ -161,13 +161,22 @@ TEST_F(HttpClientTest, TextOutcomesCarryTheRightFlags) {
     for (const Case& c : cases) {
         auto r = http_.getText(c.url);
         wait(*r);
-        EXPECT_EQ(r->response().outcome, c.outcome) << c.url << ": " << r->error();
+        EXPECT_EQ(r->response().outcome, c.outcome) << c.url << ": " << r->response().error;
         EXPECT_EQ(r->statusCode(), c.status) << c.url;
         EXPECT_EQ(r->text(), c.text) << c.url;
         EXPECT_EQ(r->succeeded(), c.outcome == HttpOutcome::Success);
-        EXPECT_EQ(r->isNetworkError(), c.outcome == HttpOutcome::NetworkError) << c.url;
-        EXPECT_EQ(r->isHttpError(), c.outcome == HttpOutcome::HttpError) << c.url;
-        EXPECT_EQ(r->error().empty(), c.outcome == HttpOutcome::Success) << c.url;
+        EXPECT_EQ(r->response().error.empty(), c.outcome == HttpOutcome::Success) << c.url;
+        // As a Result: no answer is a network failure, an answer that is not the body a server
+        // one; the cause names the address.
+        const auto outcome = r->outcome();
+        ASSERT_EQ(outcome.ok(), c.outcome == HttpOutcome::Success) << c.url;
+        if (!outcome) {
+            EXPECT_EQ(outcome.failure().kind,
+                      c.outcome == HttpOutcome::NetworkError ? Failure::Kind::Network : Failure::Kind::Server)
+                << c.url;
+            EXPECT_FALSE(outcome.failure().cancelled);
+            EXPECT_EQ(outcome.failure().cause.rfind(c.url + ": ", 0), 0u) << outcome.failure().cause;
+        }
     }
 }
 
@@ -179,7 +188,7 @@ TEST_F(HttpClientTest, TextLargerThanTheCapIsRefused) {
     wait(*r);
     EXPECT_EQ(r->response().outcome, HttpOutcome::SinkError);
     EXPECT_TRUE(r->text().empty());
-    EXPECT_NE(r->error().find("larger than 4096"), std::string::npos) << r->error();
+    EXPECT_NE(r->response().error.find("larger than 4096"), std::string::npos) << r->response().error;
 }
 
 TEST_F(HttpClientTest, DownloadReportsProgressAndWritesTheWholeFile) {
@@ -193,7 +202,7 @@ TEST_F(HttpClientTest, DownloadReportsProgressAndWritesTheWholeFile) {
         last = p;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(r->succeeded()) << r->error();
+    ASSERT_TRUE(r->succeeded()) << r->response().error;
     EXPECT_TRUE(monotonic);
     EXPECT_EQ(r->progress(), 1.0f);
     EXPECT_EQ(r->bytesTotal(), static_cast<int64_t>(big_.size()));
@@ -214,7 +223,7 @@ TEST_F(HttpClientTest, FailedDownloadsLeaveNoFileAndKeepAnOlderOne) {
     }
     auto fresh = http_.downloadToFile(server_.url("cut.bin"), (dir_ / "fresh.bin").string());
     wait(*fresh);
-    EXPECT_TRUE(fresh->isNetworkError());
+    EXPECT_TRUE(fresh->response().isNetworkError());
     EXPECT_FALSE(fs::exists(dir_ / "fresh.bin"));
     // Unwritable destination: a receiver error, not a network error.
     auto nowhere = http_.downloadToFile(server_.url("hello.txt"), (dir_ / "no" / "such" / "dir").string());
@@ -233,6 +242,8 @@ TEST_F(HttpClientTest, CancelStopsADownloadPromptlyAndRemovesThePart) {
     wait(*r);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     EXPECT_EQ(r->response().outcome, HttpOutcome::Cancelled);
+    ASSERT_FALSE(r->outcome());
+    EXPECT_TRUE(r->outcome().failure().cancelled);
     EXPECT_FALSE(fs::exists(dest));
     EXPECT_FALSE(fs::exists(dest.string() + ".part"));
     // Dropping a running handle cancels it too (and must not hang).
@@ -255,7 +266,7 @@ TEST_F(HttpClientTest, ATransferBelowTheMinimumRateEndsWithinTheWindow) {
         wait(*r);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_LT(took, o.rateWindowSec + 6.0) << path;
-        EXPECT_TRUE(r->isNetworkError()) << path << ": " << r->error();
+        EXPECT_TRUE(r->response().isNetworkError()) << path << ": " << r->response().error;
         EXPECT_EQ(r->statusCode(), 200) << path;
     }
     // The defaults: 2 KB/s over 30 s, and a whole-transfer limit that grows with the size.
@@ -283,7 +294,7 @@ TEST_F(HttpClientTest, ATransferOfUnknownSizeEndsAtItsCapHoweverSteadilyItComes)
     auto r = capped.getText(server_.url("steady.json"));
     wait(*r);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_TRUE(r->isNetworkError()) << r->error();
+    EXPECT_TRUE(r->response().isNetworkError()) << r->response().error;
     EXPECT_LT(took, 15.0) << "the trickle was read on past the cap";
     EXPECT_GE(took, 1.5);
 }
@@ -305,7 +316,7 @@ TEST_F(HttpClientTest, StreamHandsEveryByteInOrderAndCanBeStopped) {
         return true;
     });
     wait(*r);
-    ASSERT_TRUE(r->succeeded()) << r->error();
+    ASSERT_TRUE(r->succeeded()) << r->response().error;
     EXPECT_EQ(got, big_);
     EXPECT_GT(calls, 1);
 
@@ -322,7 +333,7 @@ TEST_F(HttpClientTest, StreamHandsEveryByteInOrderAndCanBeStopped) {
     bool called = false;
     auto missing = http_.stream(server_.url("error/404"), [&](const char*, size_t) { return called = true; });
     wait(*missing);
-    EXPECT_TRUE(missing->isHttpError());
+    EXPECT_TRUE(missing->response().isHttpError());
     EXPECT_FALSE(called);
 }
 
@@ -334,7 +345,7 @@ TEST_F(HttpClientTest, ReachabilityTellsAnsweringServersFromDeadOnes) {
     EXPECT_TRUE(up->response().gotResponse());
     EXPECT_EQ(up->statusCode(), 404);
     EXPECT_FALSE(down->response().gotResponse());
-    EXPECT_TRUE(down->isNetworkError());
+    EXPECT_TRUE(down->response().isNetworkError());
 }
 
 TEST_F(HttpClientTest, ARestartedServerIsReachedAgain) {
@@ -342,7 +353,7 @@ TEST_F(HttpClientTest, ARestartedServerIsReachedAgain) {
     server_.stop();
     auto failed = http_.getText(url);
     wait(*failed);
-    EXPECT_TRUE(failed->isNetworkError());
+    EXPECT_TRUE(failed->response().isNetworkError());
     ASSERT_TRUE(server_.start());
     auto ok = http_.getText(url);
     wait(*ok);
@@ -388,7 +399,7 @@ TEST(HttpsTest, AnUntrustedCertificateIsRefused) {
     HttpClient http;
     auto r = http.getText(tls.url("hello.txt", "https"));
     ASSERT_TRUE(waitFor([&] { return r->isDone(); }));
-    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_TRUE(r->response().isNetworkError());
     EXPECT_TRUE(r->text().empty());
     EXPECT_EQ(r->statusCode(), 0);
     tls.stop();
