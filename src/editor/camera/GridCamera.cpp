@@ -33,6 +33,7 @@ void GridCamera::computeCameraLimits() {
     ColumnHeader* probe = grid_.columnHeaderTemplate.instantiate({0, 0, 0}, nullptr);
     const float h = probe->backgroundHeight();
     headerDeltaY = h;
+    headerHeight_ = h;
     probe->node().destroy();
     Node* cam = grid_.mcTransform;
     if (!cam) {
@@ -70,7 +71,7 @@ Rect GridCamera::visibleWorldRect() const {
     const Vec2 hi = cam->screenToWorld({static_cast<float>(RenderSystem::screenWidth()), 0});
     const float x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x);
     const float y0 = grid_.bottomRectUI ? bottom.yMax() : grid_.gridBL_pos.y;
-    const float y1 = grid_.topButtonsUI ? top.yMin() - headerDeltaY : grid_.gridTR_pos.y;
+    const float y1 = grid_.topButtonsUI ? top.yMin() - headerHeight_ : grid_.gridTR_pos.y;
     return {x0, y0, x1 - x0, std::max(0.f, y1 - y0)};
 }
 

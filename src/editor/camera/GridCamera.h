@@ -50,6 +50,7 @@ private:
 
     TrackList& grid_;
     float leftMarginCanvas_ = 0;
+    float headerHeight_ = 0;  // a column header's full height (headerDeltaY changes later)
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList
