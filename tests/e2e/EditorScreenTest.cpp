@@ -71,6 +71,28 @@ TEST_F(EditorScreenTest, SwipeUpAndDownMoveTheViewAndTheScrollUpButtonFollows) {
     EXPECT_NEAR(cameraNode().worldPosition().y, top, 1e-3);
 }
 
+// A swipe up or down glides to other rows and leaves the play position where it was, also where
+// the view cannot centre on it (near the start); it was moved to the screen's middle.
+TEST_F(EditorScreenTest, ASwipeUpOrDownLeavesThePlayPositionWhereItWas) {
+    const float h = static_cast<float>(RenderSystem::screenHeight());
+    for (const int col : {0, 2}) {
+        SCOPED_TRACE(col);
+        TrackList::I->seekToCol(col);
+        app->frames(2);
+        const float marker = TrackList::I->iTransform->worldPosition().x;
+        ASSERT_LT(marker, cameraNode().worldPosition().x - 0.5f);  // left of the screen's middle
+        const float time = TrackList::I->indicatorTimePos;
+        for (const float dy : {-0.3f * h, 0.3f * h}) {
+            flick({0, dy});
+            EXPECT_TRUE(editor().swipes().cameraIsMoving());
+            app->frames(30);
+            EXPECT_FALSE(editor().swipes().cameraIsMoving());
+            EXPECT_EQ(TrackList::I->iTransform->worldPosition().x, marker);
+            EXPECT_FLOAT_EQ(TrackList::I->indicatorTimePos, time);
+        }
+    }
+}
+
 TEST_F(EditorScreenTest, ASideSwipeGlidesAlongTheGridAndMovesThePlayPositionWithIt) {
     const Vec3 start = cameraNode().worldPosition();
     const float s = TrackList::I->mainCamera->orthographicSize;

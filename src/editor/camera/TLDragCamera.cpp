@@ -83,7 +83,10 @@ void TLDragCamera::lateUpdate() {
         }
         marker->setWorldPosition(grid->getIndicatorClampedPosition(m));
         grid->recalculateTimeFromIndicatorPosition();
-    } else if (auto* editor = vz::comp::TrackListEditorMB::I; editor && editor->swipes().cameraIsMoving()) {
+    } else if (auto* editor = vz::comp::TrackListEditorMB::I;
+               editor && editor->swipes().cameraIsMovingSideways()) {
+        // A side swipe glides on and the play position with it; a swipe up or down (the view's x
+        // stays) leaves the play position alone, also where it is not the screen's middle.
         Vec3 m = marker->worldPosition();
         m.x = camX;
         marker->setWorldPosition(m);

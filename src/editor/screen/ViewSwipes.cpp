@@ -44,6 +44,7 @@ void ViewSwipes::onSwipe(Finger& f, int direction) {
 }
 
 Tween ViewSwipes::moveCamera(bool horizontal, float to, float seconds, Ease ease, bool completes) {
+    sideways_ = horizontal;
     NodeRef ref(&editor_.node());
     Tween t = Tweens::to<float>(
                   [ref, horizontal] {

@@ -43,6 +43,9 @@ public:
     void nullifyCameraTweender() { cameraTweener = {}; }
     // A camera move exists and is playing.
     bool cameraIsMoving() const { return cameraTweener.isPlaying(); }
+    // The running move goes along the grid (a side swipe): the play position rides with it. A
+    // move up or down leaves the play position where it is.
+    bool cameraIsMovingSideways() const { return cameraIsMoving() && sideways_; }
 
 private:
     // Kills a running move and starts one of the camera's y (or x) to `to`.
@@ -50,6 +53,7 @@ private:
     bool viewWithinLimits() const;
 
     TrackListEditorMB& editor_;
+    bool sideways_ = false;  // the last move made went along the grid
 };
 
 }  // namespace vz::comp
