@@ -4,6 +4,8 @@
 // in the top bar included. A finger drags
 // the view slowly back and forth, so the visible cells change from frame to frame. Prints
 //   bench full-grid-frame: X ms      median over 600 frames (target 8 ms on one core)
+// VZ_BENCH_PNG=FILE saves the frame halfway through, to compare the drawing before and after a
+// change pixel by pixel.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -161,6 +163,7 @@ int main() {
     for (int i = 0; i < 600; ++i) {
         const auto t0 = Clock::now();
         step(60 + i);
+        if (i == 300 && std::getenv("VZ_BENCH_PNG")) engine.savePng(std::getenv("VZ_BENCH_PNG"));
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         drawnCells = std::max(drawnCells, grid->dashGridRenderer->lastDrawnCells());
         drawnItems = std::max(drawnItems, RenderSystem::lastWorldDrawCount());

@@ -4,10 +4,13 @@
 //   bench mytracks-scroll-frame: X ms        mean frame while scrolling (target 4 ms)
 //   bench mytracks-scroll-worst-frame: X ms
 //   bench mytracks-track-start: X ms         median, open to the first block decoded (target 100 ms)
+// VZ_BENCH_PNG=FILE saves a frame a third of the way down, to compare the drawing before and
+// after a change pixel by pixel.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,6 +122,8 @@ int main() {
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         total += ms;
         worst = std::max(worst, ms);
+        if (i == steps / 3 && std::getenv("VZ_BENCH_PNG"))
+            Engine::instance().savePng(std::getenv("VZ_BENCH_PNG"));
     }
     std::printf("bench mytracks-scroll-frame: %.3f ms\n", total / (2 * steps));
     std::printf("bench mytracks-scroll-worst-frame: %.3f ms\n", worst);

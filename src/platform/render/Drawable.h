@@ -23,6 +23,7 @@ struct DrawContext {
 
 class Drawable : public Component {
 public:
+    Drawable() { drawable_ = true; }
     Color color{1, 1, 1, 1};
     virtual void draw(Renderer& r, const DrawContext& ctx) = 0;
     // World bounds for culling; world drawables override it.

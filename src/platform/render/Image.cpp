@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +40,21 @@ std::shared_ptr<Image> fromSurface(SDL_Surface* s) {
 }  // namespace
 
 Image::Image(int width, int height, std::vector<uint8_t> rgba)
-    : w_(width), h_(height), id_(g_nextId.fetch_add(1, std::memory_order_relaxed)), rgba_(std::move(rgba)) {}
+    : w_(width), h_(height), id_(g_nextId.fetch_add(1, std::memory_order_relaxed)), rgba_(std::move(rgba)) {
+    // The longest run of rows with every pixel opaque.
+    const size_t rowBytes = static_cast<size_t>(std::max(0, w_)) * 4;
+    int runStart = 0;
+    for (int y = 0; y <= h_; ++y) {
+        bool rowOpaque = y < h_ && rgba_.size() >= rowBytes * static_cast<size_t>(y + 1);
+        for (size_t i = 3; rowOpaque && i < rowBytes; i += 4) rowOpaque = rgba_[rowBytes * y + i] == 255;
+        if (rowOpaque) continue;
+        if (y - runStart > opaqueBottom_ - opaqueTop_) {
+            opaqueTop_ = runStart;
+            opaqueBottom_ = y;
+        }
+        runStart = y + 1;
+    }
+}
 
 Image::~Image() {
     std::lock_guard<std::mutex> lock(g_texMutex);
@@ -116,7 +131,11 @@ SDL_Texture* Image::texture(SDL_Renderer* renderer) {
     if (tex_ && owner_ == renderer) return tex_;
     if (tex_) SDL_DestroyTexture(tex_);
     owner_ = renderer;
-    tex_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w_, h_);
+    // A wholly opaque image is kept in the output's own layout, so that its unblended copies
+    // are plain row copies; the others keep the layout they are blended from.
+    const bool opaque = opaqueTop_ == 0 && opaqueBottom_ == h_;
+    const Uint32 format = opaque ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_ABGR8888;
+    tex_ = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, w_, h_);
     {
         std::lock_guard<std::mutex> lock(g_texMutex);
         if (tex_)
@@ -125,7 +144,14 @@ SDL_Texture* Image::texture(SDL_Renderer* renderer) {
             withTexture().erase(this);
     }
     if (!tex_) return nullptr;
-    SDL_UpdateTexture(tex_, nullptr, rgba_.data(), w_ * 4);
+    if (opaque) {
+        std::vector<uint8_t> argb(rgba_.size());
+        SDL_ConvertPixels(w_, h_, SDL_PIXELFORMAT_ABGR8888, rgba_.data(), w_ * 4, format, argb.data(),
+                          w_ * 4);
+        SDL_UpdateTexture(tex_, nullptr, argb.data(), w_ * 4);
+    } else {
+        SDL_UpdateTexture(tex_, nullptr, rgba_.data(), w_ * 4);
+    }
     SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex_, SDL_ScaleModeLinear);
     return tex_;

@@ -34,6 +34,9 @@ public:
     // Unique for the whole run (an address may be reused by a later image).
     uint64_t id() const { return id_; }
     const std::vector<uint8_t>& pixels() const { return rgba_; }
+    // The longest run of rows whose every pixel is opaque: [opaqueTop, opaqueBottom).
+    int opaqueTop() const { return opaqueTop_; }
+    int opaqueBottom() const { return opaqueBottom_; }
     // Texture for `renderer`, created on first use. Main thread only.
     SDL_Texture* texture(SDL_Renderer* renderer);
     // Drops (without destroying) every texture made for `renderer`: it is going away and takes
@@ -44,6 +47,7 @@ private:
     int w_, h_;
     uint64_t id_;
     std::vector<uint8_t> rgba_;
+    int opaqueTop_ = 0, opaqueBottom_ = 0;
     SDL_Texture* tex_ = nullptr;
     SDL_Renderer* owner_ = nullptr;
 };

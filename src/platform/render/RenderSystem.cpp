@@ -27,11 +27,12 @@ struct WorldItem {
 void collectWorld(Node& n, std::vector<WorldItem>& out, const Rect& view, float camZ, float farClip,
                   size_t& seq) {
     if (!n.activeInHierarchy() || n.ui) return;
-    const float depth = n.worldPosition().z - camZ;
-    const bool visibleDepth = depth <= farClip;
+    int visibleDepth = -1;  // worked out for the first drawable of the node
     for (auto& c : n.components()) {
-        auto* d = dynamic_cast<Drawable*>(c.get());
-        if (!d || !d->isActiveAndEnabled() || !visibleDepth) continue;
+        if (!c->drawable() || !c->enabledAndAwake()) continue;
+        if (visibleDepth < 0) visibleDepth = n.worldPosition().z - camZ <= farClip ? 1 : 0;
+        if (!visibleDepth) break;
+        auto* d = static_cast<Drawable*>(c.get());
         if (!d->worldBounds().overlaps(view)) continue;
         out.push_back({d, Layers::indexOf(n.layer), n.order, seq++});
     }
@@ -41,10 +42,8 @@ void collectWorld(Node& n, std::vector<WorldItem>& out, const Rect& view, float 
 void drawUI(Node& n, Renderer& r, const DrawContext& ctx) {
     if (!n.activeInHierarchy() || n.worldAlpha() <= 0) return;
     if (n.ui) {
-        for (auto& c : n.components()) {
-            auto* d = dynamic_cast<Drawable*>(c.get());
-            if (d && d->isActiveAndEnabled()) d->draw(r, ctx);
-        }
+        for (auto& c : n.components())
+            if (c->drawable() && c->enabledAndAwake()) static_cast<Drawable*>(c.get())->draw(r, ctx);
     }
     const bool clip = n.ui && n.getComponent<UIClip>() != nullptr;
     if (clip) r.pushClip(ctx.canvasToScreen(n.worldRect()));
@@ -59,8 +58,8 @@ Node* hitUI(Node& n, Vec2 canvas) {
         if (Node* h = hitUI(*n.child(i), canvas)) return h;
     if (!n.ui) return nullptr;
     for (auto& c : n.components()) {
-        auto* d = dynamic_cast<Drawable*>(c.get());
-        if (d && d->isActiveAndEnabled() && d->raycastTarget && n.worldRect().contains(canvas)) return &n;
+        if (!c->drawable() || !c->enabledAndAwake()) continue;
+        if (static_cast<Drawable*>(c.get())->raycastTarget && n.worldRect().contains(canvas)) return &n;
     }
     return nullptr;
 }

@@ -20,6 +20,10 @@ SDL_Color toSdl(Color c) {
     return {q(c.r), q(c.g), q(c.b), q(c.a)};
 }
 SDL_FRect toF(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+SDL_Rect sdlClip(const Rect& r) {
+    return {static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+            static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
+}
 
 std::vector<std::string> splitLines(const std::string& s) {
     std::vector<std::string> out;
@@ -185,15 +189,75 @@ void Renderer::fillRounded(const Rect& px, float radius, SDL_Color s, SDL_Textur
     v.push_back({centre, s, uv(centre)});
     for (const auto& p : inner) v.push_back({p, s, uv(p)});
     for (const auto& p : outer) v.push_back({p, clear, uv(p)});
-    std::vector<int> idx;
-    idx.reserve(static_cast<size_t>(n) * 9);
+    std::vector<int> fan, ring;
+    fan.reserve(static_cast<size_t>(n) * 3);
+    ring.reserve(static_cast<size_t>(n) * 6);
     for (int i = 0; i < n; ++i) {
         const int a = 1 + i, b = 1 + (i + 1) % n;  // inner
         const int oa = a + n, ob = b + n;          // outer
-        idx.insert(idx.end(), {0, a, b, a, oa, ob, a, ob, b});
+        fan.insert(fan.end(), {0, a, b});
+        ring.insert(ring.end(), {a, oa, ob, a, ob, b});
     }
-    SDL_RenderGeometry(sdl_, tex, v.data(), static_cast<int>(v.size()), idx.data(),
-                       static_cast<int>(idx.size()));
+    const int nv = static_cast<int>(v.size());
+    if (tex || s.a != 255 || !splitFills_) {
+        std::vector<int> idx;
+        idx.reserve(fan.size() + ring.size());
+        for (int i = 0; i < n; ++i) {
+            idx.insert(idx.end(), fan.begin() + 3 * i, fan.begin() + 3 * i + 3);
+            idx.insert(idx.end(), ring.begin() + 6 * i, ring.begin() + 6 * i + 6);
+        }
+        SDL_RenderGeometry(sdl_, tex, v.data(), nv, idx.data(), static_cast<int>(idx.size()));
+        return;
+    }
+    // Opaque and plain: the same pixels, drawn faster. The software renderer blends each
+    // triangle through a scratch surface the size of its bounds, and a fan from the centre
+    // spans the whole shape many times over. Written unblended, the fan's pixels come out the
+    // same (its colour is opaque); the middle, well inside the shape, is one plain fill, and the
+    // fan is drawn only in the bands around it. Only the ring of the arcs is blended.
+    const SDL_Rect box{static_cast<int>(std::floor(px.x)) - 2, static_cast<int>(std::floor(px.y)) - 2,
+                       static_cast<int>(std::ceil(px.x + px.w)) - static_cast<int>(std::floor(px.x)) + 4,
+                       static_cast<int>(std::ceil(px.y + px.h)) - static_cast<int>(std::floor(px.y)) + 4};
+    const int x0 = static_cast<int>(std::ceil(px.x + radius)) + 2;
+    const int x1 = static_cast<int>(std::floor(px.x + px.w - radius)) - 2;
+    const int y0 = static_cast<int>(std::ceil(px.y)) + 2;
+    const int y1 = static_cast<int>(std::floor(px.y + px.h)) - 2;
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    if (x1 > x0 && y1 > y0) {
+        SDL_SetRenderDrawColor(sdl_, s.r, s.g, s.b, s.a);
+        const SDL_Rect body{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRect(sdl_, &body);
+        const SDL_Rect bands[4] = {{box.x, box.y, box.w, y0 - box.y},
+                                   {box.x, y1, box.w, box.y + box.h - y1},
+                                   {box.x, y0, x0 - box.x, y1 - y0},
+                                   {x1, y0, box.x + box.w - x1, y1 - y0}};
+        for (const SDL_Rect& band : bands)
+            if (clipWithin(band))
+                SDL_RenderGeometry(sdl_, nullptr, v.data(), nv, fan.data(), static_cast<int>(fan.size()));
+        applyClip();
+    } else {
+        SDL_RenderGeometry(sdl_, nullptr, v.data(), nv, fan.data(), static_cast<int>(fan.size()));
+    }
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(sdl_, nullptr, v.data(), nv, ring.data(), static_cast<int>(ring.size()));
+}
+
+bool Renderer::clipWithin(const SDL_Rect& band) {
+    SDL_Rect c{0, 0, w_, h_};
+    if (!clips_.empty()) c = sdlClip(clips_.back());
+    SDL_Rect r;
+    // An empty clip would switch clipping off: nothing of the band shows, so nothing is drawn.
+    if (!SDL_IntersectRect(&band, &c, &r)) return false;
+    SDL_RenderSetClipRect(sdl_, &r);
+    return true;
+}
+
+void Renderer::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    const SDL_Rect c = sdlClip(clips_.back());
+    SDL_RenderSetClipRect(sdl_, &c);
 }
 
 void Renderer::drawRoundedImage(Image& img, const Rect& px, float radius, Color tint) {
@@ -243,10 +307,30 @@ void Renderer::drawImage(Image& img, const Rect& px, Color tint, float rotationD
     SDL_SetTextureAlphaMod(tex, s.a);
     if (!b.any()) {
         SDL_FRect dst = toF(px);
-        if (rotationDeg != 0)
+        if (rotationDeg != 0) {
             SDL_RenderCopyExF(sdl_, tex, nullptr, &dst, -rotationDeg, nullptr, SDL_FLIP_NONE);
-        else
+            return;
+        }
+        // Copied one to one at a whole pixel, the opaque rows look the same unblended, and the
+        // software renderer copies them as rows instead of blending pixel by pixel.
+        const int top = img.opaqueTop(), bottom = img.opaqueBottom();
+        if (s.a != 255 || bottom - top < 2 || px.w != static_cast<float>(img.width()) ||
+            px.h != static_cast<float>(img.height()) || px.x != std::floor(px.x) ||
+            px.y != std::floor(px.y)) {
             SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
+            return;
+        }
+        const int w = img.width(), h = img.height();
+        const int x = static_cast<int>(px.x), y = static_cast<int>(px.y);
+        const SDL_Rect parts[3] = {{0, 0, w, top}, {0, top, w, bottom - top}, {0, bottom, w, h - bottom}};
+        for (int i = 0; i < 3; ++i) {
+            const SDL_Rect& src = parts[i];
+            if (src.h <= 0) continue;
+            const SDL_Rect to{x, y + src.y, w, src.h};
+            if (i == 1) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(sdl_, tex, &src, &to);
+            if (i == 1) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        }
         return;
     }
     // Nine slices: source borders in image pixels, destination borders scaled by `bs`.
@@ -294,6 +378,32 @@ Renderer::TextTex* Renderer::textTexture(const std::string& line, int sizePx, bo
     t.tex = SDL_CreateTextureFromSurface(sdl_, surf);
     t.w = surf->w;
     t.h = surf->h;
+    // Only the part holding ink is copied: blending a clear pixel changes nothing, and most of
+    // a line's box (above and below the letters, between them) is clear.
+    if (surf->format->BytesPerPixel == 4 && surf->format->Amask && SDL_LockSurface(surf) == 0) {
+        int x0 = surf->w, y0 = surf->h, x1 = 0, y1 = 0;
+        for (int y = 0; y < surf->h; ++y) {
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surf->pixels) + y * surf->pitch);
+            for (int x = 0; x < surf->w; ++x)
+                if (row[x] & surf->format->Amask) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x + 1);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y + 1);
+                }
+        }
+        SDL_UnlockSurface(surf);
+        if (x1 > x0) {
+            t.inkX = x0;
+            t.inkY = y0;
+            t.inkW = x1 - x0;
+            t.inkH = y1 - y0;
+        }
+    } else {
+        t.inkW = t.w;
+        t.inkH = t.h;
+    }
     t.lastUsed = frame_;
     SDL_FreeSurface(surf);
     if (!t.tex) return nullptr;
@@ -343,8 +453,13 @@ void Renderer::drawText(const std::string& text, const Rect& px, float sizePx, C
             if (align == TextAlign::Right) x = px.x + px.w - static_cast<float>(t->w);
             SDL_SetTextureColorMod(t->tex, s.r, s.g, s.b);
             SDL_SetTextureAlphaMod(t->tex, s.a);
-            SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(t->w), static_cast<float>(t->h)};
-            SDL_RenderCopyF(sdl_, t->tex, nullptr, &dst);
+            if (t->inkW > 0) {
+                const SDL_Rect ink{t->inkX, t->inkY, t->inkW, t->inkH};
+                const SDL_FRect dst{std::round(x) + static_cast<float>(t->inkX),
+                                    std::round(y) + static_cast<float>(t->inkY), static_cast<float>(t->inkW),
+                                    static_cast<float>(t->inkH)};
+                SDL_RenderCopyF(sdl_, t->tex, &ink, &dst);
+            }
         }
         y += skip;
     }
@@ -363,9 +478,7 @@ void Renderer::pushClip(const Rect& px) {
         r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
     }
     clips_.push_back(r);
-    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
-               static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
-    SDL_RenderSetClipRect(sdl_, &c);
+    applyClip();
 }
 
 void Renderer::popClip() {
@@ -374,14 +487,7 @@ void Renderer::popClip() {
         return;
     }
     if (!clips_.empty()) clips_.pop_back();
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        return;
-    }
-    const Rect& r = clips_.back();
-    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
-               static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
-    SDL_RenderSetClipRect(sdl_, &c);
+    applyClip();
 }
 
 void Renderer::endFrame() {

@@ -12,6 +12,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Color;
+struct SDL_Rect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace vz::platform {
@@ -73,6 +74,10 @@ public:
     void record(DrawList* list) { recording_ = list; }
     bool recording() const { return recording_ != nullptr; }
 
+    // Opaque plain rounded rectangles are drawn in parts that give the same pixels faster; off,
+    // as one mesh (to compare the two).
+    void setSplitFills(bool on) { splitFills_ = on; }
+
     // Regular and bold font files; set once by the app (assets/fonts).
     static void setFontFiles(const std::string& regular, const std::string& bold);
     // Number of cached text textures (for tests and the bench).
@@ -83,10 +88,15 @@ public:
 private:
     // A rounded rectangle with a feathered edge, of colour `s`, textured when `tex` is given.
     void fillRounded(const Rect& px, float radius, SDL_Color s, SDL_Texture* tex);
+    // Clips to `band` within the current clip; false when nothing of it shows.
+    bool clipWithin(const SDL_Rect& band);
+    // Sets the SDL clip back to the top of the clip stack (none when it is empty).
+    void applyClip();
     TTF_Font* font(int sizePx, bool bold);
     struct TextTex {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
+        int inkX = 0, inkY = 0, inkW = 0, inkH = 0;  // the part of the texture that is not clear
         uint64_t lastUsed = 0;
     };
     TextTex* textTexture(const std::string& line, int sizePx, bool bold);
@@ -99,6 +109,7 @@ private:
     std::list<Rect> clips_;
     uint64_t frame_ = 0;
     DrawList* recording_ = nullptr;
+    bool splitFills_ = true;
 };
 
 }  // namespace vz::platform

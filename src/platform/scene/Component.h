@@ -28,6 +28,10 @@ public:
     void setEnabled(bool enabled);
     // Enabled, awake and on a node that is active in the hierarchy and not destroyed.
     bool isActiveAndEnabled() const;
+    // Enabled and awake: isActiveAndEnabled() for a walk that already knows its node is active.
+    bool enabledAndAwake() const { return enabled_ && awoken_; }
+    // A Drawable (the render pass asks this of every component instead of casting each).
+    bool drawable() const { return drawable_; }
 
     RoutineId startRoutine(Routine routine);
     void stopRoutine(RoutineId id);
@@ -37,8 +41,9 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // Left as they are, the passes stop calling them after the first time.
+    virtual void update() { noUpdate_ = true; }
+    virtual void lateUpdate() { noLateUpdate_ = true; }
     virtual void onDestroy() {}
 
 protected:
@@ -46,6 +51,7 @@ protected:
     void whileEnabled(Connection c) { whileEnabled_.push_back(std::move(c)); }
     // Keeps a handler connected until this component is destroyed (after its onDestroy).
     void whileAlive(Connection c) { whileAlive_.push_back(std::move(c)); }
+    bool drawable_ = false;
 
 private:
     friend class Node;
@@ -54,7 +60,8 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enableCalled_ = false;  // onEnable ran without a matching onDisable yet
+    bool enableCalled_ = false;                     // onEnable ran without a matching onDisable yet
+    bool noUpdate_ = false, noLateUpdate_ = false;  // update / lateUpdate not overridden
     std::vector<Connection> whileEnabled_, whileAlive_;
 
     // onDisable, then the handlers kept while enabled go; onDestroy, then those kept for life.

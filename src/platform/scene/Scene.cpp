@@ -7,13 +7,6 @@ namespace vz::platform {
 namespace {
 Vec2 g_canvas{1080, 1920};
 
-void collect(Node& n, std::vector<Component*>& out) {
-    if (!n.activeInHierarchy()) return;
-    for (auto& c : n.components())
-        if (c->isActiveAndEnabled()) out.push_back(c.get());
-    for (size_t i = 0; i < n.childCount(); ++i) collect(*n.child(i), out);
-}
-
 void visit(Node& n, const std::function<void(Node&)>& fn) {
     if (!n.activeInHierarchy()) return;
     fn(n);
@@ -40,15 +33,25 @@ Node* Scene::byId(uint64_t id) {
     return it == r.end() ? nullptr : it->second;
 }
 
-std::vector<Component*> Scene::snapshot() {
+// Components that have something to do in the pass: a start still to come, or an update (or a
+// late update) of their own.
+void Scene::collect(Node& n, std::vector<Component*>& out, bool late) {
+    if (!n.activeInHierarchy()) return;
+    for (auto& c : n.components())
+        if (c->enabledAndAwake() && (!c->started_ || !(late ? c->noLateUpdate_ : c->noUpdate_)))
+            out.push_back(c.get());
+    for (size_t i = 0; i < n.childCount(); ++i) collect(*n.child(i), out, late);
+}
+
+std::vector<Component*> Scene::snapshot(bool late) {
     std::vector<Component*> out;
     auto& roots = mutableRoots();
-    for (size_t i = 0; i < roots.size(); ++i) collect(*roots[i], out);
+    for (size_t i = 0; i < roots.size(); ++i) collect(*roots[i], out, late);
     return out;
 }
 
 void Scene::updatePass() {
-    auto comps = snapshot();
+    auto comps = snapshot(false);
     // Pointers stay valid: destruction only happens in flushDestroyed.
     for (Component* c : comps) {
         if (!c->started_ && c->isActiveAndEnabled()) {
@@ -57,12 +60,12 @@ void Scene::updatePass() {
         }
     }
     for (Component* c : comps)
-        if (c->started_ && c->isActiveAndEnabled()) c->update();
+        if (c->started_ && !c->noUpdate_ && c->isActiveAndEnabled()) c->update();
 }
 
 void Scene::lateUpdatePass() {
-    for (Component* c : snapshot())
-        if (c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+    for (Component* c : snapshot(true))
+        if (c->started_ && !c->noLateUpdate_ && c->isActiveAndEnabled()) c->lateUpdate();
 }
 
 void Scene::tick() {

@@ -40,7 +40,8 @@ private:
     friend class Node;
     static std::vector<std::unique_ptr<Node>>& mutableRoots();
     static std::unordered_map<uint64_t, Node*>& registry();
-    static std::vector<Component*> snapshot();
+    static std::vector<Component*> snapshot(bool late);
+    static void collect(Node& n, std::vector<Component*>& out, bool late);
     // Set by Node::destroy so frames without destruction skip the walk.
     static bool& destroyPending();
     static void destroyTree(Node& n);

@@ -1,7 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "platform/render/Renderer.h"
@@ -119,4 +121,36 @@ TEST(Renderer, AViewportLeavesBlackBarsAndMovesTheOrigin) {
     EXPECT_EQ(c.at(100, 60), 0x0000FFu);
     EXPECT_EQ(c.at(70, 5), 0xFF0000u);
     EXPECT_EQ(c.at(5, 5), 0u);
+}
+
+// Opaque plain rounded rectangles are drawn in parts (a plain middle, an unblended fan around
+// it, the blended ring of the arcs); every pixel must come out as one mesh draws it, at any
+// position, fraction, size and radius, inside a clip and on what was drawn before.
+TEST(Renderer, SplitRoundedFillsDrawTheSamePixelsAsOneMesh) {
+    Canvas split, mesh;
+    mesh.r.setSplitFills(false);
+    const size_t bytes = static_cast<size_t>(split.s->pitch) * split.s->h;
+    uint32_t seed = 12345;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int round = 0; round < 300; ++round) {
+        const Rect box{rnd(-30, 190), rnd(-30, 110), rnd(1, 180), rnd(1, 100)};
+        const float radius = round % 7 == 0 ? std::min(box.w, box.h) / 2 : rnd(0, 40);
+        const Color under{rnd(0, 1), rnd(0, 1), rnd(0, 1), 1};
+        const Color fill{rnd(0, 1), rnd(0, 1), rnd(0, 1), round % 5 == 0 ? rnd(0.2f, 0.9f) : 1};
+        const bool clip = round % 3 == 0;
+        const Rect clipRect{rnd(0, 100), rnd(0, 60), rnd(20, 120), rnd(20, 80)};
+        for (Canvas* c : {&split, &mesh}) {
+            c->r.clear({0.1f, 0.2f, 0.3f, 1});
+            c->r.fillRect({40, 30, 90, 50}, under);
+            if (clip) c->r.pushClip(clipRect);
+            c->r.fillRoundedRect(box, radius, fill);
+            if (clip) c->r.popClip();
+        }
+        ASSERT_EQ(std::memcmp(split.s->pixels, mesh.s->pixels, bytes), 0)
+            << "rect " << box.x << "," << box.y << " " << box.w << "x" << box.h << " radius " << radius
+            << (clip ? " clipped" : "");
+    }
 }
