@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
 
     // Open from the cache, three times; the median is the figure.
     std::vector<double> times;
-    double peakMB = 0, baseMB = 0, pcmMB = 0;
+    double peakMB = 0, baseMB = 0, pcmMB = 0, heldMB = 0;
     size_t loops = 0;
     double audioSeconds = 0;
     for (int run = 0; run < 3; ++run) {
@@ -244,6 +244,7 @@ int main(int argc, char** argv) {
         peakMB = statusMB("VmHWM:");
         const PackContentData& data = *load.result();
         pcmMB = static_cast<double>(data.pcmBytes()) / (1024.0 * 1024.0);
+        heldMB = static_cast<double>(data.heldBytes()) / (1024.0 * 1024.0);
         loops = 0;
         audioSeconds = 0;
         for (const auto& g : data.groups) {
@@ -257,7 +258,7 @@ int main(int argc, char** argv) {
     std::printf("pack %s: %zu loops, %.1f s of audio; runs %.3f / %.3f / %.3f s; RSS before load %.1f MB\n",
                 key.c_str(), loops, audioSeconds, times[0], times[1], times[2], baseMB);
     std::printf("bench open-cached-pack: %.3f s\n", times[1]);
-    std::printf("bench pack-peak-memory: %.1f MB (PCM %.1f MB)\n", peakMB, pcmMB);
+    std::printf("bench pack-peak-memory: %.1f MB (PCM %.1f MB, held in %.1f MB)\n", peakMB, pcmMB, heldMB);
     std::printf("target: under 1.5 s; memory under 1.3 x PCM + 60 = %.1f MB\n", 1.3 * pcmMB + 60.0);
     return 0;
 }

@@ -55,19 +55,30 @@ void OfflineMixer::sumInto(float* dst, const AudioClip& clip, int64_t from, int6
     const int64_t have = std::clamp<int64_t>(clip.frames().count() - from, 0, frames);
     // As the engine's mixer scales: the gain times the sample scale, then each sample by that.
     const float scale = gain * (1.0f / 32768.0f);
-    float* __restrict out = dst;
     // Converted and summed in one pass over the bar: the mix is read and written once per cell.
-    if (clip.channels() == 2) {
-        const int16_t* __restrict p = clip.samples().data() + from * 2;
-        const int64_t n = have * 2;
-        for (int64_t i = 0; i < n; ++i) out[i] += static_cast<float>(p[i]) * scale;
-    } else {
-        const int16_t* __restrict p = clip.samples().data() + from;
-        for (int64_t i = 0; i < have; ++i) {
-            const float v = static_cast<float>(p[i]) * scale;
-            out[2 * i] += v;
-            out[2 * i + 1] += v;
+    auto add = [scale](const int16_t* __restrict p, int ch, int64_t n, float* __restrict to) {
+        if (ch == 2) {
+            for (int64_t i = 0; i < n * 2; ++i) to[i] += static_cast<float>(p[i]) * scale;
+        } else {
+            for (int64_t i = 0; i < n; ++i) {
+                const float v = static_cast<float>(p[i]) * scale;
+                to[2 * i] += v;
+                to[2 * i + 1] += v;
+            }
         }
+    };
+    const int ch = clip.channels();
+    if (!clip.compact()) {
+        add(clip.frameData(vz::platform::Frames(from)), ch, have, dst);
+        return;
+    }
+    // A compact clip: a block at a time, decoded on the stack.
+    int16_t chunk[vz::platform::PcmBlocks::kBlockFrames * 2];
+    for (int64_t done = 0; done < have;) {
+        const int64_t take = std::min<int64_t>(have - done, vz::platform::PcmBlocks::kBlockFrames);
+        clip.read(from + done, take, chunk);
+        add(chunk, ch, take, dst + done * 2);
+        done += take;
     }
 }
 

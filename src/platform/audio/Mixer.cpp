@@ -15,10 +15,9 @@ namespace {
 
 constexpr float kScale = 1.0f / 32768.0f;
 
-// Adds `n` frames of `clip` from frame `from` into stereo `dst`, times gain.
-inline void addFrames(const AudioClip& clip, int64_t from, int64_t n, float g, float* dst) {
-    const int16_t* src = clip.frameData(Frames(from));
-    if (clip.channels() == 2) {
+// Adds `n` frames of plain samples `src` (`ch` channels) into stereo `dst`, times gain.
+inline void addSamples(const int16_t* src, int ch, int64_t n, float g, float* dst) {
+    if (ch == 2) {
         for (int64_t i = 0; i < n * 2; ++i) dst[i] += src[i] * g;
     } else {
         for (int64_t i = 0; i < n; ++i) {
@@ -27,6 +26,31 @@ inline void addFrames(const AudioClip& clip, int64_t from, int64_t n, float g, f
             dst[2 * i + 1] += v;
         }
     }
+}
+
+// Calls add(samples, frames, done) over frames [from, from + n) of `clip`: at once for a plain
+// clip, a block at a time (decoded on the stack) for a compact one.
+template <typename Add>
+inline void forClipFrames(const AudioClip& clip, int64_t from, int64_t n, Add add) {
+    if (!clip.compact()) {
+        add(clip.frameData(Frames(from)), n, int64_t{0});
+        return;
+    }
+    int16_t chunk[PcmBlocks::kBlockFrames * 2];
+    for (int64_t done = 0; done < n;) {
+        const int64_t take = std::min<int64_t>(n - done, PcmBlocks::kBlockFrames);
+        clip.read(from + done, take, chunk);
+        add(chunk, take, done);
+        done += take;
+    }
+}
+
+// Adds `n` frames of `clip` from frame `from` into stereo `dst`, times gain.
+inline void addFrames(const AudioClip& clip, int64_t from, int64_t n, float g, float* dst) {
+    const int ch = clip.channels();
+    forClipFrames(clip, from, n, [&](const int16_t* src, int64_t k, int64_t done) {
+        addSamples(src, ch, k, g, dst + done * 2);
+    });
 }
 
 // The gain of `s` at frame `i` of the block being rendered.
@@ -40,14 +64,45 @@ inline float rampGain(const Mixer::SourceSlot& s, int64_t i) {
 // addFrames with the gain of `s` ramping: `at` is the block frame of dst[0].
 inline void addFramesRamped(const AudioClip& clip, int64_t from, int64_t n, const Mixer::SourceSlot& s,
                             int64_t at, float* dst) {
-    const int16_t* src = clip.frameData(Frames(from));
     const int ch = clip.channels();
-    for (int64_t i = 0; i < n; ++i) {
-        const float g = rampGain(s, at + i) * kScale;
-        dst[2 * i] += src[i * ch] * g;
-        dst[2 * i + 1] += src[i * ch + ch - 1] * g;
-    }
+    forClipFrames(clip, from, n, [&](const int16_t* src, int64_t k, int64_t done) {
+        for (int64_t i = 0; i < k; ++i) {
+            const float g = rampGain(s, at + done + i) * kScale;
+            dst[2 * (done + i)] += src[i * ch] * g;
+            dst[2 * (done + i) + 1] += src[i * ch + ch - 1] * g;
+        }
+    });
 }
+
+// Samples of a clip by frame for the interpolating path, which walks frames in order: a plain
+// clip's directly, a compact clip's through the last two blocks decoded.
+class ClipFrames {
+public:
+    explicit ClipFrames(const AudioClip& clip)
+        : clip_(clip), plain_(clip.frameData(Frames(0))), ch_(clip.channels()) {}
+    int16_t at(int64_t frame, int c) {
+        if (plain_) return plain_[frame * ch_ + c];
+        const int64_t b = frame / PcmBlocks::kBlockFrames;
+        int k = block_[0] == b ? 0 : block_[1] == b ? 1 : -1;
+        if (k < 0) {
+            k = next_;
+            next_ ^= 1;
+            const int64_t first = b * PcmBlocks::kBlockFrames;
+            clip_.read(first, std::min<int64_t>(PcmBlocks::kBlockFrames, clip_.frames().count() - first),
+                       buf_[k]);
+            block_[k] = b;
+        }
+        return buf_[k][(frame - b * PcmBlocks::kBlockFrames) * ch_ + c];
+    }
+
+private:
+    const AudioClip& clip_;
+    const int16_t* plain_;
+    int ch_;
+    int64_t block_[2] = {-1, -1};
+    int next_ = 0;
+    int16_t buf_[2][PcmBlocks::kBlockFrames * 2];
+};
 
 }  // namespace
 
@@ -345,7 +400,7 @@ void Mixer::mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed
             iTo = std::min<int64_t>(pos.stepsToReach(e.end, speed), frames);
         }
         const SourceSlot* slot = trackSlot(plan, e.track);
-        const int16_t* src = e.clip->frameData(Frames(0));
+        ClipFrames src(*e.clip);
         const int ch = e.clip->channels();
         const int64_t clipFrames = e.clip->frames().count();
         for (int64_t i = iFrom; i < iTo; ++i) {
@@ -356,8 +411,8 @@ void Mixer::mixSpan(const TimelinePlan& plan, FixedFrames pos, FixedFrames speed
             const float g = (slot ? rampGain(*slot, at + i) : 1.0f) * kScale;
             for (int c = 0; c < 2; ++c) {
                 int sc = ch == 2 ? c : 0;
-                float s0 = src[idx * ch + sc];
-                float s1 = hasNext ? src[(idx + 1) * ch + sc] : 0.0f;
+                float s0 = src.at(idx, sc);
+                float s1 = hasNext ? src.at(idx + 1, sc) : 0.0f;
                 out[i * 2 + c] += (s0 + (s1 - s0) * frac) * g;
             }
         }

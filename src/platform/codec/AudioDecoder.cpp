@@ -99,6 +99,12 @@ std::optional<DecodedAudio> AudioDecoder::decodeFileAs(const std::string& path, 
 std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t> bytes,
                                                          std::string_view label, int rate, int channels,
                                                          Limit* limit) {
+    return decodeMemoryAs(bytes, label, rate, channels, limit, Sink{});
+}
+
+std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t> bytes,
+                                                         std::string_view label, int rate, int channels,
+                                                         Limit* limit, const Sink& sink) {
     if (limit) limit->exceeded = false;
     std::optional<DecodedAudio> decoded;
     switch (sniffAudioFileType(bytes)) {
@@ -109,7 +115,8 @@ std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t
         case AudioFileType::Aiff:
         case AudioFileType::Ogg:
         case AudioFileType::Flac:
-            decoded = decodeWithSndfile(bytes, label, rate, limit);
+            decoded =
+                decodeWithSndfile(bytes, label, rate, limit, sink && rate > 0 ? &sink : nullptr, channels);
             break;
         case AudioFileType::Unknown:
             Log::error(
@@ -132,7 +139,8 @@ std::optional<DecodedAudio> AudioDecoder::decodeMemoryAs(std::span<const uint8_t
 
 std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint8_t> bytes,
                                                             std::string_view label, int targetRate,
-                                                            Limit* limit) {
+                                                            Limit* limit, const Sink* sink,
+                                                            int sinkChannels) {
     MemoryReader reader{bytes, 0};
     SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
     SF_INFO info{};
@@ -156,13 +164,20 @@ std::optional<DecodedAudio> AudioDecoder::decodeWithSndfile(std::span<const uint
     // The header's frame count is a claim: it only sizes the first reservation, within bounds.
     int64_t reserve = std::min<int64_t>(info.frames, kMaxReserveFrames);
     if (maxFrames > 0) reserve = std::min(reserve, maxFrames);
-    if (reserve > 0) out.samples.reserve(static_cast<size_t>(reserve) * info.channels);
+    // In the format asked for: handed on as it decodes, never held whole.
+    const bool streaming = sink && info.samplerate == targetRate && info.channels == sinkChannels;
+    if (reserve > 0 && !streaming) out.samples.reserve(static_cast<size_t>(reserve) * info.channels);
     std::vector<int16_t> block(static_cast<size_t>(4096) * info.channels);
     bool tooLong = false;
     for (;;) {
         sf_count_t got = sf_readf_short(file, block.data(), 4096);
         if (got <= 0) break;
-        out.samples.insert(out.samples.end(), block.begin(), block.begin() + got * info.channels);
+        if (streaming) {
+            (*sink)(std::span<const int16_t>(block.data(), static_cast<size_t>(got * info.channels)));
+            out.streamedFrames += got;
+        } else {
+            out.samples.insert(out.samples.end(), block.begin(), block.begin() + got * info.channels);
+        }
         if (maxFrames > 0 && out.frames() > maxFrames) {
             tooLong = true;
             break;

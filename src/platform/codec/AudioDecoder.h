@@ -3,6 +3,7 @@
 // and FLAC through libsndfile, MP3 through libmpg123. The type is sniffed from the bytes, never
 // taken from the name. Failures are logged and return nullopt. Any thread but the audio callback.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,12 +35,20 @@ public:
     static std::optional<DecodedAudio> decodeFileAs(const std::string& path, int rate, int channels);
     static std::optional<DecodedAudio> decodeMemoryAs(std::span<const uint8_t> bytes, std::string_view label,
                                                       int rate, int channels, Limit* limit = nullptr);
+    // Pieces of interleaved PCM, in order.
+    using Sink = std::function<void(std::span<const int16_t>)>;
+    // As decodeMemoryAs, but a source that needs no conversion is handed to `sink` a piece at a
+    // time as it decodes, never held whole: the result then counts it in streamedFrames and holds
+    // no samples. Anything else comes back in `samples`, converted, as from decodeMemoryAs.
+    static std::optional<DecodedAudio> decodeMemoryAs(std::span<const uint8_t> bytes, std::string_view label,
+                                                      int rate, int channels, Limit* limit, const Sink& sink);
 
 private:
-    // `targetRate`: the rate `limit` counts in (0: the file's own).
+    // `targetRate`: the rate `limit` counts in (0: the file's own). `sink`, when given, takes
+    // the PCM of a source of `targetRate` and `sinkChannels` as it decodes.
     static std::optional<DecodedAudio> decodeWithSndfile(std::span<const uint8_t> bytes,
-                                                         std::string_view label, int targetRate,
-                                                         Limit* limit);
+                                                         std::string_view label, int targetRate, Limit* limit,
+                                                         const Sink* sink = nullptr, int sinkChannels = 0);
     static std::optional<DecodedAudio> decodeWithMpg123(std::span<const uint8_t> bytes,
                                                         std::string_view label, int targetRate, Limit* limit);
 };

@@ -10,8 +10,11 @@ struct DecodedAudio {
     std::vector<int16_t> samples;  // interleaved, frames() * channels values
     int sampleRate = 0;
     int channels = 0;
+    int64_t streamedFrames = 0;  // frames handed to a sink instead of kept in `samples`
 
-    int64_t frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
+    int64_t frames() const {
+        return channels > 0 ? static_cast<int64_t>(samples.size()) / channels + streamedFrames : 0;
+    }
     double lengthSeconds() const { return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0; }
 };
 

@@ -4,17 +4,24 @@
 
 namespace vz::platform {
 
-int64_t PackContentData::pcmBytes() const {
+namespace {
+template <typename Bytes>
+int64_t sumOverClips(const std::vector<PackContentData::Group>& groups, Bytes bytesOf) {
     std::set<const AudioClip*> seen;
     int64_t bytes = 0;
-    for (const Group& g : groups) {
-        for (const auto& clip : g.audioClips) {
-            if (clip && seen.insert(clip.get()).second) {
-                bytes += static_cast<int64_t>(clip->samples().size() * sizeof(int16_t));
-            }
-        }
-    }
+    for (const auto& g : groups)
+        for (const auto& clip : g.audioClips)
+            if (clip && seen.insert(clip.get()).second) bytes += bytesOf(*clip);
     return bytes;
+}
+}  // namespace
+
+int64_t PackContentData::pcmBytes() const {
+    return sumOverClips(groups, [](const AudioClip& c) { return c.pcmBytes(); });
+}
+
+int64_t PackContentData::heldBytes() const {
+    return sumOverClips(groups, [](const AudioClip& c) { return c.heldBytes(); });
 }
 
 }  // namespace vz::platform

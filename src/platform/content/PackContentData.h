@@ -31,8 +31,9 @@ struct PackContentData {
     std::vector<std::string> tutorialMarks;
     std::vector<Group> groups;
 
-    // Bytes of decoded PCM held by the distinct clips.
+    // Bytes of the distinct clips as 16-bit PCM, and as held (compact clips take less).
     int64_t pcmBytes() const;
+    int64_t heldBytes() const;
 };
 
 }  // namespace vz::platform

@@ -81,7 +81,8 @@ Result<std::shared_ptr<const AudioClip>> PackContentLoader::decodeLoop(const Con
     std::vector<uint8_t> bytes;
     if (auto read = readVerified(file, bytes); !read) return read.failure();
     bool tooLong = false;
-    auto clip = AudioClip::loadFromMemory(bytes, file.path, maxFrames, &tooLong);
+    // Held compact: a pack holds many loops, and the mixer reads them coded.
+    auto clip = AudioClip::loadFromMemory(bytes, file.path, maxFrames, &tooLong, true);
     if (tooLong)
         return Failure::of(server, file.path + " is longer than " + std::to_string(kMaxLoopBars) + " bars (" +
                                        std::to_string(maxFrames) + " frames)");
@@ -180,7 +181,7 @@ Result<std::shared_ptr<PackContentData>> PackContentLoader::load(
             const Loop& o = loops[i].emplace(decodeLoop(*manifest.find(loopPaths[i]), desc->barSamples));
             // After a failure, or past the budget, the walk ends at or before this loop: the
             // later ones are not needed.
-            const auto n = o ? static_cast<int64_t>(o.value()->samples().size_bytes()) : 0;
+            const auto n = o ? o.value()->pcmBytes() : 0;
             if (!o || decodedBytes.fetch_add(n) + n > kMaxPcmBytes) stop.store(true);
         },
         [&] { return stop.load() || cancel.load(std::memory_order_acquire); });
@@ -203,7 +204,7 @@ Result<std::shared_ptr<PackContentData>> PackContentLoader::load(
                                     // Not reached by the threads (they stopped early): decoded here.
                                     if (!o) o.emplace(decodeLoop(*manifest.find(path), desc->barSamples));
                                     if (!*o) return o->failure();
-                                    pcmBudget -= static_cast<int64_t>(o->value()->samples().size_bytes());
+                                    pcmBudget -= o->value()->pcmBytes();
                                     if (pcmBudget < 0)
                                         return Failure::of(server, path + " passes the pack's limit of " +
                                                                        std::to_string(kMaxPcmBytes >> 20) +
