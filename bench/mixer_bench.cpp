@@ -4,6 +4,8 @@
 //   bench mixer-worst-callback: X %      slowest 512-frame block over 10 minutes of playback
 //                                        with an edit (timeline rebuild) and a seek every second,
 //                                        as a share of the block's 11.6 ms budget
+//   bench mixer-realtime-factor-compact: X x   the same with the loops held compact, as a
+//                                              pack's are
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,11 +27,14 @@ constexpr int kCols = 149;
 constexpr int kBlock = 512;
 const int64_t kBar = std::llround(1.6 * 44100);
 
+bool g_compact = false;
+
 std::shared_ptr<const AudioClip> loop(int64_t frames, uint32_t seed) {
     std::vector<int16_t> s(static_cast<size_t>(frames) * 2);
     std::mt19937 rng(seed);
     for (auto& v : s) v = static_cast<int16_t>(static_cast<int>(rng() % 4001) - 2000);
-    return AudioClip::fromSamples(std::move(s), 2);
+    auto clip = AudioClip::fromSamples(std::move(s), 2);
+    return g_compact ? AudioClip::compactCopy(clip) : clip;
 }
 
 struct Grid {
@@ -117,9 +122,12 @@ int main() {
     double factor = realtimeFactor();
     double p99 = 0;
     double worst = worstCallbackPercent(&p99);
+    g_compact = true;
+    double compactFactor = realtimeFactor();
     std::printf("mixer: %d rows x 2 overlapping 4-bar loops, %d-frame blocks; p99 block %.3f %% of budget\n",
                 kRows, kBlock, p99);
     std::printf("bench mixer-realtime-factor: %.0f x\n", factor);
     std::printf("bench mixer-worst-callback: %.2f %%\n", worst);
+    std::printf("bench mixer-realtime-factor-compact: %.0f x\n", compactFactor);
     return 0;
 }

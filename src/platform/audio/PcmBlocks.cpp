@@ -109,30 +109,48 @@ int64_t PcmBlocks::blockFrames(int64_t b) const {
     return std::min<int64_t>(kBlockFrames, frames_ - b * kBlockFrames);
 }
 
-void PcmBlocks::decodeBlock(int64_t b, int16_t* out) const {
+namespace {
+// One group's values into every `stride`th sample of `o`, predicted with `Order`.
+template <int Order>
+inline const uint8_t* decodeGroup(const uint8_t* p, int n, int w, int stride, int32_t& x1, int32_t& x2,
+                                  int16_t* o) {
+    const uint64_t mask = w == 0 ? 0 : (uint64_t{1} << w) - 1;
+    int bit = 0;
+    for (int i = 0; i < n; ++i) {
+        uint64_t word;
+        std::memcpy(&word, p + (bit >> 3), sizeof word);
+        const uint32_t v = static_cast<uint32_t>((word >> (bit & 7)) & mask);
+        bit += w;
+        const int32_t x = predict(Order, x1, x2) + unzigzag(v);
+        x2 = x1;
+        x1 = x;
+        o[i * stride] = static_cast<int16_t>(x);
+    }
+    return p + ((bit + 7) >> 3);
+}
+}  // namespace
+
+void PcmBlocks::decodeBlock(int64_t b, int64_t upTo, int16_t* out) const {
     const uint8_t* p = data_.data() + blockStart_[static_cast<size_t>(b)];
     const int64_t count = blockFrames(b);
     for (int c = 0; c < channels_; ++c) {
         int32_t x1 = 0, x2 = 0;
-        int16_t* o = out + c;
         for (int64_t g = 0; g < count; g += kGroup) {
             const int n = static_cast<int>(std::min<int64_t>(kGroup, count - g));
             const int order = *p >> 6, w = *p & 63;
+            const size_t size = static_cast<size_t>((n * w + 7) >> 3);
             ++p;
-            const uint64_t mask = w == 0 ? 0 : (uint64_t{1} << w) - 1;
-            int bit = 0;
-            for (int i = 0; i < n; ++i) {
-                uint64_t word;
-                std::memcpy(&word, p + (bit >> 3), sizeof word);
-                const uint32_t v = static_cast<uint32_t>((word >> (bit & 7)) & mask);
-                bit += w;
-                const int32_t x = predict(order, x1, x2) + unzigzag(v);
-                x2 = x1;
-                x1 = x;
-                *o = static_cast<int16_t>(x);
-                o += channels_;
+            if (g >= upTo) {
+                p += size;  // not wanted: skipped, the next channel's groups follow
+                continue;
             }
-            p += (bit + 7) >> 3;
+            int16_t* o = out + g * channels_ + c;
+            if (order == 0)
+                p = decodeGroup<0>(p, n, w, channels_, x1, x2, o);
+            else if (order == 1)
+                p = decodeGroup<1>(p, n, w, channels_, x1, x2, o);
+            else
+                p = decodeGroup<2>(p, n, w, channels_, x1, x2, o);
         }
     }
 }
@@ -143,9 +161,9 @@ void PcmBlocks::decode(int64_t from, int64_t n, int16_t* out) const {
         const int64_t b = from / kBlockFrames, skip = from - b * kBlockFrames;
         const int64_t take = std::min(n, blockFrames(b) - skip);
         if (skip == 0 && take == blockFrames(b)) {
-            decodeBlock(b, out);
+            decodeBlock(b, take, out);
         } else {
-            decodeBlock(b, block);
+            decodeBlock(b, skip + take, block);
             std::memcpy(out, block + skip * channels_,
                         static_cast<size_t>(take * channels_) * sizeof(int16_t));
         }

@@ -31,8 +31,8 @@ public:
     void decode(int64_t from, int64_t n, int16_t* out) const;
 
 private:
-    // Block `b` whole into `out` (its frame count times channels() samples).
-    void decodeBlock(int64_t b, int16_t* out) const;
+    // Block `b` into `out` (laid out as the whole block), its groups up to frame `upTo` at least.
+    void decodeBlock(int64_t b, int64_t upTo, int16_t* out) const;
     int64_t blockFrames(int64_t b) const;
     void encodeBlock(const int16_t* in, int64_t count);
 
