@@ -97,9 +97,9 @@ int main() {
         std::fprintf(stderr, "the grid did not start\n");
         return 1;
     }
-    grid->setPackBarLength(1600);
-    grid->createColumnHeaders();
-    grid->showColumnHeaders(true);
+    grid->playPosition.setPackBarLength(1600);
+    grid->headers.createColumnHeaders();
+    grid->headers.showColumnHeaders(true);
 
     // Every cell holds a one-bar tile; groups share descriptors as the palette's do, each with a
     // tile image like the packs' (256 x 128, 24 px rounded corners, a vertical gradient).
@@ -119,7 +119,7 @@ int main() {
         for (int col = 0; col <= grid->trackMaxCol; ++col) {
             auto* t = grid->presenterTemplate.instantiate({0, 0, 0}, &grid->node());
             t->setAudioPattern(patterns[static_cast<size_t>((row + col) % patterns.size())]);
-            grid->dropPatternLogic(t, Vec3i{col, row, 0}, false);
+            grid->dragging.dropPatternLogic(t, Vec3i{col, row, 0}, false);
             ++tiles;
         }
     }

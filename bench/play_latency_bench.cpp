@@ -101,14 +101,14 @@ int main() {
     int busyFrames = 0, unchanged = 0;
     // Drops over the cells in view until 21 of them changed the grid (one on a taken cell does not).
     for (int drop = 0; latency.size() < 21 && drop < 49; ++drop) {
-        grid->Stop();
+        grid->transport.Stop();
         b.dragToCell("PatternsTV/Cell 0", 1 + drop % 7, 13 - drop / 7);
         if (!grid->persistor() || !grid->persistor()->trackListWasChanged()) {
             ++unchanged;
             continue;
         }
         b.app->frames(10);
-        grid->Stop();
+        grid->transport.Stop();
         b.app->frames(2);
         b.tapDownAndUp(play);
         tap.firstLoud.store(-1);

@@ -46,10 +46,11 @@ int main() {
         std::fprintf(stderr, "the grid did not start\n");
         return 1;
     }
-    grid->setPackBarLength(1600);
+    grid->playPosition.setPackBarLength(1600);
     AudioEngine& audio = engine.audio();
-    grid->myDirector = audio.createDirector("grid");
-    for (int r = 0; r < 15; ++r) grid->audioSources.push_back(audio.createSource("row " + std::to_string(r)));
+    grid->transport.myDirector = audio.createDirector("grid");
+    for (int r = 0; r < 15; ++r)
+        grid->transport.audioSources.push_back(audio.createSource("row " + std::to_string(r)));
 
     auto clip = AudioClip::fromSamples(std::vector<int16_t>(70560 * 2, 0), 2);
     auto pattern = std::make_shared<orlenti::Vesmira::Packs::AudioPatternSO>();
@@ -59,7 +60,7 @@ int main() {
         for (int col = 0; col <= grid->trackMaxCol; ++col) {
             auto* t = grid->presenterTemplate.instantiate({0, 0, 0}, &grid->node());
             t->setAudioPattern(pattern);
-            grid->dropPatternLogic(t, Vec3i{col, row, 0}, false);
+            grid->dragging.dropPatternLogic(t, Vec3i{col, row, 0}, false);
         }
 
     double worst = 0;
@@ -67,7 +68,7 @@ int main() {
     size_t clips = 0;
     int frames = 0;
     for (int build = 0; build < 20; ++build) {
-        Routine r = grid->regenarateTimelineRoutine(false);
+        Routine r = grid->transport.regenarateTimelineRoutine(false);
         double total = 0;
         frames = 0;
         while (!r.done()) {
@@ -81,7 +82,8 @@ int main() {
         }
         totals.push_back(total);
         audio.poll();  // frees the timeline plans the mixer handed back
-        clips = grid->myDirector->timeline() ? grid->myDirector->timeline()->clipCount() : 0;
+        clips =
+            grid->transport.myDirector->timeline() ? grid->transport.myDirector->timeline()->clipCount() : 0;
     }
     std::sort(totals.begin(), totals.end());
     std::printf("%zu clips, %d frames per build\n", clips, frames);

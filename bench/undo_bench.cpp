@@ -103,7 +103,7 @@ struct AppRun {
         };
         s.editor->packChoice().storeCurrentPackInfo(&pack);
         while (!s.trackList->startupDone()) frame();
-        s.trackList->setPackBarLength(kBarMs);
+        s.trackList->playPosition.setPackBarLength(kBarMs);
     }
     ~AppRun() {
         Scene::clear();
@@ -133,7 +133,7 @@ struct AppRun {
     bool move(Vec3i from, Vec3i to) {
         auto* t = dynamic_cast<tl::AudioPatternTilePresenter05f*>(cp->getPresenterAtGridPos(from));
         if (!t || !cp->pullPresenterAtGridPos(from)) return false;
-        s.trackList->dropPatternLogic(t, to, true);
+        s.trackList->dragging.dropPatternLogic(t, to, true);
         return cp->getPresenterAtGridPos(to) == t;
     }
 };

@@ -69,14 +69,14 @@ bool ExportFlow::refuseEmptyGrid() {
 
 void ExportFlow::exportTrack() {
     if (running_) return;
-    if (auto* tl = owner_.grid()) tl->Stop();
+    if (auto* tl = owner_.grid()) tl->transport.Stop();
     if (refuseEmptyGrid()) return;
     exportUILogic();
 }
 
 void ExportFlow::exportWithChoice() {
     if (running_) return;
-    if (auto* tl = owner_.grid()) tl->Stop();
+    if (auto* tl = owner_.grid()) tl->transport.Stop();
     if (refuseEmptyGrid()) return;
     owner_.lastProposalName = proposedName();
     showSettings(owner_.lastProposalName);

@@ -120,13 +120,13 @@ void TrackListExporterMB::fail(const std::string& message) {
 }
 
 bool TrackListExporterMB::loopSetting(TrackList& tl) const {
-    if (tl.loopButton) return tl.loopButton->state;
-    return tl.myDirector && tl.myDirector->wrapMode() == Director::WrapMode::Loop;
+    if (tl.transport.loopButton) return tl.transport.loopButton->state;
+    return tl.transport.myDirector && tl.transport.myDirector->wrapMode() == Director::WrapMode::Loop;
 }
 
 void TrackListExporterMB::cancelOutputRecording(TrackList& tl) {
     shouldConvertToMP3 = false;
-    tl.Stop();
+    tl.transport.Stop();
 }
 
 // The intermediate WAV has a temporary name: start-up removes it should the app die before the
@@ -146,7 +146,7 @@ Routine TrackListExporterMB::mixTimeline(TrackList& tl, bool& mixed) {
     failure_.clear();
     progress_ = 0;
     state_ = State::Mixing;
-    exportingDirector = tl.myDirector;
+    exportingDirector = tl.transport.myDirector;
     Director* director = exportingDirector;
     if (!director) {
         fail("there is no player to export");
@@ -154,8 +154,8 @@ Routine TrackListExporterMB::mixTimeline(TrackList& tl, bool& mixed) {
     }
     const double startTime = director->time();
     director->setTimeUpdate(Director::TimeUpdate::Manual);
-    tl.Stop();
-    tl.PlayOrPause(false);
+    tl.transport.Stop();
+    tl.transport.PlayOrPause(false);
     for (int i = 0; i < kStartFrames && !director->isPlaying(); ++i) co_await NextFrame{};
 
     bool started = director->isPlaying();
@@ -172,7 +172,7 @@ Routine TrackListExporterMB::mixTimeline(TrackList& tl, bool& mixed) {
     }
     director->setTimeUpdate(Director::TimeUpdate::AudioClock);
     co_await NextFrame{};
-    tl.Stop();
+    tl.transport.Stop();
     director->setTime(startTime);
     if (!started) {
         fail("the composition could not be played");
@@ -368,7 +368,7 @@ Routine TrackListExporterMB::exportCompositionCells() {
     }
     const std::vector<vz::orm::Track> tracks = vz::orm::Track::getTracks(composition->ID);
     stems_.clear();
-    if (tl) tl->mix().sync();  // the rows' gains of this composition
+    if (tl) tl->mix.sync();  // the rows' gains of this composition
     // The cells of one loop share its pattern row: each row is read once.
     std::map<int, std::optional<vz::orm::Pattern>> patterns;
     int counter = 0;
@@ -399,7 +399,7 @@ Routine TrackListExporterMB::exportCompositionCells() {
                 // Nothing on the grid plays for such a cell either: the mix leaves it out too.
                 Log::warning("Export: the cell at column " + std::to_string(cell.colNumber) + ", row " +
                              std::to_string(track.rowNumber) + " has no audio; left out");
-            } else if (const float gain = tl ? tl->mix().gain(track.rowNumber) : 1.0f; gain > 0.0f) {
+            } else if (const float gain = tl ? tl->mix.gain(track.rowNumber) : 1.0f; gain > 0.0f) {
                 // A silent row (muted, or another soloed) adds nothing, as in the playback.
                 if (cellBuffer.size() != 2 * static_cast<size_t>(pack->barSamples))
                     cellBuffer = createCellBuffer(*pack);
@@ -426,7 +426,7 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
     failure_.clear();
     progress_ = 0;
     state_ = State::Recording;
-    exportingDirector = tl.myDirector;
+    exportingDirector = tl.transport.myDirector;
     Director* director = exportingDirector;
     if (!director || !outputRecorder) {
         fail(director ? "there is no recorder of the final mix" : "there is no player to export");
@@ -434,7 +434,7 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
     }
     const double startTime = director->time();
     const bool loopWas = loopSetting(tl);
-    tl.Stop();
+    tl.transport.Stop();
 
     auto* dialog = vz::UI::getDialog<vz::ExportProgressDialog>();
     if (dialog) {
@@ -445,8 +445,8 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
     shouldConvertToMP3 = true;
     // The timeline is built before the recording starts: the frames of its build would otherwise
     // be recorded as silence in front of the song.
-    while (tl.isBuildingTimeline()) co_await NextFrame{};
-    co_await tl.regenarateTimelineRoutine(false);
+    while (tl.transport.isBuildingTimeline()) co_await NextFrame{};
+    co_await tl.transport.regenarateTimelineRoutine(false);
     if (!shouldConvertToMP3) {  // cancelled during the build
         if (dialog) dialog->hide();
         state_ = State::Cancelled;
@@ -462,7 +462,7 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
     }
     // The song is played once: with looping on, the player would never end by itself.
     director->setWrapMode(Director::WrapMode::None);
-    tl.PlayOrPause(false);
+    tl.transport.PlayOrPause(false);
     for (int i = 0; i < kStartFrames && !director->isPlaying() && shouldConvertToMP3; ++i)
         co_await NextFrame{};
     const bool started = director->isPlaying();
@@ -509,10 +509,10 @@ Routine TrackListExporterMB::highQualityExportTo(TrackList& tl, std::string wavP
     if (dialog) dialog->hide();
     vz::UI::unlockViews();
     co_await NextFrame{};
-    tl.setDirectorLoop(loopWas);
-    tl.preRecordLoopState = loopWas;
+    tl.transport.setDirectorLoop(loopWas);
+    tl.transport.preRecordLoopState = loopWas;
     director->setTime(startTime);
-    tl.moveIndicatorToTimePosition();
+    tl.playPosition.moveIndicatorToTimePosition();
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

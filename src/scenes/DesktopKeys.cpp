@@ -85,8 +85,8 @@ bool DesktopKeys::handle(const std::string& key) {
     // Home: where the play/pause button could be pressed, the marker may be moved too.
     auto* grid = orlenti::Vesmira::comp::TrackList::TrackList::I;
     if (!grid || !Node::findByPath("PlayPauseButton")) return false;
-    if (grid->isVoiceRecording && grid->isVoiceRecording()) return false;
-    grid->seekToCol(0);
+    if (grid->voiceRow.isVoiceRecording && grid->voiceRow.isVoiceRecording()) return false;
+    grid->transport.seekToCol(0);
     return true;
 }
 

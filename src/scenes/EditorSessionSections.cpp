@@ -61,7 +61,7 @@ void EditorSessionSections::install() {
                                  {"row", y},
                                  {"name", t->node().name()},
                                  {"patternID", t->patternID()},
-                                 {"bars", g->tileLengthInCells(*t)}});
+                                 {"bars", g->dragging.tileLengthInCells(*t)}});
             }
         return tiles;
     });
@@ -76,18 +76,18 @@ void EditorSessionSections::install() {
     });
     SessionDump::addSection("transport", [] {
         TrackList* g = TrackList::I;
-        const platform::Director* d = g ? g->myDirector : nullptr;
-        return json{{"playing", g && g->isPlaying()},
+        const platform::Director* d = g ? g->transport.myDirector : nullptr;
+        return json{{"playing", g && g->transport.isPlaying()},
                     {"time", d ? d->time() : 0.0},
                     {"duration", d ? d->duration() : 0.0},
                     {"loop", d && d->wrapMode() == platform::Director::WrapMode::Loop},
-                    {"indicatorTimePos", g ? g->indicatorTimePos : 0.f}};
+                    {"indicatorTimePos", g ? g->playPosition.indicatorTimePos : 0.f}};
     });
     SessionDump::addSection("mix", [] {
         TrackList* g = TrackList::I;
         json rows = json::array();
         for (int r = 0; g && r < tl::GridMix::ROWS; ++r) {
-            const auto st = g->mix().setting(r);
+            const auto st = g->mix.setting(r);
             rows.push_back({{"row", r}, {"volume", st.volume}, {"mute", st.mute}, {"solo", st.solo}});
         }
         return json{{"limiter", MasterLimiter::isOn()}, {"tracks", rows}};
@@ -95,7 +95,9 @@ void EditorSessionSections::install() {
     SessionDump::addSection("position", [] {
         TrackList* g = TrackList::I;
         int bar = 1, beat = 1;
-        if (g) tl::PositionReadout::barAndBeat(g->indicatorTimePos, g->barLengthMs, bar, beat);
+        if (g)
+            tl::PositionReadout::barAndBeat(g->playPosition.indicatorTimePos, g->playPosition.barLengthMs,
+                                            bar, beat);
         auto* e = comp::TrackListEditorMB::I;
         const auto* pack = e ? e->packChoice().currentPack() : nullptr;
         return json{{"bar", bar}, {"beat", beat}, {"bpm", pack ? pack->tempo : 0}};

@@ -254,8 +254,9 @@ comp::ScrollUpButton* buildScrollUp(Node* ev, Node* bottom) {
 // The grid's player, its row sources, and the way it makes pattern descriptors of the open pack.
 void wireGridAudio(tl::TrackList* grid) {
     AudioEngine& audio = Engine::instance().audio();
-    grid->myDirector = audio.createDirector("grid");
-    for (int r = 0; r < 15; ++r) grid->audioSources.push_back(audio.createSource("row " + std::to_string(r)));
+    grid->transport.myDirector = audio.createDirector("grid");
+    for (int r = 0; r < 15; ++r)
+        grid->transport.audioSources.push_back(audio.createSource("row " + std::to_string(r)));
     grid->createPatternSO = [](const std::string& group,
                                int n) -> orlenti::Vesmira::Packs::AudioPatternSOPtr {
         auto* e = comp::TrackListEditorMB::I;
@@ -274,7 +275,7 @@ void wirePalette(const BottomPanel& panel, tl::TrackList* grid, comp::TrackListE
     patterns->tableView = panel.patternsList;
     patterns->cellTemplate = [](Node* p) { return patternCell(p); };
     groups->patternsTVController = patterns;
-    grid->patternsScroller = patterns;
+    grid->dragging.patternsScroller = patterns;
     editor->groupsTVController = groups;
     refs.groups = groups;
     refs.patterns = patterns;
@@ -286,9 +287,9 @@ void wireTransport(const BottomPanel& panel, tl::TrackList* grid, comp::TrackLis
     pp->playSprite = Icons::get("play");
     pp->pauseSprite = Icons::get("pause");
     panel.play->onClick.add([] {
-        if (tl::TrackList::I) tl::TrackList::I->PlayOrPause(false);
+        if (tl::TrackList::I) tl::TrackList::I->transport.PlayOrPause(false);
     });
-    grid->ppButton = pp;  // the grid follows the player's events with it
+    grid->transport.ppButton = pp;  // the grid follows the player's events with it
 
     auto* loopState = panel.loop->node().addComponent<comp::TwoStateButtonMB>();
     loopState->imgButton = panel.loop->targetGraphic;
@@ -297,9 +298,9 @@ void wireTransport(const BottomPanel& panel, tl::TrackList* grid, comp::TrackLis
     loopState->onColor = Theme::accent;
     loopState->offColor = Theme::textDim;
     // The grid binds the loop button's clicks to toggleDirectorLoop while it is enabled.
-    grid->loopButton = loopState;
+    grid->transport.loopButton = loopState;
     evc->setDirectorLoop = [](bool on) {
-        if (tl::TrackList::I) tl::TrackList::I->setDirectorLoop(on);
+        if (tl::TrackList::I) tl::TrackList::I->transport.setDirectorLoop(on);
     };
     // The voice recording's view wires the mic button; until then it cannot be used.
     panel.mic->setInteractable(false);
@@ -320,7 +321,7 @@ void buildOverview(const TopBar& bar, tl::TrackList& grid, tl::TLDragCamera& dra
 
 void wireTopBar(const TopBar& bar, comp::TrackListEditorMB* editor) {
     bar.clear->onClick.add([] {
-        if (tl::TrackList::I) tl::TrackList::I->confirmClearTrackList();
+        if (tl::TrackList::I) tl::TrackList::I->tilePopup.confirmClearTrackList();
     });
     // The export's view wires the export button; until then it cannot be used.
     bar.exportButton->setInteractable(false);

@@ -79,8 +79,8 @@ void TrackMixView::build(tl::TrackList& grid, Node* ev, Node* topBar, Node* tran
     auto* startButton = start->addComponent<Button>();
     Widgets::image(start, "Icon", Layout::centre(0, 0, 56, 56), Icons::get("back"), Theme::text);
     startButton->onClick.add([&grid] {
-        if (grid.isVoiceRecording && grid.isVoiceRecording()) return;
-        grid.seekToCol(0);
+        if (grid.voiceRow.recording()) return;
+        grid.transport.seekToCol(0);
     });
 
     // One header a row, kept beside its row, in a column of their own: the grid rests right of it.
@@ -95,8 +95,8 @@ void TrackMixView::build(tl::TrackList& grid, Node* ev, Node* topBar, Node* tran
     hairline->rect.anchorMax = {1, 1};
     hairline->rect.pivot = {1, 0.5f};
     hairline->rect.sizeDelta = {2, 0};
-    grid.camera().setLeftMargin(kHeaderColumn);
-    auto* headers = column->addComponent<tl::TrackHeaders>(grid, *buildPopup(popups, grid.mix()));
+    grid.camera.setLeftMargin(kHeaderColumn);
+    auto* headers = column->addComponent<tl::TrackHeaders>(grid, *buildPopup(popups, grid.mix));
     for (int r = 0; r < tl::TrackHeaders::ROWS; ++r) {
         Node* h = Widgets::panel(column, "TrackHeader " + std::to_string(r), Theme::panelLight, 20);
         h->rect = RectTransform::at({0, 0}, {(kHeaderColumn - kHeader) / 2, 0}, {kHeader, kHeader});

@@ -86,8 +86,8 @@ void VoicePatternRecorder::start() {
 
 void VoicePatternRecorder::hookGrid() {
     if (tl::TrackList* g = grid()) {
-        g->isVoiceRecording = [this] { return isRecording(); };
-        g->stopVoiceRecording = [this] { stopVoiceRecording(); };
+        g->voiceRow.isVoiceRecording = [this] { return isRecording(); };
+        g->voiceRow.stopVoiceRecording = [this] { stopVoiceRecording(); };
     }
 }
 
@@ -110,8 +110,8 @@ void VoicePatternRecorder::onDestroy() {
     }
     subscribed_ = false;
     if (tl::TrackList* g = grid()) {
-        g->isVoiceRecording = nullptr;
-        g->stopVoiceRecording = nullptr;
+        g->voiceRow.isVoiceRecording = nullptr;
+        g->voiceRow.stopVoiceRecording = nullptr;
     }
     if (I == this) I = nullptr;
 }
@@ -142,7 +142,7 @@ void VoicePatternRecorder::stopVoiceRecording() {
     stopping_ = true;
     setRecordingLook(false);
     if (Mic::I) Mic::I->StopRecording();
-    if (tl::TrackList* g = grid()) g->Pause();
+    if (tl::TrackList* g = grid()) g->transport.Pause();
     stopping_ = false;
 }
 
@@ -193,11 +193,11 @@ Routine VoicePatternRecorder::recordingFlow() {
     }
     hookGrid();
     setRecordingLook(true);
-    g->Pause();
+    g->transport.Pause();
     RECORD_TIMESTAMP = stampOf(clock());
     fileName_ = freshFileName(RECORD_TIMESTAMP);
-    const int col = g->getIndicatorNearestCol();
-    g->seekToCol(col);
+    const int col = g->playPosition.getIndicatorNearestCol();
+    g->transport.seekToCol(col);
     if (TrackListEditorMB::I) TrackListEditorMB::I->swipes().scrollUpIfNeed();
 
     bool granted = false;
@@ -215,8 +215,8 @@ Routine VoicePatternRecorder::recordingFlow() {
     }
 
     // Said during the countdown: where the take starts replacing what the voice row holds.
-    const int replacedCol = g->voiceRow().firstReplacedCol(col);
-    if (!g->createCurrentVoiceRecordPresenterAtCol(col, fileName_)) {
+    const int replacedCol = g->voiceRow.firstReplacedCol(col);
+    if (!g->voiceRow.createCurrentVoiceRecordPresenterAtCol(col, fileName_)) {
         stopVoiceRecording();
         endFlow();
         co_return;
@@ -226,7 +226,7 @@ Routine VoicePatternRecorder::recordingFlow() {
     // so stops this recording there.
     auto reloading = [this] { return reload_ != 0 && RoutineScheduler::main().isRunning(reload_); };
     if (reloading()) co_await WaitUntil{[reloading] { return !reloading(); }};
-    co_await g->regenarateTimelineRoutine(true);
+    co_await g->transport.regenarateTimelineRoutine(true);
 
     state_ = State::Countdown;
     PreRecordCounterPopup* counter = UI::getDialog<PreRecordCounterPopup>();
@@ -243,7 +243,7 @@ Routine VoicePatternRecorder::recordingFlow() {
     while (remaining > 0) {
         if (voiceRecordingWasCancelled) {
             stopVoiceRecording();
-            g->cancelVoiceRecording();
+            g->voiceRow.cancelVoiceRecording();
             endFlow();
             co_return;
         }
@@ -259,15 +259,16 @@ Routine VoicePatternRecorder::recordingFlow() {
     if (!Mic::I->StartRecording(FREQUENCY, VOICE_RECORDING_SAMPLES_LEN_PER_TICK)) {
         // The device refused: nothing was captured, so the new tile goes again.
         stopVoiceRecording();
-        g->cancelVoiceRecording();
+        g->voiceRow.cancelVoiceRecording();
         notice(VoiceNotice::NOT_STARTED_TITLE, VoiceNotice::NOT_STARTED_TEXT);
         endFlow();
         co_return;
     }
     state_ = State::Recording;
     // The stamp of an earlier play stays readable until this play has been applied.
-    stalePlayStamp_ = g->myDirector ? g->myDirector->playStartedAtOutputFrame() : std::nullopt;
-    g->PlayOrPause(false);
+    stalePlayStamp_ =
+        g->transport.myDirector ? g->transport.myDirector->playStartedAtOutputFrame() : std::nullopt;
+    g->transport.PlayOrPause(false);
     tryAlign();
     flow_ = 0;
 }
@@ -278,8 +279,8 @@ void VoicePatternRecorder::update() {
 
 void VoicePatternRecorder::tryAlign() {
     tl::TrackList* g = grid();
-    if (!g || !g->myDirector || !isRecording()) return;
-    const std::optional<int64_t> songStart = g->myDirector->playStartedAtOutputFrame();
+    if (!g || !g->transport.myDirector || !isRecording()) return;
+    const std::optional<int64_t> songStart = g->transport.myDirector->playStartedAtOutputFrame();
     if (!songStart || songStart == stalePlayStamp_) return;
     alignShift_ = VoiceAlignment::micSampleOfOutputFrame(*songStart);
 }
@@ -319,11 +320,11 @@ void VoicePatternRecorder::onStopRecording() {
     if (!g) return;
     // A take that could not be written leaves no tile pointing at a file that is not there.
     if (unsaved)
-        g->cancelVoiceRecording();
+        g->voiceRow.cancelVoiceRecording();
     else
-        reload_ = startRoutine(g->reinitCurrentVoiceRecordPresenterRoutine());
+        reload_ = startRoutine(g->voiceRow.reinitCurrentVoiceRecordPresenterRoutine());
     // Ended by the microphone itself, not by stopVoiceRecording: the song stops as well.
-    if (!stopping_) g->Pause();
+    if (!stopping_) g->transport.Pause();
 }
 
 }  // namespace vz::comp

@@ -94,7 +94,7 @@ TEST_F(DragMarksLookTest, PopupMarksItsTileAndTheCopyWaitsWithItsHint) {
     touch(cell(2, 10));
     ASSERT_EQ(marks->markedTile(), t);
     // On the drawn frame: the light ring just left of the bar.
-    const Camera& cam = *grid().mainCamera;
+    const Camera& cam = grid().scene.mainCamera;
     const float scale =
         RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
     const Rect bar = t->tileImage->worldBounds();

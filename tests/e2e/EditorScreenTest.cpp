@@ -55,7 +55,7 @@ TEST_F(EditorScreenTest, SwipeUpAndDownMoveTheViewAndTheScrollUpButtonFollows) {
     app->frames(30);
     const float down = cameraNode().worldPosition().y;
     EXPECT_LT(down, top - 1);
-    EXPECT_NEAR(down, TrackList::I->cameraBL.y, 1e-3);  // a long way: held at the bottom limit
+    EXPECT_NEAR(down, TrackList::I->camera.cameraBL.y, 1e-3);  // a long way: held at the bottom limit
     EXPECT_TRUE(editor().swipes().scrollUpButton->isShown());
     flick({0, 0.3f * h});
     app->frames(30);
@@ -77,38 +77,38 @@ TEST_F(EditorScreenTest, ASwipeUpOrDownLeavesThePlayPositionWhereItWas) {
     const float h = static_cast<float>(RenderSystem::screenHeight());
     for (const int col : {0, 2}) {
         SCOPED_TRACE(col);
-        TrackList::I->seekToCol(col);
+        TrackList::I->transport.seekToCol(col);
         app->frames(2);
-        const float marker = TrackList::I->iTransform->worldPosition().x;
+        const float marker = TrackList::I->scene.iTransform.worldPosition().x;
         ASSERT_LT(marker, cameraNode().worldPosition().x - 0.5f);  // left of the screen's middle
-        const float time = TrackList::I->indicatorTimePos;
+        const float time = TrackList::I->playPosition.indicatorTimePos;
         for (const float dy : {-0.3f * h, 0.3f * h}) {
             flick({0, dy});
             EXPECT_TRUE(editor().swipes().cameraIsMoving());
             app->frames(30);
             EXPECT_FALSE(editor().swipes().cameraIsMoving());
-            EXPECT_EQ(TrackList::I->iTransform->worldPosition().x, marker);
-            EXPECT_FLOAT_EQ(TrackList::I->indicatorTimePos, time);
+            EXPECT_EQ(TrackList::I->scene.iTransform.worldPosition().x, marker);
+            EXPECT_FLOAT_EQ(TrackList::I->playPosition.indicatorTimePos, time);
         }
     }
 }
 
 TEST_F(EditorScreenTest, ASideSwipeGlidesAlongTheGridAndMovesThePlayPositionWithIt) {
     const Vec3 start = cameraNode().worldPosition();
-    const float s = TrackList::I->mainCamera->orthographicSize;
+    const float s = TrackList::I->scene.mainCamera.orthographicSize;
     const float dragPx = 0.4f * RenderSystem::screenWidth();
     flick({-dragPx, 0});  // finger left: later columns come in
     EXPECT_TRUE(editor().swipes().cameraIsMoving());
     app->frames(150);
     EXPECT_FALSE(editor().swipes().cameraIsMoving());
     // The flick drags the view along first; the swipe then glides two half-heights further.
-    const float dragged = dragPx / TrackList::I->mainCamera->pixelsPerUnit();
+    const float dragged = dragPx / TrackList::I->scene.mainCamera.pixelsPerUnit();
     EXPECT_NEAR(cameraNode().worldPosition().x, start.x + dragged + 2 * s, 0.05);
-    EXPECT_GT(TrackList::I->indicatorTimePos, 0);
+    EXPECT_GT(TrackList::I->playPosition.indicatorTimePos, 0);
 
     // Past a limit (the view dragged beyond its edge) a side swipe does nothing.
     Vec3 outside = cameraNode().worldPosition();
-    outside.x = TrackList::I->cameraBL.x - 1.5f;
+    outside.x = TrackList::I->camera.cameraBL.x - 1.5f;
     cameraNode().setWorldPosition(outside);
     editor().swipes().SwipeLeft();
     editor().swipes().SwipeRight();
@@ -256,6 +256,6 @@ TEST_F(EditorScreenTest, GoingBackDuringASideGlideLeavesThePlayPositionAtTheStar
     app->frames(150);  // longer than the glide would have taken
     EXPECT_FALSE(editor().swipes().cameraIsMoving());
     ASSERT_TRUE(openPack(0));
-    EXPECT_FLOAT_EQ(TrackList::I->indicatorTimePos, 0);
-    EXPECT_NEAR(TrackList::I->myDirector->time(), 0, 1e-6);
+    EXPECT_FLOAT_EQ(TrackList::I->playPosition.indicatorTimePos, 0);
+    EXPECT_NEAR(TrackList::I->transport.myDirector->time(), 0, 1e-6);
 }

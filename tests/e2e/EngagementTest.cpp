@@ -75,12 +75,12 @@ TEST_F(ScreensTest, LeavingAPackAfterRealUseAsksForARatingOncePerVersion) {
     ASSERT_TRUE(openPack(1));
     const int before = Screen::reviewRequests();
     // Fewer than ten patterns at a rebuild during the visit: no request.
-    editor().grid()->maxPatternsCountInCompositionAtThisPackVisit = 9;
+    editor().grid()->transport.maxPatternsCountInCompositionAtThisPackVisit = 9;
     ASSERT_TRUE(backToCatalogue());
     EXPECT_EQ(Screen::reviewRequests(), before);
 
     ASSERT_TRUE(openPack(1));
-    editor().grid()->maxPatternsCountInCompositionAtThisPackVisit = 12;
+    editor().grid()->transport.maxPatternsCountInCompositionAtThisPackVisit = 12;
     const size_t sentBefore = Analytics::sent().size();
     ASSERT_TRUE(backToCatalogue());
     app->frames(30);
@@ -95,7 +95,7 @@ TEST_F(ScreensTest, LeavingAPackAfterRealUseAsksForARatingOncePerVersion) {
 
     // Again in the same version: nothing.
     ASSERT_TRUE(openPack(1));
-    editor().grid()->maxPatternsCountInCompositionAtThisPackVisit = 15;
+    editor().grid()->transport.maxPatternsCountInCompositionAtThisPackVisit = 15;
     ASSERT_TRUE(backToCatalogue());
     app->frames(30);
     EXPECT_EQ(Screen::reviewRequests(), before + 1);

@@ -439,7 +439,7 @@ TEST_F(LookTest, ACopyFollowsAPlainDragAndIsStoredWhereTheFingerLifts) {
     };
     Tile* copy = copyOf(cell(2, 10));
     ASSERT_NE(copy, nullptr);
-    const Camera& cam = *grid.mainCamera;
+    const Camera& cam = grid.scene.mainCamera;
     const Vec3 camAt = cam.node().worldPosition();
     const Vec2 grip{0.5f, 0.2f};  // where on the copy the finger touches, from its origin
     const Vec3 pc = copy->node().worldPosition();

@@ -29,8 +29,10 @@ protected:
         ASSERT_TRUE(openEditor(0));
     }
     static TrackList& grid() { return *TrackList::I; }
-    static Camera& camera() { return *grid().mainCamera; }
-    static float bars() { return grid().indicatorTimePos * 1000.f / grid().barLengthMs; }
+    static Camera& camera() { return grid().scene.mainCamera; }
+    static float bars() {
+        return grid().playPosition.indicatorTimePos * 1000.f / grid().playPosition.barLengthMs;
+    }
     static float luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
     // A point of a tile's bar away from its labels and its light band: its lower right.
     static Vec2 bodyPoint(const Tile& t) {
@@ -39,7 +41,7 @@ protected:
     }
     // Plays on until the play position lies between `from` and `to` bars; false if it never does.
     bool playUntil(float from, float to) {
-        return app->until([&] { return grid().isPlaying() && bars() > from && bars() < to; }, 1200);
+        return app->until([&] { return grid().transport.isPlaying() && bars() > from && bars() < to; }, 1200);
     }
 };
 
@@ -71,7 +73,7 @@ TEST_F(PlayingLookTest, TheTileUnderThePlayPositionLightsUpWhileTheSongPlays) {
 
     // Paused with the play position on the third tile: it rests unlit.
     tap("PlayPauseButton");
-    ASSERT_TRUE(app->until([] { return !grid().isPlaying(); }, 60));
+    ASSERT_TRUE(app->until([] { return !grid().transport.isPlaying(); }, 60));
     app->frames(2);
     EXPECT_NEAR(luma(pixelAt(*drawnFrame(), bodyPoint(*third))), luma(thirdResting), 0.01f);
 }
@@ -86,18 +88,19 @@ TEST_F(PlayingLookTest, ATakeBeingRecordedStaysUnlitAndLightsUpWhenPlayedBack) {
     tap("MicButton");
     ASSERT_TRUE(app->until([&] { return recorder() && recorder()->state() == State::Recording; }, 600));
     app->frames(60);
-    Tile* take = grid().currentVoiceRecordPresenter();
+    Tile* take = grid().voiceRow.currentVoiceRecordPresenter();
     ASSERT_TRUE(take);
     // The song's tile under the play position lights; the take, growing with it, does not.
     ASSERT_LT(bars(), 1.f);
     EXPECT_GT(glow(song)->currentAlpha(), 0);
     EXPECT_EQ(glow(take)->currentAlpha(), 0);
     tap("MicButton");
-    ASSERT_TRUE(app->until([&] { return recorder()->state() == State::Idle && !grid().isPlaying(); }, 120));
+    ASSERT_TRUE(
+        app->until([&] { return recorder()->state() == State::Idle && !grid().transport.isPlaying(); }, 120));
 
     // Played back, the finished take lights like any tile.
     const int col = take->gridPos().x;
-    grid().seekToCol(col);
+    grid().transport.seekToCol(col);
     tap("PlayPauseButton");
     ASSERT_TRUE(playUntil(col + 0.2f, col + 0.6f));
     EXPECT_GT(glow(take)->currentAlpha(), 0);
@@ -116,17 +119,17 @@ TEST_F(PlayingLookTest, AfterASwipeUpTheMarkerHeadStaysUnderTheColumnNumbers) {
     finger(InputEvent::Type::FingerUp, from + Vec2{0, -0.3f * h});
     app->frames(30);
     ASSERT_LT(editor().node().worldPosition().y,
-              grid().cameraTL.y - 1);  // the grid's top is up behind the bar
+              grid().camera.cameraTL.y - 1);  // the grid's top is up behind the bar
 
     // The play position under the number of column 2, its middle.
-    grid().seekToCol(1);
+    grid().transport.seekToCol(1);
     tap("PlayPauseButton");
     ASSERT_TRUE(playUntil(1.45f, 1.6f)) << bars();
     auto img = drawnFrame();
     float top = 0, bottom = 0;
-    ASSERT_TRUE(grid().gridWindowPx(top, bottom));
-    const float band = grid().columnHeaderTemplate.size.y * camera().pixelsPerUnit();
-    const float x = camera().worldToScreen({grid().iTransform->worldPosition().x, 0}).x;
+    ASSERT_TRUE(grid().camera.gridWindowPx(top, bottom));
+    const float band = grid().headers.columnHeaderTemplate.size.y * camera().pixelsPerUnit();
+    const float x = camera().worldToScreen({grid().scene.iTransform.worldPosition().x, 0}).x;
     auto yellow = [](Color c) { return c.r > 0.6f && c.r - c.b > 0.3f; };
     // Nothing of the marker over the numbers' band, across its head's width.
     int covered = 0;
@@ -142,7 +145,7 @@ TEST_F(PlayingLookTest, TheGridsTextsAreAtLeastElevenSpAtPhoneScale) {
     dragToCell("PatternsTV/Cell 0", 0, 10);
     Tile* tile = tileAt(0, 11);
     ASSERT_TRUE(tile);
-    Node* headers = grid().columnHeadersContainer;
+    Node* headers = &grid().scene.columnHeadersContainer;
     ASSERT_TRUE(headers && headers->childCount() > 0);
     ColumnHeader* header = headers->child(0)->getComponent<ColumnHeader>();
     ASSERT_TRUE(header && header->label);

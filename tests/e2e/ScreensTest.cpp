@@ -101,23 +101,23 @@ TEST_F(ScreensTest, DesktopKeysPlayLoopRewindAndCloseThePopup) {
     dragToCell("PatternsTV/Cell 0", 0, 12);
     ASSERT_EQ(tilesOnGrid(), 1);
     key("Space");
-    ASSERT_TRUE(app->until([&] { return grid->isPlaying(); }, 300));
+    ASSERT_TRUE(app->until([&] { return grid->transport.isPlaying(); }, 300));
     app->frames(60);
-    EXPECT_FALSE(grid->isIndicatorAtStartPos());
+    EXPECT_FALSE(grid->playPosition.isIndicatorAtStartPos());
     key("Space");
-    ASSERT_TRUE(app->until([&] { return !grid->isPlaying(); }, 300));
-    const bool looping = grid->myDirector->wrapMode() == Director::WrapMode::Loop;
+    ASSERT_TRUE(app->until([&] { return !grid->transport.isPlaying(); }, 300));
+    const bool looping = grid->transport.myDirector->wrapMode() == Director::WrapMode::Loop;
     key("L");
-    EXPECT_NE(grid->myDirector->wrapMode() == Director::WrapMode::Loop, looping);
+    EXPECT_NE(grid->transport.myDirector->wrapMode() == Director::WrapMode::Loop, looping);
     key("Home");
-    EXPECT_TRUE(grid->isIndicatorAtStartPos());
+    EXPECT_TRUE(grid->playPosition.isIndicatorAtStartPos());
 
     tap("ClearAllButton");
     ASSERT_TRUE(
         app->until([] { return PopupManager::get("ClearTrackListConfirmationPopup")->isVisible(); }, 120));
     app->frames(30);
     key("Space");
-    EXPECT_FALSE(grid->isPlaying());  // the popup covers the play button
+    EXPECT_FALSE(grid->transport.isPlaying());  // the popup covers the play button
     key("Escape");
     EXPECT_TRUE(
         app->until([] { return !PopupManager::get("ClearTrackListConfirmationPopup")->isVisible(); }, 120));
@@ -212,11 +212,11 @@ TEST_F(ScreensTest, ALoopHeldAndDraggedOntoTheGridIsStoredAndPlayedAloud) {
     app->frames(60);
     EXPECT_LT(Engine::instance().audio().lastSecondRms(), 1e-4);  // silence before play
     tap("PlayPauseButton");
-    ASSERT_TRUE(app->until([] { return TrackList::I->isPlaying(); }, 200));
+    ASSERT_TRUE(app->until([] { return TrackList::I->transport.isPlaying(); }, 200));
     app->frames(90);
     EXPECT_GT(Engine::instance().audio().lastSecondRms(), 0.01);
     tap("PlayPauseButton");
-    EXPECT_FALSE(TrackList::I->isPlaying());
+    EXPECT_FALSE(TrackList::I->transport.isPlaying());
 }
 
 // A second start with the same data: a headless session taps the last-pack button as soon as it

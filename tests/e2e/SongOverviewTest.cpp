@@ -44,8 +44,8 @@ struct SongOverviewTest : ScreensTest {
     };
     static Where where() {
         TrackList& g = grid();
-        return {g.iTransform->worldPosition().x, g.mcTransform->worldPosition().x, g.indicatorTimePos,
-                g.myDirector->time(), g.isPlaying()};
+        return {g.scene.iTransform.worldPosition().x, g.scene.mcTransform.worldPosition().x,
+                g.playPosition.indicatorTimePos, g.transport.myDirector->time(), g.transport.isPlaying()};
     }
     // The marker's x as columns from the grid's start.
     static float columnsOf(float x) {
@@ -55,8 +55,8 @@ struct SongOverviewTest : ScreensTest {
     // Back to the start, playing or paused as asked, the frame settled.
     void startOver(bool playing) {
         tap("GoToStartButton");
-        if (grid().isPlaying() != playing) tap("PlayPauseButton");
-        ASSERT_TRUE(app->until([&] { return grid().isPlaying() == playing; }, 120));
+        if (grid().transport.isPlaying() != playing) tap("PlayPauseButton");
+        ASSERT_TRUE(app->until([&] { return grid().transport.isPlaying() == playing; }, 120));
         app->frames(2);
     }
     static bool popupUp(const char* name) {
@@ -106,7 +106,7 @@ TEST_F(SongOverviewTest, ATapLeavesViewAndPlayPositionAsADragOfTheViewToThatColu
         if (std::fabs(dragged.marker - dragged.camera) < 1e-3 && ++middles)
             EXPECT_NEAR(tapped.camera, dragged.camera, 2e-3);
         else
-            EXPECT_NEAR(tapped.camera, std::max(dragged.marker, grid().cameraBL.x), 2e-3);
+            EXPECT_NEAR(tapped.camera, std::max(dragged.marker, grid().camera.cameraBL.x), 2e-3);
         EXPECT_NEAR(tapped.indicatorTime, dragged.indicatorTime, 2e-3);
         if (c.playing) {
             EXPECT_NEAR(tapped.playerTime, dragged.playerTime, 2e-3);
@@ -117,8 +117,8 @@ TEST_F(SongOverviewTest, ATapLeavesViewAndPlayPositionAsADragOfTheViewToThatColu
     // after any drag there.
     startOver(false);
     tapAt(overview().screenOf(148.5f, 7.5f));
-    EXPECT_NEAR(where().camera, grid().cameraTR.x, 1e-3);
-    EXPECT_NEAR(where().marker, grid().cameraTR.x, 1e-3);
+    EXPECT_NEAR(where().camera, grid().camera.cameraTR.x, 1e-3);
+    EXPECT_NEAR(where().marker, grid().camera.cameraTR.x, 1e-3);
 }
 
 // While the finger stays down the play position follows it along the strip and playback goes on
@@ -128,28 +128,28 @@ TEST_F(SongOverviewTest, ADragAlongTheStripScrubsAndPlaybackGoesOnFromTheRelease
     ASSERT_TRUE(openEditor(0));
     ASSERT_EQ(tilesOnGrid(), 0);
     startOver(true);
-    const double bar = grid().barLengthMs / 1000.0;
+    const double bar = grid().playPosition.barLengthMs / 1000.0;
     finger(InputEvent::Type::FingerDown, overview().screenOf(20, 7.5f));
     app->frames(3);
-    EXPECT_NEAR(grid().indicatorTimePos, 20 * bar, 0.05);
-    EXPECT_LT(grid().myDirector->time(), 1.0);  // not seeked while held
-    float last = grid().indicatorTimePos;
+    EXPECT_NEAR(grid().playPosition.indicatorTimePos, 20 * bar, 0.05);
+    EXPECT_LT(grid().transport.myDirector->time(), 1.0);  // not seeked while held
+    float last = grid().playPosition.indicatorTimePos;
     for (int k = 1; k <= 20; ++k) {
         finger(InputEvent::Type::FingerMove, overview().screenOf(20 + 2.f * k, 7.5f));
         app->frames(1);
-        EXPECT_GT(grid().indicatorTimePos, last);
-        last = grid().indicatorTimePos;
+        EXPECT_GT(grid().playPosition.indicatorTimePos, last);
+        last = grid().playPosition.indicatorTimePos;
         const auto v = overview().view();
         EXPECT_LE(v.fromCol, 20 + 2.f * k);
         EXPECT_GE(v.toCol, 20 + 2.f * k);
     }
-    EXPECT_NEAR(grid().indicatorTimePos, 60 * bar, 0.05);
-    EXPECT_TRUE(grid().isPlaying());
-    EXPECT_LT(grid().myDirector->time(), 2.0);
+    EXPECT_NEAR(grid().playPosition.indicatorTimePos, 60 * bar, 0.05);
+    EXPECT_TRUE(grid().transport.isPlaying());
+    EXPECT_LT(grid().transport.myDirector->time(), 2.0);
     finger(InputEvent::Type::FingerUp, overview().screenOf(60, 7.5f));
     app->frames(2);
-    EXPECT_TRUE(grid().isPlaying());
-    EXPECT_NEAR(grid().myDirector->time(), 60 * bar, 0.1);
+    EXPECT_TRUE(grid().transport.isPlaying());
+    EXPECT_NEAR(grid().transport.myDirector->time(), 60 * bar, 0.1);
     const auto dump = scenes::SessionDump::build()["overview"];
     EXPECT_NEAR(dump["playCol"].get<float>(), 60, 0.1);
     EXPECT_LE(dump["view"]["fromCol"].get<int>(), 60);
@@ -230,7 +230,7 @@ TEST_F(SongOverviewTest, HeadersHideNoTileAndTouchesOnTheFirstColumnReachTheGrid
     ASSERT_TRUE(openEditor(0));
     dragToCell("PatternsTV/Cell 0", 0, 11);
     ASSERT_NE(tileAt(0, 12), nullptr);
-    const float gridLeft = grid().mainCamera->worldToScreen(grid().gridBL_pos.xy()).x;
+    const float gridLeft = grid().scene.mainCamera.worldToScreen(grid().gridBL_pos.xy()).x;
     int seen = 0;
     for (int r = 0; r < 15; ++r) {
         Node* h = Node::findByPath("TrackHeader " + std::to_string(r));
@@ -240,7 +240,7 @@ TEST_F(SongOverviewTest, HeadersHideNoTileAndTouchesOnTheFirstColumnReachTheGrid
     }
     EXPECT_GT(seen, 5);
     const Rect bar = tileAt(0, 12)->tileImage->drawnBounds();
-    EXPECT_GE(grid().mainCamera->worldToScreen({bar.xMin(), 0}).x, gridLeft);
+    EXPECT_GE(grid().scene.mainCamera.worldToScreen({bar.xMin(), 0}).x, gridLeft);
 
     tapAt(cell(0, 12));
     ASSERT_TRUE(app->until([] { return PopupManager::get("PatternPopup")->isVisible(); }, 120));

@@ -55,16 +55,16 @@ TEST_F(TrackMixScreenTest, AHeaderOpensItsRowsPopupWhoseControlsChangeStoreAndSh
     EXPECT_EQ(text("TrackMixPopup/Card/Title"), "Track " + std::to_string(row + 1));
 
     tap("TrackMixPopup/Card/MuteButton");
-    EXPECT_TRUE(TrackList::I->mix().setting(row).mute);
-    EXPECT_EQ(TrackList::I->audioSources[static_cast<size_t>(row)]->gain(), 0.0f);
+    EXPECT_TRUE(TrackList::I->mix.setting(row).mute);
+    EXPECT_EQ(TrackList::I->transport.audioSources[static_cast<size_t>(row)]->gain(), 0.0f);
     EXPECT_EQ(text(header + "/State"), "M");
     tap("TrackMixPopup/Card/SoloButton");
-    EXPECT_TRUE(TrackList::I->mix().setting(row).solo);
-    EXPECT_EQ(TrackList::I->mix().gain(row), 1.0f);  // a solo beats a mute
+    EXPECT_TRUE(TrackList::I->mix.setting(row).solo);
+    EXPECT_EQ(TrackList::I->mix.gain(row), 1.0f);  // a solo beats a mute
     EXPECT_EQ(text(header + "/State"), "S");
     // The slider's middle is 75 %.
     tap("TrackMixPopup/Card/VolumeSlider");
-    EXPECT_NEAR(TrackList::I->mix().setting(row).volume, 0.75f, 0.011f);
+    EXPECT_NEAR(TrackList::I->mix.setting(row).volume, 0.75f, 0.011f);
     EXPECT_EQ(text("TrackMixPopup/Card/VolumeValue"), "75 %");
     EXPECT_EQ(text(header + "/State"), "S");
     const auto stored = orm::TrackMix::getAll(editor().cp->composition.ID);
@@ -93,7 +93,7 @@ TEST_F(TrackMixScreenTest, UndoAndRedoOfMuteAndSoloReachTheMixerTheHeaderAndTheS
     const int other = row == 0 ? 1 : 0;
     const std::string header = "TrackHeader " + std::to_string(row);
     const std::string track = "track " + std::to_string(row + 1);
-    auto gain = [](int r) { return TrackList::I->audioSources[static_cast<size_t>(r)]->gain(); };
+    auto gain = [](int r) { return TrackList::I->transport.audioSources[static_cast<size_t>(r)]->gain(); };
     auto storedRow = [&] {
         const auto all = orm::TrackMix::getAll(editor().cp->composition.ID);
         EXPECT_TRUE(all.has_value());
@@ -125,7 +125,7 @@ TEST_F(TrackMixScreenTest, UndoAndRedoOfMuteAndSoloReachTheMixerTheHeaderAndTheS
     EXPECT_EQ(gain(row), 1.0f);
     EXPECT_EQ(text(header + "/State"), "");
     EXPECT_EQ(storedRow(), std::make_pair(0, 0));
-    EXPECT_FALSE(TrackList::I->mix().setting(row).mute);
+    EXPECT_FALSE(TrackList::I->mix.setting(row).mute);
     tap("RedoButton");
     app->frames(2);
     EXPECT_EQ(toast(), "Muted " + track + " redone");
@@ -137,12 +137,12 @@ TEST_F(TrackMixScreenTest, UndoAndRedoOfMuteAndSoloReachTheMixerTheHeaderAndTheS
 TEST_F(TrackMixScreenTest, ReadOutsFollowThePlayPositionAndGoToStartReturnsThere) {
     ASSERT_TRUE(openEditor(0));
     dragToCell("PatternsTV/Cell 0", 0, 12);
-    const int barMs = TrackList::I->barLengthMs;
+    const int barMs = TrackList::I->playPosition.barLengthMs;
     const int bpm = editor().packChoice().currentPack()->tempo;
     app->frames(2);
     EXPECT_EQ(text("TopBar/Position"), "Bar 1 \u00b7 Beat 1");
     EXPECT_EQ(text("Transport/Tempo"), std::to_string(bpm) + " BPM");
-    TrackList::I->seekToCol(2);
+    TrackList::I->transport.seekToCol(2);
     app->frames(2);
     EXPECT_EQ(text("TopBar/Position"), "Bar 3 \u00b7 Beat 1");
     auto dump = scenes::SessionDump::build();
@@ -150,14 +150,14 @@ TEST_F(TrackMixScreenTest, ReadOutsFollowThePlayPositionAndGoToStartReturnsThere
     EXPECT_EQ(dump["position"]["beat"], 1);
     EXPECT_EQ(dump["position"]["bpm"], bpm);
     // Three quarters into the first bar: its fourth beat.
-    TrackList::I->myDirector->setTimeFrames(Frames::fromSeconds(0.76 * barMs / 1000.0));
-    TrackList::I->moveIndicatorToTimePosition();
+    TrackList::I->transport.myDirector->setTimeFrames(Frames::fromSeconds(0.76 * barMs / 1000.0));
+    TrackList::I->playPosition.moveIndicatorToTimePosition();
     app->frames(2);
     EXPECT_EQ(text("TopBar/Position"), "Bar 1 \u00b7 Beat 4");
-    TrackList::I->seekToCol(5);
+    TrackList::I->transport.seekToCol(5);
     tap("GoToStartButton");
-    EXPECT_NEAR(TrackList::I->indicatorTimePos, 0.0f, 1e-4);
-    EXPECT_TRUE(TrackList::I->isIndicatorAtStartPos());
+    EXPECT_NEAR(TrackList::I->playPosition.indicatorTimePos, 0.0f, 1e-4);
+    EXPECT_TRUE(TrackList::I->playPosition.isIndicatorAtStartPos());
 }
 
 TEST_F(TrackMixScreenTest, TheLimiterSwitchInMoreIsOnByDefaultKeptAndGivenToTheEngine) {

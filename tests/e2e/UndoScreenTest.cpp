@@ -110,15 +110,15 @@ TEST_F(UndoScreenTest, UndoWhilePlayingIsHeardAtOnceAndClearAllSaysItCanBeUndone
     dragToCell("PatternsTV/Cell 1", 4, 11);
     ASSERT_EQ(tilesOnGrid(), 2);
     key("Space");
-    ASSERT_TRUE(app->until([&] { return grid->isPlaying(); }, 300));
+    ASSERT_TRUE(app->until([&] { return grid->transport.isPlaying(); }, 300));
     tap("UndoButton");
     EXPECT_EQ(tilesOnGrid(), 1);
     // Rebuilt as after an edit, and still playing.
-    ASSERT_TRUE(
-        app->until([&] { return !grid->isBuildingTimeline() && !editor().cp->trackListWasChanged(); }, 300));
-    EXPECT_TRUE(grid->isPlaying());
+    ASSERT_TRUE(app->until(
+        [&] { return !grid->transport.isBuildingTimeline() && !editor().cp->trackListWasChanged(); }, 300));
+    EXPECT_TRUE(grid->transport.isPlaying());
     key("Space");
-    ASSERT_TRUE(app->until([&] { return !grid->isPlaying(); }, 300));
+    ASSERT_TRUE(app->until([&] { return !grid->transport.isPlaying(); }, 300));
 
     tap("ClearAllButton");
     ASSERT_TRUE(

@@ -33,13 +33,13 @@ struct AudioGridFixture : EditorFixture {
     }
     // The grid's player and its 15 row outputs, made on `engine` as the editor scene makes them.
     static Director* wire(tl::TrackList& grid, AudioEngine& engine) {
-        grid.myDirector = engine.createDirector("grid");
+        grid.transport.myDirector = engine.createDirector("grid");
         for (int r = 0; r < 15; ++r)
-            grid.audioSources.push_back(engine.createSource("row " + std::to_string(r)));
-        return grid.myDirector;
+            grid.transport.audioSources.push_back(engine.createSource("row " + std::to_string(r)));
+        return grid.transport.myDirector;
     }
     void TearDown() override {
-        grid->myDirector = nullptr;
+        grid->transport.myDirector = nullptr;
         EditorFixture::TearDown();
         engine.reset();
     }

@@ -7,23 +7,24 @@ using CameraTest = EditorFixture;
 
 TEST_F(CameraTest, LimitsFromTheBarsAndClamps) {
     // 9 units across, 120 pixels per unit, bars of 220 and 620 canvas units.
-    EXPECT_FLOAT_EQ(grid->cameraBL.x, 4.5f);
-    EXPECT_NEAR(grid->cameraBL.y, 8 - 620.f / 120, 1e-4);
-    EXPECT_FLOAT_EQ(grid->cameraBL.z, -10);
-    EXPECT_FLOAT_EQ(grid->cameraTR.x, 144.5f);
-    EXPECT_NEAR(grid->cameraTR.y, 15 - ((960.f - 220) / 120 - grid->headerDeltaY), 1e-4);
-    EXPECT_EQ(grid->cameraTL, (Vec3{grid->cameraBL.x, grid->cameraTR.y, -10}));
-    EXPECT_EQ(grid->getCameraClampedPosition({-5, 100, -10}), (Vec3{4.5f, grid->cameraTR.y, -10}));
-    EXPECT_TRUE(grid->isCameraInBounds({4.45f, 5, 3}));   // 0.05 outside
-    EXPECT_FALSE(grid->isCameraInBounds({4.35f, 5, 3}));  // 0.15 outside
+    EXPECT_FLOAT_EQ(grid->camera.cameraBL.x, 4.5f);
+    EXPECT_NEAR(grid->camera.cameraBL.y, 8 - 620.f / 120, 1e-4);
+    EXPECT_FLOAT_EQ(grid->camera.cameraBL.z, -10);
+    EXPECT_FLOAT_EQ(grid->camera.cameraTR.x, 144.5f);
+    EXPECT_NEAR(grid->camera.cameraTR.y, 15 - ((960.f - 220) / 120 - grid->camera.headerDeltaY), 1e-4);
+    EXPECT_EQ(grid->camera.cameraTL, (Vec3{grid->camera.cameraBL.x, grid->camera.cameraTR.y, -10}));
+    EXPECT_EQ(grid->camera.getCameraClampedPosition({-5, 100, -10}),
+              (Vec3{4.5f, grid->camera.cameraTR.y, -10}));
+    EXPECT_TRUE(grid->camera.isCameraInBounds({4.45f, 5, 3}));   // 0.05 outside
+    EXPECT_FALSE(grid->camera.isCameraInBounds({4.35f, 5, 3}));  // 0.15 outside
     // At its lowest the grid's bottom edge meets the bottom panel.
-    setCamY(grid->cameraBL.y);
+    setCamY(grid->camera.cameraBL.y);
     EXPECT_NEAR(screenOf({0, 0}).y, 1920 - 620, 0.5f);
 }
 
 TEST_F(CameraTest, RubberBandPastTheStartAndSnapBack) {
     s.indicator->setWorldPosition({3, 15, 0});
-    grid->recalculateTimeFromIndicatorPosition();
+    grid->playPosition.recalculateTimeFromIndicatorPosition();
     Vec2 p = screenOfCell(3, 10);
     down(0, p);
     frame();
@@ -50,9 +51,9 @@ TEST_F(CameraTest, RubberBandPastTheStartAndSnapBack) {
     up(0, p);
     frame();
     EXPECT_FALSE(s.cameraSelectable->isSelected());
-    EXPECT_FLOAT_EQ(camPos().x, grid->cameraBL.x);  // snapped back
+    EXPECT_FLOAT_EQ(camPos().x, grid->camera.cameraBL.x);  // snapped back
     EXPECT_GE(markerX(), 0);
-    EXPECT_FLOAT_EQ(grid->indicatorTimePos, 0);
+    EXPECT_FLOAT_EQ(grid->playPosition.indicatorTimePos, 0);
 }
 
 TEST_F(CameraTest, MarkerTravelsThreeTimesFasterNearTheStartThenSticksToTheMiddle) {
@@ -75,8 +76,8 @@ TEST_F(CameraTest, MarkerTravelsThreeTimesFasterNearTheStartThenSticksToTheMiddl
         }
     }
     EXPECT_EQ(caughtAt, 11);
-    const float expectedTime = markerX() / 149 * grid->totalTrackListLengthSeconds;
-    EXPECT_NEAR(grid->indicatorTimePos, expectedTime, 1e-3);
+    const float expectedTime = markerX() / 149 * grid->playPosition.totalTrackListLengthSeconds;
+    EXPECT_NEAR(grid->playPosition.indicatorTimePos, expectedTime, 1e-3);
     up(0, p);
     frame();
     EXPECT_NEAR(markerX(), camPos().x, 1e-5);  // within the limits the release keeps it
@@ -106,7 +107,7 @@ TEST_F(CameraTest, ASwipeUpOrDownThatDriftsSidewaysNeitherPansNorMovesThePlayPos
     for (const Vec2 drift : {Vec2{40, 420}, Vec2{-60, -380}, Vec2{15, 200}}) {
         SCOPED_TRACE(drift.x);
         const Vec3 start = camPos();
-        const float marker = markerX(), time = grid->indicatorTimePos;
+        const float marker = markerX(), time = grid->playPosition.indicatorTimePos;
         const Vec2 p = screenOfCell(3, 10);
         down(0, p);
         frame();
@@ -116,7 +117,7 @@ TEST_F(CameraTest, ASwipeUpOrDownThatDriftsSidewaysNeitherPansNorMovesThePlayPos
         up(0, p + drift);
         frame();
         EXPECT_EQ(markerX(), marker);
-        EXPECT_FLOAT_EQ(grid->indicatorTimePos, time);
+        EXPECT_FLOAT_EQ(grid->playPosition.indicatorTimePos, time);
     }
     // A drag that goes sideways first still scrubs, even when it wanders up and down later.
     const Vec2 p = screenOfCell(6, 10);
@@ -124,18 +125,19 @@ TEST_F(CameraTest, ASwipeUpOrDownThatDriftsSidewaysNeitherPansNorMovesThePlayPos
     frame();
     glide(0, p, p + Vec2{-240, 30}, 10);
     glide(0, p + Vec2{-240, 30}, p + Vec2{-250, 200}, 5);
-    EXPECT_GT(grid->indicatorTimePos, 0);
+    EXPECT_GT(grid->playPosition.indicatorTimePos, 0);
     up(0, p + Vec2{-250, 200});
     frame();
 }
 
 TEST_F(CameraTest, ReleaseClampsTheMarkerToTheRightmostCentreWhilePaused) {
-    setCamX(grid->cameraTR.x);
+    setCamX(grid->camera.cameraTR.x);
     s.indicator->setWorldPosition({148.5f, 15, 0});
-    grid->recalculateTimeFromIndicatorPosition();
-    grid->fixCameraPositionAndSeek();
-    EXPECT_FLOAT_EQ(markerX(), grid->cameraTR.x);
-    EXPECT_NEAR(grid->indicatorTimePos, 144.5f / 149 * grid->totalTrackListLengthSeconds, 1e-3);
+    grid->playPosition.recalculateTimeFromIndicatorPosition();
+    grid->transport.fixCameraPositionAndSeek();
+    EXPECT_FLOAT_EQ(markerX(), grid->camera.cameraTR.x);
+    EXPECT_NEAR(grid->playPosition.indicatorTimePos,
+                144.5f / 149 * grid->playPosition.totalTrackListLengthSeconds, 1e-3);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(DragMarksTest, OutlineFollowsTheDropRuleWhileDragging) {
         EXPECT_EQ(h.cell, (Vec3i{c.col, 6, 0}));
         EXPECT_EQ(h.cells, 4);
         EXPECT_EQ(h.allowed, c.allowed) << c.col;
-        EXPECT_EQ(h.allowed, grid->canDrop(t, h.cell)) << c.col;
+        EXPECT_EQ(h.allowed, grid->dragging.canDrop(t, h.cell)) << c.col;
         EXPECT_EQ(h.color, c.allowed ? t->tileImage->color : s.dropHint->refusedColor) << c.col;
     }
     // With the finger just over the bottom panel the tile rides over free cells still shown,
@@ -52,7 +52,7 @@ TEST_F(DragMarksTest, OutlineFollowsTheDropRuleWhileDragging) {
     glide(0, from, overPanel, 4);
     ASSERT_EQ(hints().size(), 1u);
     EXPECT_FALSE(hints()[0].allowed);
-    EXPECT_TRUE(grid->canDrop(t, hints()[0].cell));
+    EXPECT_TRUE(grid->dragging.canDrop(t, hints()[0].cell));
     EXPECT_EQ(hints()[0].color, s.dropHint->refusedColor);
     glide(0, overPanel, from, 4);
     EXPECT_TRUE(hints()[0].allowed);

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "appcore/AppSignals.h"
+#include "editor/grid/DashGridRenderer.h"
 
 namespace editortest {
 namespace {
@@ -9,21 +10,21 @@ using DropRule = EditorFixture;
 TEST_F(DropRule, GridStartUpBuildsCellsCornersAndTheStartView) {
     auto* g = grid->dashGrid;
     EXPECT_EQ(g->size(), (Vec3i{149, 15, 1}));
-    EXPECT_EQ(g->getTile({0, 0, 0}), tl::TrackList::DASH_TILE);
-    EXPECT_EQ(g->getTile({148, 13, 0}), tl::TrackList::DASH_TILE);
-    EXPECT_EQ(g->getTile({0, 14, 0}), tl::TrackList::VOICE_DASH_TILE);
-    EXPECT_EQ(g->getTile({148, 14, 0}), tl::TrackList::VOICE_DASH_TILE);
+    EXPECT_EQ(g->getTile({0, 0, 0}), tl::DashGridRenderer::DASH_TILE);
+    EXPECT_EQ(g->getTile({148, 13, 0}), tl::DashGridRenderer::DASH_TILE);
+    EXPECT_EQ(g->getTile({0, 14, 0}), tl::DashGridRenderer::VOICE_DASH_TILE);
+    EXPECT_EQ(g->getTile({148, 14, 0}), tl::DashGridRenderer::VOICE_DASH_TILE);
     EXPECT_EQ(grid->gridBL_pos, (Vec3{0, 0, 0}));
     EXPECT_EQ(grid->gridTR_pos, (Vec3{149, 15, 0}));
     // The view starts at the top-left: column 0 at the screen's left edge, row 14 right under
     // the headers that hang from the top bar.
     EXPECT_NEAR(screenOf({0, 0}).x, 0, 0.5f);
-    const float headerBottomPx = 220 + grid->headerDeltaY * cam().pixelsPerUnit();
+    const float headerBottomPx = 220 + grid->camera.headerDeltaY * cam().pixelsPerUnit();
     EXPECT_NEAR(screenOf({0, 15}).y, headerBottomPx, 0.5f);
-    EXPECT_EQ(camPos(), grid->cameraTL);
-    EXPECT_TRUE(grid->isCameraInBounds(camPos()));
-    EXPECT_FLOAT_EQ(grid->initialIndicatorPos.x, 0);
-    EXPECT_FLOAT_EQ(grid->initialIndicatorPos.y, 15);
+    EXPECT_EQ(camPos(), grid->camera.cameraTL);
+    EXPECT_TRUE(grid->camera.isCameraInBounds(camPos()));
+    EXPECT_FLOAT_EQ(grid->playPosition.initialIndicatorPos.x, 0);
+    EXPECT_FLOAT_EQ(grid->playPosition.initialIndicatorPos.y, 15);
 }
 
 TEST_F(DropRule, FourBarLoopAgainstATwoBarTileAtThirteenByFingers) {
@@ -37,13 +38,13 @@ TEST_F(DropRule, FourBarLoopAgainstATwoBarTileAtThirteenByFingers) {
         const int before = cellsOfComposition();
         Vec2 start = screenOfCell(11, 2);
         Tile* t = dragFromPalette(0, "pk_four", start);
-        EXPECT_EQ(grid->draggingFromPaletteCount(), 1);
+        EXPECT_EQ(grid->dragging.draggingFromPaletteCount(), 1);
         const Vec2 target = fingerForPaletteTile("pk_four", c.col, 6);
         glide(0, start, target, 10);
         EXPECT_EQ(grid->dashGrid->worldToCell(t->node().worldPosition()), (Vec3i{c.col, 6, 0})) << c.col;
         up(0, target);
         frame();
-        EXPECT_EQ(grid->draggingFromPaletteCount(), 0);
+        EXPECT_EQ(grid->dragging.draggingFromPaletteCount(), 0);
         if (c.accepted) {
             EXPECT_EQ(grid->presenterAt({c.col, 6, 0}), t) << c.col;
             EXPECT_EQ(cellsAt(c.col, 6), 1);
@@ -66,10 +67,10 @@ TEST_F(DropRule, BoundsAndTheRightEdge) {
     Tile* t = place("pk_four", 0, 0);
     cp->pullPresenterAtGridPos({0, 0, 0});
     const Vec3i refused[] = {{-1, 3, 0}, {149, 3, 0}, {5, -1, 0}, {5, 15, 0}};
-    for (Vec3i p : refused) EXPECT_FALSE(grid->canDrop(t, p)) << p.x << "," << p.y;
-    EXPECT_TRUE(grid->canDrop(t, {147, 3, 0}));  // reaches past the grid's right edge
-    EXPECT_TRUE(grid->canDrop(t, {5, 14, 0}));   // any tile may go into the voice row
-    EXPECT_EQ(grid->tileLengthInCells(*t), 4);
+    for (Vec3i p : refused) EXPECT_FALSE(grid->dragging.canDrop(t, p)) << p.x << "," << p.y;
+    EXPECT_TRUE(grid->dragging.canDrop(t, {147, 3, 0}));  // reaches past the grid's right edge
+    EXPECT_TRUE(grid->dragging.canDrop(t, {5, 14, 0}));   // any tile may go into the voice row
+    EXPECT_EQ(grid->dragging.tileLengthInCells(*t), 4);
 }
 
 TEST_F(DropRule, FourBarLoopAtColumn147ByFinger) {
@@ -95,7 +96,7 @@ TEST_F(DropRule, PlacedTilePickedUpAndDroppedOnItsOwnCells) {
     // Picked up: its stored cell stays until the drop, the view no longer follows.
     EXPECT_EQ(grid->presenterAt({3, 11, 0}), nullptr);
     EXPECT_EQ(cellsAt(3, 11), 1);
-    EXPECT_EQ(grid->draggingFromPaletteCount(), 1);
+    EXPECT_EQ(grid->dragging.draggingFromPaletteCount(), 1);
     EXPECT_FALSE(s.cameraSelectable->isSelected());
     EXPECT_EQ(t->tileImage->node().layer, "Patterns");
     EXPECT_FLOAT_EQ(t->tileImage->node().scale.x, 1.07f);
@@ -140,7 +141,7 @@ TEST_F(DropRule, TwoSimultaneousDragsLockThePalette) {
     look(4, 8);
     Tile* a = dragFromPalette(0, "pk_one", screenOfCell(2, 6));
     Tile* b = dragFromPalette(1, "pk_one", screenOfCell(6, 6));
-    EXPECT_EQ(grid->draggingFromPaletteCount(), 2);
+    EXPECT_EQ(grid->dragging.draggingFromPaletteCount(), 2);
     EXPECT_FALSE(scroller.enabled);
     EXPECT_EQ(scroller.disables, 1);
     const Vec2 ta = fingerForPaletteTile("pk_one", 2, 9), tb = fingerForPaletteTile("pk_one", 6, 9);
@@ -151,22 +152,22 @@ TEST_F(DropRule, TwoSimultaneousDragsLockThePalette) {
     }
     up(0, ta);
     frame();
-    EXPECT_EQ(grid->draggingFromPaletteCount(), 1);
+    EXPECT_EQ(grid->dragging.draggingFromPaletteCount(), 1);
     EXPECT_FALSE(scroller.enabled);
     up(1, tb);
     frame();
-    EXPECT_EQ(grid->draggingFromPaletteCount(), 0);
+    EXPECT_EQ(grid->dragging.draggingFromPaletteCount(), 0);
     EXPECT_TRUE(scroller.enabled);
     EXPECT_EQ(grid->presenterAt({2, 9, 0}), a);
     EXPECT_EQ(grid->presenterAt({6, 9, 0}), b);
     // Selecting another group forces scrolling back on and the counter to 0.
     dragFromPalette(2, "pk_one", screenOfCell(3, 3));
     EXPECT_FALSE(scroller.enabled);
-    grid->forceEnablingPatternsScroller();
+    grid->dragging.forceEnablingPatternsScroller();
     EXPECT_TRUE(scroller.enabled);
-    EXPECT_EQ(grid->draggingFromPaletteCount(), 0);
-    grid->removeFromDragging();
-    EXPECT_EQ(grid->draggingFromPaletteCount(), 0);  // never below 0
+    EXPECT_EQ(grid->dragging.draggingFromPaletteCount(), 0);
+    grid->dragging.removeFromDragging();
+    EXPECT_EQ(grid->dragging.draggingFromPaletteCount(), 0);  // never below 0
 }
 
 TEST_F(DropRule, DropWhilePlayingRebuildsAndPlaysOn) {

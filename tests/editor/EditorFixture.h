@@ -87,12 +87,12 @@ struct EditorFixture : DbFixture {
         RenderSystem::fitCanvas(1080, 1920);  // the camera takes the screen size
         grid = s.trackList;
         cp = s.editor->cp;
-        grid->patternsScroller = &scroller;
+        grid->dragging.patternsScroller = &scroller;
         grid->createPatternSO = [this](const std::string& group, int n) { return pattern(group, n); };
         s.editor->packChoice().storeCurrentPackInfo(&pack);
         for (int i = 0; i < 10 && !grid->startupDone(); ++i) frame();
         EXPECT_TRUE(grid->startupDone());
-        grid->setPackBarLength(kBarMs);
+        grid->playPosition.setPackBarLength(kBarMs);
         cp->prepareORM();
         for (int i = 0; i < 60 && cp->isRestoring(); ++i) frame();
         EXPECT_EQ(cp->tracks.size(), 15u);
@@ -153,7 +153,7 @@ struct EditorFixture : DbFixture {
     Tile* place(const std::string& group, int col, int row, int n = 0) {
         Tile* t = grid->presenterTemplate.instantiate({0, 0, 0}, &grid->node());
         t->setAudioPattern(pattern(group, n));
-        grid->dropPatternLogic(t, Vec3i{col, row, 0}, true);
+        grid->dragging.dropPatternLogic(t, Vec3i{col, row, 0}, true);
         return t;
     }
 
@@ -177,7 +177,7 @@ struct EditorFixture : DbFixture {
     // Shows cell (col, row) near the middle of the view.
     void look(int col, int row) {
         const Vec3 c = grid->dashGrid->getCellCenterWorld({col, row, 0});
-        s.cameraNode->setWorldPosition(grid->getCameraClampedPosition({c.x, c.y, camPos().z}));
+        s.cameraNode->setWorldPosition(grid->camera.getCameraClampedPosition({c.x, c.y, camPos().z}));
     }
 
     // Fingers.
@@ -209,7 +209,7 @@ struct EditorFixture : DbFixture {
         Finger* finger = Input::finger(f);
         EXPECT_NE(finger, nullptr);
         auto p = pattern(group, 0);
-        return grid->CreateNewPatternInTrackList(p, p->numberInGroupText(), p->patternMark, *finger);
+        return grid->dragging.CreateNewPatternInTrackList(p, p->numberInGroupText(), p->patternMark, *finger);
     }
     // Where a palette tile's finger must be so that the tile's own position lies at the centre
     // of (col, row): the tile shows up left of and above the finger.

@@ -96,7 +96,7 @@ TEST_F(KillSession, EditsUntilKilled) {
             // From the palette, under the grid: a finger put down on the grid would pick up
             // the tile under it first.
             float top = 0, bottom = 0;
-            grid->gridWindowPx(top, bottom);
+            grid->camera.gridWindowPx(top, bottom);
             const Vec2 start{screenOfCell(c, r).x, bottom + 40};
             dragFromPalette(0, group, start);
             const Vec2 to = fingerForPaletteTile(group, c, r);
@@ -121,11 +121,11 @@ TEST_F(KillSession, EditsUntilKilled) {
                 report("B remove " + at);
                 tap(0, screenOfCell(x, y));
                 frame(20);
-                if (s.patternPopup->presenter()) grid->removePattern();
+                if (s.patternPopup->presenter()) grid->tilePopup.removePattern();
                 frame(20);
             } else {
                 report("B clear");
-                grid->confirmClearTrackList();
+                grid->tilePopup.confirmClearTrackList();
                 frame(20);
                 tap(0,
                     RenderSystem::canvasToScreen(s.clearPopup->confirmButton->node().worldRect().center()));

@@ -190,15 +190,15 @@ TEST_F(OneShotPreviewTest, TilePreviewShowsTheMarkScalesTheBarsAndATapStopsIt) {
     tap(0, screenOfCell(1, 12));
     EXPECT_FALSE(preview->isPlaying());
     EXPECT_FALSE(t->playAnimIndicatorGO->activeSelf());
-    EXPECT_EQ(grid->uiPatternPopup(), nullptr);
+    EXPECT_EQ(grid->tilePopup.uiPatternPopup(), nullptr);
 }
 
 TEST_F(OneShotPreviewTest, PopupPlayActionPreviewsTheTile) {
     Tile* t = place("pk_one", 3, 6);
     look(3, 6);
     tap(0, screenOfCell(3, 6));
-    ASSERT_NE(grid->uiPatternPopup(), nullptr);
-    grid->playPattern();
+    ASSERT_NE(grid->tilePopup.uiPatternPopup(), nullptr);
+    grid->tilePopup.playPattern();
     EXPECT_TRUE(preview->isPlaying());
     EXPECT_EQ(source->clip(), t->audioPattern()->audioClip);
     EXPECT_TRUE(t->playAnimIndicatorGO->activeSelf());

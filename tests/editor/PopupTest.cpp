@@ -15,7 +15,7 @@ struct PopupTest : EditorFixture {
         p->groupName = "pk_long";
         Tile* t = grid->presenterTemplate.instantiate({0, 0, 0}, &grid->node());
         t->setAudioPattern(p);
-        grid->dropPatternLogic(t, Vec3i{col, row, 0}, false);
+        grid->dragging.dropPatternLogic(t, Vec3i{col, row, 0}, false);
         return t;
     }
     Vec2 buttonCentre(Button* b) {
@@ -45,7 +45,7 @@ TEST_F(PopupTest, TopRowNearTheRightEdgeOpensBelowAndLeft) {
 }
 
 TEST_F(PopupTest, LowerRowsLeftSideOpensAboveAndRight) {
-    setCamY(grid->cameraBL.y);
+    setCamY(grid->camera.cameraBL.y);
     Tile* t = place("pk_one", 1, 1);
     tap(0, screenOfCell(1, 1));
     ASSERT_EQ(s.patternPopup->presenter(), t);
@@ -78,7 +78,7 @@ TEST_F(PopupTest, StaysPutWhileAnimatingOutAndIsPlacedAfreshNextTime) {
     setCamX(camPos().x + 0.5f);
     frame(2);
     EXPECT_NEAR(popupCentre().x, first.x, 0.5f);
-    EXPECT_EQ(grid->uiPatternPopup(), nullptr);  // the grid forgot it on hide
+    EXPECT_EQ(grid->tilePopup.uiPatternPopup(), nullptr);  // the grid forgot it on hide
     frame(20);
     EXPECT_EQ(grid->presenterAt({1, 12, 0}), a);
     tap(0, screenOfCell(6, 8));
@@ -131,7 +131,7 @@ TEST_F(PopupTest, MissingPopupMakesTapsDoNothing) {
     s.patternPopupView->node().destroy();
     frame();
     tap(0, screenOfCell(3, 9));
-    EXPECT_EQ(grid->uiPatternPopup(), nullptr);
+    EXPECT_EQ(grid->tilePopup.uiPatternPopup(), nullptr);
 }
 
 TEST_F(PopupTest, ClearAllConfirmation) {
@@ -139,7 +139,7 @@ TEST_F(PopupTest, ClearAllConfirmation) {
     place("pk_two", 5, 3);
     // A floating copy goes too.
     grid->presenterTemplate.instantiate({2, 2, 0}, &grid->node())->setAudioPattern(pattern("pk_one", 1));
-    grid->confirmClearTrackList();
+    grid->tilePopup.confirmClearTrackList();
     frame(20);
     EXPECT_TRUE(s.clearPopupView->isVisible());
     tap(0, buttonCentre(s.clearPopup->cancelButton));
@@ -148,7 +148,7 @@ TEST_F(PopupTest, ClearAllConfirmation) {
     EXPECT_EQ(cellsOfComposition(), 2);
     EXPECT_EQ(liveTiles(), 3u);
 
-    grid->confirmClearTrackList();
+    grid->tilePopup.confirmClearTrackList();
     frame(20);
     tap(0, buttonCentre(s.clearPopup->confirmButton));
     frame(20);

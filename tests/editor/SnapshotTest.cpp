@@ -22,10 +22,10 @@ TEST_F(SnapshotTest, TilesOnTheGridLookRight) {
     sprite->setAudioPattern(withSprite);
     place("pk_two", 6, 9);
     std::ofstream(Paths::dataDir() + "/snap.wav") << "RIFF";
-    ASSERT_TRUE(grid->createCurrentVoiceRecordPresenterAtCol(3, "snap.wav"));
-    grid->currentVoiceRecordPresenter()->refresh(3.0f);  // a recording 1.5 bars long so far
-    grid->createColumnHeaders();
-    grid->showColumnHeaders(true);
+    ASSERT_TRUE(grid->voiceRow.createCurrentVoiceRecordPresenterAtCol(3, "snap.wav"));
+    grid->voiceRow.currentVoiceRecordPresenter()->refresh(3.0f);  // a recording 1.5 bars long so far
+    grid->headers.createColumnHeaders();
+    grid->headers.showColumnHeaders(true);
     s.indicator->setWorldPosition({2.5f, 15, 0});
     // One tile held and being dragged: drawn above the others, slightly larger.
     hold(0, screenOfCell(6, 9));

@@ -70,11 +70,11 @@ struct StorageFaults : EditorFixture {
         tap(0, screenOfCell(col, row));
         frame(20);
         ASSERT_NE(s.patternPopup->presenter(), nullptr);
-        grid->removePattern();
+        grid->tilePopup.removePattern();
         frame(20);
     }
     void clearAll() {
-        grid->confirmClearTrackList();
+        grid->tilePopup.confirmClearTrackList();
         frame(20);
         tap(0, buttonCentre(s.clearPopup->confirmButton));
         frame(20);
@@ -204,7 +204,7 @@ TEST_F(StorageFaults, AFailedRestoreLeavesNoCompositionAndNeverTouchesTheOtherPa
     notices = 0;
     Tile* t = grid->presenterTemplate.instantiate({0, 0, 0}, &grid->node());
     t->setAudioPattern(pattern("pk_one", 0));
-    grid->dropPatternLogic(t, Vec3i{2, 2, 0}, true);
+    grid->dragging.dropPatternLogic(t, Vec3i{2, 2, 0}, true);
     frame();
     EXPECT_EQ(grid->presenterAt({2, 2, 0}), nullptr);
     EXPECT_EQ(liveTiles(), 0u);
@@ -248,7 +248,7 @@ TEST_F(StorageFaults, TheScreenStaysBusyUntilTheLastRowIsRestored) {
 TEST_F(StorageFaults, ARecordingTheDatabaseRefusesGetsNoTileAndTheUserIsTold) {
     place("pk_one", 2, 14);
     dbs->dbManager.execute("PRAGMA query_only = ON;");
-    EXPECT_FALSE(grid->createCurrentVoiceRecordPresenterAtCol(6, "300_microphone.wav"));
+    EXPECT_FALSE(grid->voiceRow.createCurrentVoiceRecordPresenterAtCol(6, "300_microphone.wav"));
     dbs->dbManager.execute("PRAGMA query_only = OFF;");
     EXPECT_EQ(lastTitle, vz::StorageNotice::NOT_SAVED_TITLE);
     EXPECT_EQ(grid->presenterAt({6, 14, 0}), nullptr);
@@ -381,7 +381,7 @@ TEST_F(StorageFaults, ATileHeldByOneFingerKeepsItsCellsFromAnotherAndGoesBackThe
 TEST_F(StorageFaults, APaletteTileLetGoWhereTheGridIsHiddenIsThrownAway) {
     look(4, 6);
     float top = 0, bottom = 0;
-    ASSERT_TRUE(grid->gridWindowPx(top, bottom));
+    ASSERT_TRUE(grid->camera.gridWindowPx(top, bottom));
     const Vec2 start = screenOfCell(4, 6);
     for (float y : {bottom + 40.f, top - 20.f}) {
         SCOPED_TRACE(y);

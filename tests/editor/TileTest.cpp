@@ -21,7 +21,7 @@ Packs::AudioPatternSOPtr loopOf(EditorFixture& f, float seconds) {
 }
 
 TEST_F(TileTest, WidthsForTwoSecondBars) {
-    ASSERT_EQ(grid->barLengthMs, 2000);
+    ASSERT_EQ(grid->playPosition.barLengthMs, 2000);
     struct Case {
         float seconds, width;
     } cases[] = {{8.0f, 4}, {6.4f, 3.5f}, {7.3f, 4}, {6.0f, 3},
@@ -97,7 +97,7 @@ TEST_F(TileTest, TapPressesAndOpensThePopupHoldByAnotherFingerDoesNothing) {
     }
     EXPECT_NEAR(minY, 0.93f, 0.01f);
     EXPECT_FLOAT_EQ(t->node().scale.y, 1);
-    EXPECT_EQ(grid->uiPatternPopup(), s.patternPopupView);
+    EXPECT_EQ(grid->tilePopup.uiPatternPopup(), s.patternPopupView);
     EXPECT_TRUE(s.patternPopupView->isVisible());
     EXPECT_EQ(s.patternPopup->presenter(), t);
     // A second tap while the popup is open opens nothing new.
@@ -115,7 +115,7 @@ TEST_F(TileTest, HoldOnlyCountsForTheSelectingFinger) {
     frame();
     f = Input::finger(3);
     t->OnFingerHeldDownHandler(*f);
-    EXPECT_EQ(grid->draggingFromPaletteCount(), 0);
+    EXPECT_EQ(grid->dragging.draggingFromPaletteCount(), 0);
     EXPECT_EQ(grid->presenterAt({2, 10, 0}), t);
     // Lifting a finger that does not drag it does nothing either.
     t->OnSelectUpHandler(*f);
@@ -157,7 +157,7 @@ TEST_F(TileTest, TapOnAPreviewingTileStopsThePreviewInsteadOfOpeningThePopup) {
     tap(0, screenOfCell(1, 12));
     ASSERT_EQ(preview.played.size(), 1u);
     EXPECT_EQ(preview.played[0], t);
-    EXPECT_EQ(grid->uiPatternPopup(), nullptr);
+    EXPECT_EQ(grid->tilePopup.uiPatternPopup(), nullptr);
     s.editor->oneShotPlayingIndicator = nullptr;
 }
 

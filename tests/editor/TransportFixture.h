@@ -30,9 +30,9 @@ struct TransportFixture : AudioGridFixture {
         pp = p->addComponent<vz::comp::PlayPauseButtonMB>();
         pp->playSprite = Image::solid(2, 2, 0x00FF00FF);
         pp->pauseSprite = Image::solid(2, 2, 0xFF0000FF);
-        p->getComponent<Button>()->onClick.add([this] { grid->PlayOrPauseByButton(); });
-        grid->loopButton = loop;
-        grid->ppButton = pp;
+        p->getComponent<Button>()->onClick.add([this] { grid->transport.PlayOrPauseByButton(); });
+        grid->transport.loopButton = loop;
+        grid->transport.ppButton = pp;
     }
 
     bool showsPause() const { return pp->myButton->image()->image == pp->pauseSprite; }
@@ -41,7 +41,7 @@ struct TransportFixture : AudioGridFixture {
     // Presses play and steps until the player plays (bounded); returns the frames stepped.
     // With capture on, playStart is the output frame at which the sound began.
     int playAndWait() {
-        grid->PlayOrPause(false);
+        grid->transport.PlayOrPause(false);
         int frames = 0;
         int64_t before = capturedFrames();
         while (!director->isPlaying() && frames < 100) {
@@ -61,13 +61,13 @@ struct TransportFixture : AudioGridFixture {
         }
         return frames;
     }
-    float x0() const { return grid->initialIndicatorPos.x; }
+    float x0() const { return grid->playPosition.initialIndicatorPos.x; }
     // Where the marker stands for `bars` bars.
     float xOfBars(double bars) const {
         return x0() +
                static_cast<float>(bars / (grid->trackMaxCol + 1)) * (grid->gridTR_pos.x - grid->gridBL_pos.x);
     }
-    Frames bars(int64_t n) const { return grid->barFrames() * n; }
+    Frames bars(int64_t n) const { return grid->playPosition.barFrames() * n; }
 };
 
 }  // namespace editortest

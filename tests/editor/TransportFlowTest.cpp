@@ -13,8 +13,8 @@ namespace {
 struct TransportFlowTest : TransportFixture {};
 
 TEST_F(TransportFlowTest, EmptyGridPlaysAllBarsThenRestsAtTheRightEdge) {
-    grid->setPackBarLength(100);  // 149 bars of 0.1 s: 894 frames
-    EXPECT_EQ(playAndWait(), 0);  // built and playing in the frame of the press
+    grid->playPosition.setPackBarLength(100);  // 149 bars of 0.1 s: 894 frames
+    EXPECT_EQ(playAndWait(), 0);               // built and playing in the frame of the press
     EXPECT_FALSE(vz::BusyLocker::isBusy());
     EXPECT_EQ(director->durationFrames(), bars(149));
     tick();
@@ -23,10 +23,10 @@ TEST_F(TransportFlowTest, EmptyGridPlaysAllBarsThenRestsAtTheRightEdge) {
     EXPECT_EQ(tickUntilStopped(1000), 895);
     EXPECT_EQ(director->timeFrames(), bars(149));
     EXPECT_NEAR(markerX(), grid->gridTR_pos.x, 1e-3);
-    EXPECT_NEAR(grid->indicatorTimePos, 14.9f, 1e-3);
+    EXPECT_NEAR(grid->playPosition.indicatorTimePos, 14.9f, 1e-3);
     EXPECT_TRUE(showsPlay());
     // Play once the song has ended (looping off) starts it again from the beginning.
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);
     EXPECT_NEAR(markerX(), x0(), 1e-4);
     tick(3);
     EXPECT_TRUE(director->isPlaying());
@@ -39,24 +39,24 @@ TEST_F(TransportFlowTest, PlayAfterTheEndRestartsAlsoWhenAnEditWaitsForARebuild)
     playAndWait();
     tickUntilStopped(1000);
     ASSERT_FALSE(director->isPlaying());
-    ASSERT_EQ(grid->indicatorPlayerFrames(), bars(1));
+    ASSERT_EQ(grid->playPosition.indicatorPlayerFrames(), bars(1));
     place("pk_one", 1, 3);  // the grid changed: the next play builds first, then plays
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);
     for (int i = 0; i < 100 && !director->isPlaying(); ++i) tick();
     ASSERT_TRUE(director->isPlaying());
     EXPECT_EQ(director->durationFrames(), bars(2));
     EXPECT_GE(director->timeFrames(), bars(1));  // the song is longer now: it goes on from bar 1
     // With looping on, the end never stops it: nothing to restart.
     tickUntilStopped(1000);
-    grid->setDirectorLoop(true);
-    grid->PlayOrPause(false);
+    grid->transport.setDirectorLoop(true);
+    grid->transport.PlayOrPause(false);
     tick(2);
     EXPECT_TRUE(director->isPlaying());
 }
 
 TEST_F(TransportFlowTest, EmptyGridLoopsWithLoopingOn) {
-    grid->setPackBarLength(100);
-    grid->setDirectorLoop(true);
+    grid->playPosition.setPackBarLength(100);
+    grid->transport.setDirectorLoop(true);
     EXPECT_TRUE(loop->state);
     playAndWait();
     tick(894 + 60);
@@ -74,10 +74,10 @@ TEST_F(TransportFlowTest, FourBarTileAtColumnTwoStopsAfterSixBarsAtTheBoundary) 
     EXPECT_EQ(tickUntilStopped(1000), 722);
     EXPECT_EQ(director->timeFrames(), bars(6));
     EXPECT_NEAR(markerX(), xOfBars(6), 1e-4);
-    EXPECT_EQ(grid->getIndicatorCol(), 6);
+    EXPECT_EQ(grid->playPosition.getIndicatorCol(), 6);
     EXPECT_TRUE(showsPlay());
     // Resting there, the camera shows the marker.
-    EXPECT_NEAR(camPos().x, grid->getCameraClampedPosition({markerX(), 0, 0}).x, 1e-4);
+    EXPECT_NEAR(camPos().x, grid->camera.getCameraClampedPosition({markerX(), 0, 0}).x, 1e-4);
 }
 
 TEST_F(TransportFlowTest, ColumnsOfThePlayPosition) {
@@ -91,18 +91,18 @@ TEST_F(TransportFlowTest, ColumnsOfThePlayPosition) {
         {97.99, 97, 98, 98},  // late in the grid too
     };
     for (const Case& c : cases) {
-        const Frames at(std::llround(c.bars * static_cast<double>(grid->barFrames().count())));
+        const Frames at(std::llround(c.bars * static_cast<double>(grid->playPosition.barFrames().count())));
         director->setTimeFrames(at);
-        grid->moveIndicatorToTimePosition();
-        EXPECT_EQ(grid->getIndicatorCol(), c.col) << c.bars;
-        EXPECT_EQ(grid->getIndicatorNearestCol(), c.nearest) << c.bars;
-        EXPECT_EQ(grid->getIndicatorToRightSideCol(), c.rightSide) << c.bars;
+        grid->playPosition.moveIndicatorToTimePosition();
+        EXPECT_EQ(grid->playPosition.getIndicatorCol(), c.col) << c.bars;
+        EXPECT_EQ(grid->playPosition.getIndicatorNearestCol(), c.nearest) << c.bars;
+        EXPECT_EQ(grid->playPosition.getIndicatorToRightSideCol(), c.rightSide) << c.bars;
     }
 }
 
 TEST_F(TransportFlowTest, RestPositionLateInTheGridStaysAtTheLastLoopsEnd) {
     place("pk_four", 130, 4);  // ends at bar 134
-    grid->seekToCol(130);
+    grid->transport.seekToCol(130);
     // Each later press starts the ended song from the beginning and comes to the same rest.
     for (int press = 0; press < 3; ++press) {
         playAndWait();
@@ -112,7 +112,7 @@ TEST_F(TransportFlowTest, RestPositionLateInTheGridStaysAtTheLastLoopsEnd) {
         tickUntilStopped(20000);
         tick(2);
         EXPECT_EQ(director->timeFrames(), bars(134)) << "press " << press;
-        EXPECT_EQ(grid->getIndicatorToRightSideCol(), 134) << "press " << press;
+        EXPECT_EQ(grid->playPosition.getIndicatorToRightSideCol(), 134) << "press " << press;
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(TransportFlowTest, PlayAfterAnEditWhilePausedRebuildsThenPlaysFromThePlay
     place("pk_one", 0, 0);
     playAndWait();
     tick(30);
-    grid->PlayOrPause(false);  // pause
+    grid->transport.PlayOrPause(false);  // pause
     EXPECT_FALSE(director->isPlaying());
     const Frames pausedAt = director->timeFrames();
     EXPECT_EQ(pausedAt, Frames(30 * 735));
@@ -134,11 +134,11 @@ TEST_F(TransportFlowTest, PlayAfterAnEditWhilePausedRebuildsThenPlaysFromThePlay
     EXPECT_EQ(director->timeline()->clipCount(), 1u);
     EXPECT_FALSE(vz::BusyLocker::isBusy());
 
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);
     // Built and playing at once, the screen unlocked again in the same frame.
     EXPECT_TRUE(director->isPlaying());
     EXPECT_FALSE(vz::BusyLocker::isBusy());
-    EXPECT_FALSE(grid->isBuildingTimeline());
+    EXPECT_FALSE(grid->transport.isBuildingTimeline());
     tick();
     EXPECT_EQ(director->timeline()->clipCount(), 2u);
     EXPECT_EQ(director->timeline()->clips(2)[0].start, bars(4));
@@ -155,10 +155,10 @@ TEST_F(TransportFlowTest, LoopToggleDuringPlaybackRebuildsAndGoesOnFromTheSamePl
     loop->selfButton->click();
     EXPECT_EQ(director->wrapMode(), Director::WrapMode::Loop);
     EXPECT_TRUE(loop->state);
-    EXPECT_TRUE(grid->preRecordLoopState);
-    EXPECT_FALSE(grid->isBuildingTimeline());  // rebuilt at once
+    EXPECT_TRUE(grid->transport.preRecordLoopState);
+    EXPECT_FALSE(grid->transport.isBuildingTimeline());  // rebuilt at once
     int frames = 0;
-    while (grid->isBuildingTimeline() && frames < 100) {
+    while (grid->transport.isBuildingTimeline() && frames < 100) {
         tick();
         ++frames;
     }
@@ -182,11 +182,11 @@ TEST_F(TransportFlowTest, AnEditInTheFrameAfterABuildIsBuiltToo) {
     place("pk_one", 0, 0);
     playAndWait();
     place("pk_two", 3, 1);  // dropped while playing, as the grid does it
-    grid->PlayOrPause(false);
-    for (int i = 0; i < 100 && grid->isBuildingTimeline(); ++i) tick();
+    grid->transport.PlayOrPause(false);
+    for (int i = 0; i < 100 && grid->transport.isBuildingTimeline(); ++i) tick();
     tick();
     place("pk_two", 6, 2);
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);
     EXPECT_EQ(director->timeline()->clipCount(), 3u);
     EXPECT_TRUE(director->isPlaying());
 }
@@ -195,9 +195,9 @@ TEST_F(TransportFlowTest, AnEditWhileThePlayWaitsItsFrameIsBuiltToo) {
     place("pk_one", 0, 0);
     playAndWait();
     place("pk_two", 3, 1);
-    grid->PlayOrPause(false);  // built and playing; its routine waits one frame
-    place("pk_two", 6, 2);     // before that frame
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);  // built and playing; its routine waits one frame
+    place("pk_two", 6, 2);               // before that frame
+    grid->transport.PlayOrPause(false);
     tick(2);
     EXPECT_EQ(director->timeline()->clipCount(), 3u);
     EXPECT_FALSE(cp->trackListWasChanged());
@@ -208,15 +208,15 @@ TEST_F(TransportFlowTest, LoopToggleDuringAVoiceRecordingDoesNothing) {
     place("pk_one", 0, 0);
     playAndWait();
     bool recording = true;
-    grid->isVoiceRecording = [&] { return recording; };
-    grid->stopVoiceRecording = [&] { recording = false; };
+    grid->voiceRow.isVoiceRecording = [&] { return recording; };
+    grid->voiceRow.stopVoiceRecording = [&] { recording = false; };
     loop->selfButton->click();
     EXPECT_EQ(director->wrapMode(), Director::WrapMode::None);
     EXPECT_FALSE(loop->state);
-    EXPECT_FALSE(grid->isBuildingTimeline());
+    EXPECT_FALSE(grid->transport.isBuildingTimeline());
     EXPECT_TRUE(director->isPlaying());
-    grid->isVoiceRecording = nullptr;
-    grid->stopVoiceRecording = nullptr;
+    grid->voiceRow.isVoiceRecording = nullptr;
+    grid->voiceRow.stopVoiceRecording = nullptr;
 }
 
 TEST_F(TransportFlowTest, StopPutsMarkerReadOutAndCameraBackAtTheStart) {
@@ -230,15 +230,16 @@ TEST_F(TransportFlowTest, StopPutsMarkerReadOutAndCameraBackAtTheStart) {
     EXPECT_NEAR(camPos().x, markerX(), 1e-4);  // the camera follows the marker
     EXPECT_NE(text->text, "00:00");
 
-    grid->Stop();
+    grid->transport.Stop();
     EXPECT_FALSE(director->isPlaying());
     EXPECT_EQ(director->timeFrames(), Frames(0));
-    EXPECT_TRUE(grid->isIndicatorAtStartPos());
-    EXPECT_EQ(grid->indicatorTimePos, 0);
-    EXPECT_FLOAT_EQ(camPos().x, grid->cameraTL.x);
+    EXPECT_TRUE(grid->playPosition.isIndicatorAtStartPos());
+    EXPECT_EQ(grid->playPosition.indicatorTimePos, 0);
+    EXPECT_FLOAT_EQ(camPos().x, grid->camera.cameraTL.x);
     tick(3);
     EXPECT_EQ(text->text, "00:00");
-    EXPECT_TRUE(grid->isIndicatorAtStartPos());  // the stopped handler does not seek from the start
+    EXPECT_TRUE(
+        grid->playPosition.isIndicatorAtStartPos());  // the stopped handler does not seek from the start
     EXPECT_TRUE(showsPlay());
     // And plays from the start again.
     playAndWait();
@@ -253,12 +254,12 @@ TEST_F(TransportFlowTest, PlayRightAfterAStopInTheSameFrameGoesOn) {
     place("pk_four", 30, 3);
     for (bool editBetween : {false, true}) {
         SCOPED_TRACE(editBetween ? "with an edit waiting for a rebuild" : "with the timeline built");
-        if (director->isPlaying()) grid->Pause();
+        if (director->isPlaying()) grid->transport.Pause();
         tick();
         playAndWait();
         tick(120);
         ASSERT_TRUE(director->isPlaying());
-        grid->Stop();
+        grid->transport.Stop();
         if (editBetween) place("pk_one", 5, 1);
         pp->myButton->click();
         tick(3);
@@ -268,11 +269,11 @@ TEST_F(TransportFlowTest, PlayRightAfterAStopInTheSameFrameGoesOn) {
         EXPECT_LE(director->timeFrames(), Frames(735 * 3));
         EXPECT_GT(markerX(), x0());
     }
-    grid->Stop();
+    grid->transport.Stop();
     tick(3);
     EXPECT_FALSE(director->isPlaying());
     EXPECT_TRUE(showsPlay());
-    EXPECT_TRUE(grid->isIndicatorAtStartPos());
+    EXPECT_TRUE(grid->playPosition.isIndicatorAtStartPos());
 }
 
 TEST_F(TransportFlowTest, PlayPauseButtonFollowsThePlayerEvents) {
@@ -300,7 +301,7 @@ TEST_F(TransportFlowTest, GoingToTheBackgroundPausesAndNothingResumes) {
     Engine::instance().returnFromBackground();
     tick(30);
     EXPECT_FALSE(director->isPlaying());
-    EXPECT_FALSE(grid->isBuildingTimeline());
+    EXPECT_FALSE(grid->transport.isBuildingTimeline());
     EXPECT_TRUE(showsPlay());
     // Paused (not playing) in the background: nothing to do.
     Engine::instance().sendToBackground();
@@ -309,17 +310,17 @@ TEST_F(TransportFlowTest, GoingToTheBackgroundPausesAndNothingResumes) {
 }
 
 TEST_F(TransportFlowTest, RecordingFormLeavesTheVoiceRowOutAndSpansTheGrid) {
-    grid->setPackBarLength(100);
+    grid->playPosition.setPackBarLength(100);
     Tile* voice14 = place("pk_one", 5, 14);
     voice14->audioPattern()->patternMark = "VOICE";
     Tile* pack14 = place("pk_two", 10, 14);
     Tile* voice3 = place("pk_one", 7, 3);
     voice3->audioPattern()->patternMark = "VOICE";
     place("pk_one", 0, 0);
-    grid->setDirectorLoop(true);
+    grid->transport.setDirectorLoop(true);
 
     auto& sched = RoutineScheduler::main();
-    const RoutineId id = sched.start(nullptr, grid->regenarateTimelineRoutine(true));
+    const RoutineId id = sched.start(nullptr, grid->transport.regenarateTimelineRoutine(true));
     EXPECT_FALSE(sched.isRunning(id));  // done within the frame it started in
     EXPECT_FALSE(vz::BusyLocker::isBusy());
     const auto& t = *director->timeline();
@@ -331,7 +332,7 @@ TEST_F(TransportFlowTest, RecordingFormLeavesTheVoiceRowOutAndSpansTheGrid) {
     EXPECT_EQ(director->durationFrames(), bars(149));  // the whole grid, though the tiles end early
     EXPECT_EQ(director->wrapMode(), Director::WrapMode::None);
     EXPECT_FALSE(loop->state);
-    EXPECT_TRUE(grid->preRecordLoopState);
+    EXPECT_TRUE(grid->transport.preRecordLoopState);
     EXPECT_FALSE(cp->trackListWasChanged());
 
     // Recording to the end of the grid: the stop brings the loop setting back.
@@ -342,14 +343,15 @@ TEST_F(TransportFlowTest, RecordingFormLeavesTheVoiceRowOutAndSpansTheGrid) {
     EXPECT_TRUE(loop->state);
 
     // The plain form hears the voice row again and ends with its last clip.
-    EXPECT_EQ(DbFixture::framesToFinish(grid->regenarateTimelineRoutine(false)), 0);
+    EXPECT_EQ(DbFixture::framesToFinish(grid->transport.regenarateTimelineRoutine(false)), 0);
     EXPECT_EQ(director->timeline()->clips(14).size(), 2u);
     EXPECT_EQ(director->durationFrames(), bars(50));  // the 4 s tile at bar 10 ends last
 }
 
 TEST_F(TransportFlowTest, InitPackRelatedThingsWaitsForThePackContent) {
     pack.pack = nullptr;
-    const RoutineId id = RoutineScheduler::main().start(nullptr, grid->initPackRelatedThingsRoutine());
+    const RoutineId id =
+        RoutineScheduler::main().start(nullptr, grid->playPosition.initPackRelatedThingsRoutine());
     tick(5);
     EXPECT_TRUE(RoutineScheduler::main().isRunning(id));
     auto content = std::make_shared<Packs::PatternsPackSO>();
@@ -357,21 +359,21 @@ TEST_F(TransportFlowTest, InitPackRelatedThingsWaitsForThePackContent) {
     pack.pack = content;
     tick(2);  // looks, waits a frame, then sets
     EXPECT_FALSE(RoutineScheduler::main().isRunning(id));
-    EXPECT_FLOAT_EQ(grid->totalTrackListLengthSeconds, 149 * 1.5f);
-    EXPECT_FLOAT_EQ(grid->onePercentTimeSeconds, 149 * 1.5f / 100);
+    EXPECT_FLOAT_EQ(grid->playPosition.totalTrackListLengthSeconds, 149 * 1.5f);
+    EXPECT_FLOAT_EQ(grid->playPosition.onePercentTimeSeconds, 149 * 1.5f / 100);
     pack.pack = nullptr;
 }
 
 TEST_F(TransportFlowTest, PlayXRebuildsAndPlaysAtTheGivenSpeed) {
     place("pk_one", 0, 0);
     playAndWait();
-    grid->PlayOrPause(false);
-    grid->PlayX(2);
+    grid->transport.PlayOrPause(false);
+    grid->transport.PlayX(2);
     EXPECT_TRUE(director->isPlaying());
     const Frames before = director->timeFrames();
     tick(10);
     EXPECT_EQ(director->timeFrames(), before + Frames(2 * 10 * 735));
-    grid->PlayX(1);
+    grid->transport.PlayX(1);
 }
 
 }  // namespace

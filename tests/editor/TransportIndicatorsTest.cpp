@@ -64,7 +64,7 @@ TEST_F(TransportIndicatorsTest, IndicatorPositionTimeRefreshesOnlyBeyondHalfASec
                  {1.75f, 1.75f, "00:01"}, {75.f, 75.f, "01:15"},
                  {-3.f, 0, "00:00"}};  // negative times show 0
     for (const Step& st : steps) {
-        grid->indicatorTimePos = st.pos;
+        grid->playPosition.indicatorTimePos = st.pos;
         tick();
         EXPECT_FLOAT_EQ(ipt->time(), st.shown) << st.pos;
         EXPECT_EQ(ipt->label->text, st.text) << st.pos;

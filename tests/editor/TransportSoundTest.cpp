@@ -21,14 +21,14 @@ struct TransportSoundTest : TransportFixture {
 
     void SetUp() override {
         TransportFixture::SetUp();
-        grid->setPackBarLength(kOddBarMs);
+        grid->playPosition.setPackBarLength(kOddBarMs);
         capture = true;
     }
     // A placed tile whose loop is distinctive noise of `frames` frames.
     Tile* noiseTile(int col, int row, int64_t frames, int channels, uint32_t seed) {
         Tile* t = place("pk_one", col, row);
         t->audioPattern()->audioClip = noiseClip(frames, channels, seed);
-        ref.push_back({t->audioPattern()->audioClip, (grid->barFrames() * col).count()});
+        ref.push_back({t->audioPattern()->audioClip, (grid->playPosition.barFrames() * col).count()});
         return t;
     }
     // Compares the captured output from `from` to `to` with the tiles at the timeline frames
@@ -52,14 +52,14 @@ struct TransportSoundTest : TransportFixture {
 };
 
 TEST_F(TransportSoundTest, GridSoundsAsTheSumOfItsLoopsAtTheirColumns) {
-    ASSERT_NE(grid->barFrames().count() % kFramesPerTick, 0);
+    ASSERT_NE(grid->playPosition.barFrames().count() % kFramesPerTick, 0);
     noiseTile(0, 0, 80000, 2, 1);
     noiseTile(1, 3, 60000, 2, 2);   // starts at frame 54419, inside a block
     noiseTile(2, 14, 30000, 1, 3);  // mono, in the voice row
     noiseTile(3, 7, 50000, 2, 4);   // overlaps the tile of row 3
     noiseTile(1, 9, 1000, 2, 5);    // short, starting with the row-3 tile
     playAndWait();
-    const int64_t end = (grid->barFrames() * 3).count() + 50000;
+    const int64_t end = (grid->playPosition.barFrames() * 3).count() + 50000;
     EXPECT_EQ(director->durationFrames(), Frames(end));
     tickUntilStopped(400);
     tick(2);
@@ -71,8 +71,8 @@ TEST_F(TransportSoundTest, GridSoundsAsTheSumOfItsLoopsAtTheirColumns) {
 TEST_F(TransportSoundTest, LoopWrapsAtTheEndOfTheLastLoopSampleExact) {
     noiseTile(0, 2, 40000, 2, 6);
     noiseTile(1, 5, 20000, 2, 7);  // the timeline ends at 54419 + 20000, inside a block
-    const int64_t len = grid->barFrames().count() + 20000;
-    grid->setDirectorLoop(true);
+    const int64_t len = grid->playPosition.barFrames().count() + 20000;
+    grid->transport.setDirectorLoop(true);
     playAndWait();
     tick(300);  // about 3 wraps
     EXPECT_TRUE(director->isPlaying());
@@ -85,14 +85,14 @@ TEST_F(TransportSoundTest, SeekWhilePlayingJumpsAtTheNextBlock) {
     playAndWait();
     tick(40);
     const int64_t seekAt = capturedFrames();
-    grid->seekToCol(4);
+    grid->transport.seekToCol(4);
     EXPECT_NEAR(markerX(), xOfBars(4), 1e-4);
     tick(60);
-    const int64_t col4 = (grid->barFrames() * 4).count();
+    const int64_t col4 = (grid->playPosition.barFrames() * 4).count();
     expectMix(playStart, capturedFrames(),
               [&](int64_t i) { return i < seekAt ? i - playStart : col4 + (i - seekAt); });
     // The follow goes on from there (it reads the time before each frame's block is pulled).
-    EXPECT_NEAR(markerX(), xOfBars(4 + 59.0 * 735 / grid->barFrames().count()), 1e-3);
+    EXPECT_NEAR(markerX(), xOfBars(4 + 59.0 * 735 / grid->playPosition.barFrames().count()), 1e-3);
 }
 
 TEST_F(TransportSoundTest, PlayPauseAndPlayResumesAtTheSameSample) {
@@ -100,13 +100,14 @@ TEST_F(TransportSoundTest, PlayPauseAndPlayResumesAtTheSameSample) {
     noiseTile(2, 6, 80000, 2, 11);
     playAndWait();
     tick(40);
-    grid->PlayOrPause(false);  // pause
+    grid->transport.PlayOrPause(false);  // pause
     const int64_t pausedAt = capturedFrames();
     const int64_t heard = pausedAt - playStart;
-    EXPECT_EQ(grid->indicatorPlayerFrames(), Frames(heard));  // the marker shows where the sound stopped
+    EXPECT_EQ(grid->playPosition.indicatorPlayerFrames(),
+              Frames(heard));  // the marker shows where the sound stopped
     tick(25);
     const int64_t resumedAt = capturedFrames();
-    grid->PlayOrPause(false);  // play
+    grid->transport.PlayOrPause(false);  // play
     EXPECT_TRUE(director->isPlaying());
     tick(60);
     expectMix(playStart, capturedFrames(), [&](int64_t i) {
@@ -122,8 +123,8 @@ TEST_F(TransportSoundTest, DropWhilePlayingIsHeardAndPlaybackGoesOnWithoutAJump)
     tick(10);
     // A tile dropped at column 3 while playing: the rebuild runs while the old timeline plays.
     noiseTile(3, 4, 40000, 2, 13);
-    grid->PlayOrPause(false);
-    EXPECT_FALSE(grid->isBuildingTimeline());
+    grid->transport.PlayOrPause(false);
+    EXPECT_FALSE(grid->transport.isBuildingTimeline());
     EXPECT_EQ(director->timeline()->clipCount(), 2u);
     tick(120);
     expectMix(playStart, capturedFrames(), [&](int64_t i) { return i - playStart; });

@@ -11,7 +11,7 @@ struct TransportTest : TransportFixture {};
 TEST_F(TransportTest, FirstPlayBuildsTheTimelineAndPlaysInTheFrameOfThePress) {
     place("pk_four", 2, 0);
     place("pk_one", 7, 5);
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);
     EXPECT_TRUE(director->isPlaying());
     EXPECT_FALSE(vz::BusyLocker::isBusy());  // the build's lock opened in the frame it closed
     ASSERT_TRUE(director->hasTimeline());
@@ -19,24 +19,24 @@ TEST_F(TransportTest, FirstPlayBuildsTheTimelineAndPlaysInTheFrameOfThePress) {
     EXPECT_EQ(director->timeline()->clipCount(), 2u);
     EXPECT_EQ(director->timeline()->clips(0)[0].start, Frames::fromSeconds(4.0));
     EXPECT_FALSE(cp->trackListWasChanged());
-    EXPECT_EQ(grid->maxPatternsCountInCompositionAtThisPackVisit, 2);
+    EXPECT_EQ(grid->transport.maxPatternsCountInCompositionAtThisPackVisit, 2);
     // Play again pauses, and again resumes without a rebuild.
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);
     EXPECT_FALSE(director->isPlaying());
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);
     EXPECT_TRUE(director->isPlaying());
 }
 
 TEST_F(TransportTest, TapWhilePlayingNeitherPressesNorOpensThePopup) {
     Tile* t = place("pk_one", 3, 10);
     playAndWait();
-    ASSERT_TRUE(grid->isPlaying());
+    ASSERT_TRUE(grid->transport.isPlaying());
     down(0, screenOfCell(3, 10));
     tick(3);
     up(0, screenOfCell(3, 10));
     tick();
     EXPECT_FALSE(t->pressTween().valid());
-    EXPECT_EQ(grid->uiPatternPopup(), nullptr);
+    EXPECT_EQ(grid->tilePopup.uiPatternPopup(), nullptr);
 }
 
 TEST_F(TransportTest, DropWhilePlayingIsHeardAtOnce) {
@@ -65,7 +65,7 @@ TEST_F(TransportTest, DraggingTheViewDuringPlaybackScrubsOnRelease) {
     down(0, p);
     tick();
     glide(0, p, p + Vec2{-480, 0}, 10);  // the view moves 4 units right
-    const float t = grid->indicatorTimePos;
+    const float t = grid->playPosition.indicatorTimePos;
     EXPECT_GT(t, 0);
     up(0, p + Vec2{-480, 0});
     tick();
@@ -83,11 +83,11 @@ TEST_F(TransportTest, DraggingTheViewNearTheStartDuringPlaybackScrubsOnRelease) 
     tick();
     glide(0, p, p + Vec2{-240, 0}, 10);
     const float x = markerX();
-    const double barsThere = grid->getIndicatorTimeFromPos(x) * 1000.0 / kBarMs;
+    const double barsThere = grid->playPosition.getIndicatorTimeFromPos(x) * 1000.0 / kBarMs;
     EXPECT_GT(barsThere, 2.0);  // moved with the drag, not held back at the player's time
     up(0, p + Vec2{-240, 0});
     tick();
-    EXPECT_NEAR(director->time(), grid->getIndicatorTimeFromPos(x), 0.05);
+    EXPECT_NEAR(director->time(), grid->playPosition.getIndicatorTimeFromPos(x), 0.05);
     EXPECT_TRUE(director->isPlaying());
 }
 
@@ -95,11 +95,11 @@ TEST_F(TransportTest, RemovingATileThroughThePopupWhilePlayingIsNotHeardAnyMore)
     place("pk_one", 0, 0);
     Tile* t = place("pk_two", 4, 0);
     tap(0, screenOfCell(4, 0));
-    ASSERT_NE(grid->patternPopup, nullptr);
-    EXPECT_EQ(grid->patternPopup->presenter(), t);
+    ASSERT_NE(grid->tilePopup.patternPopup, nullptr);
+    EXPECT_EQ(grid->tilePopup.patternPopup->presenter(), t);
     playAndWait();
     EXPECT_EQ(director->timeline()->clipCount(), 2u);
-    grid->removePattern();
+    grid->tilePopup.removePattern();
     for (int i = 0; i < 60 && director->timeline()->clipCount() != 1u; ++i) tick();
     EXPECT_EQ(director->timeline()->clipCount(), 1u);
     EXPECT_TRUE(director->isPlaying());
@@ -109,7 +109,7 @@ TEST_F(TransportTest, RemovingATileThroughThePopupWhilePlayingIsNotHeardAnyMore)
 TEST_F(TransportTest, ClearConfirmationPausesFirst) {
     place("pk_one", 0, 0);
     playAndWait();
-    grid->confirmClearTrackList();
+    grid->tilePopup.confirmClearTrackList();
     EXPECT_FALSE(director->isPlaying());
     tick(20);
     EXPECT_TRUE(s.clearPopupView->isVisible());

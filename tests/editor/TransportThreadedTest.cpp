@@ -25,7 +25,7 @@ struct TransportThreadedTest : EditorFixture {
         director = AudioGridFixture::wire(*grid, *engine);
     }
     void TearDown() override {
-        grid->myDirector = nullptr;
+        grid->transport.myDirector = nullptr;
         EditorFixture::TearDown();
         engine->stop();
         engine.reset();
@@ -44,40 +44,40 @@ struct TransportThreadedTest : EditorFixture {
 };
 
 TEST_F(TransportThreadedTest, BuildSeekLoopPauseAndStopWhileTheCallbackMixes) {
-    grid->setPackBarLength(500);
+    grid->playPosition.setPackBarLength(500);
     for (int r = 0; r < 15; ++r) {
         Tile* t = place("pk_one", r % 5, r);
         t->audioPattern()->audioClip = vz::audiotest::noiseClip(3 * 44100, 2, r + 1, 500);
     }
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);
     ASSERT_TRUE(runUntil([&] { return director->isPlaying() && director->time() > 0.05; }));
     EXPECT_EQ(director->timeline()->clipCount(), 15u);
 
-    grid->seekToCol(3);
+    grid->transport.seekToCol(3);
     ASSERT_TRUE(runUntil([&] { return director->time() > 1.55; }));  // bar 3 of 0.5 s, and on
 
-    grid->toggleDirectorLoop();  // rebuilds while playing
-    ASSERT_TRUE(runUntil([&] { return !grid->isBuildingTimeline(); }));
+    grid->transport.toggleDirectorLoop();  // rebuilds while playing
+    ASSERT_TRUE(runUntil([&] { return !grid->transport.isBuildingTimeline(); }));
     EXPECT_TRUE(director->isPlaying());
     EXPECT_EQ(director->wrapMode(), Director::WrapMode::Loop);
 
     place("pk_two", 20, 2);  // an edit, heard after the rebuild at the next play
-    grid->PlayOrPause(false);
-    ASSERT_TRUE(runUntil([&] { return !grid->isBuildingTimeline() && director->isPlaying(); }));
+    grid->transport.PlayOrPause(false);
+    ASSERT_TRUE(runUntil([&] { return !grid->transport.isBuildingTimeline() && director->isPlaying(); }));
     EXPECT_EQ(director->timeline()->clipCount(), 16u);
 
-    grid->PlayOrPause(false);  // pause
+    grid->transport.PlayOrPause(false);  // pause
     EXPECT_FALSE(director->isPlaying());
-    const Frames pausedAt = grid->indicatorPlayerFrames();
+    const Frames pausedAt = grid->playPosition.indicatorPlayerFrames();
     ASSERT_TRUE(runUntil([&] { return true; }));
-    grid->PlayOrPause(false);
+    grid->transport.PlayOrPause(false);
     EXPECT_TRUE(director->isPlaying());
     EXPECT_GE(director->timeFrames(), pausedAt);
 
-    grid->Stop();
+    grid->transport.Stop();
     ASSERT_TRUE(runUntil([&] { return director->state() == Director::State::Stopped; }));
     EXPECT_EQ(director->timeFrames(), Frames(0));
-    EXPECT_TRUE(grid->isIndicatorAtStartPos());
+    EXPECT_TRUE(grid->playPosition.isIndicatorAtStartPos());
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ struct Undo : EditorFixture {
         hookRecorder();
     }
     void hookRecorder() {
-        grid->isVoiceRecording = [this] { return recording; };
-        grid->stopVoiceRecording = [this] { recording = false; };
+        grid->voiceRow.isVoiceRecording = [this] { return recording; };
+        grid->voiceRow.stopVoiceRecording = [this] { recording = false; };
     }
 
     // The cells of the pack's composition as the database holds them.
@@ -67,15 +67,15 @@ struct Undo : EditorFixture {
                 if (Tile* t = grid->presenterAt({x, y, 0})) out.cells.insert({x, y, t->patternID()});
         std::array<tl::GridMix::Setting, 15> rows{};
         for (int r = 0; r < 15; ++r) {
-            const auto st = grid->mix().setting(r);
+            const auto st = grid->mix.setting(r);
             rows[static_cast<size_t>(r)] = st;
             const vz::orm::TrackMix m{0, 0, r, st.volume, st.mute ? 1 : 0, st.solo ? 1 : 0};
             if (m.code() != kDefaultMix) out.mix[r] = m.code();
         }
         // The gains the rows' outputs were given follow the settings.
         for (int r = 0; r < 15; ++r) {
-            if (static_cast<size_t>(r) >= grid->audioSources.size()) continue;
-            const auto* source = grid->audioSources[static_cast<size_t>(r)];
+            if (static_cast<size_t>(r) >= grid->transport.audioSources.size()) continue;
+            const auto* source = grid->transport.audioSources[static_cast<size_t>(r)];
             if (source) {
                 EXPECT_EQ(source->gain(), tl::GridMix::gainOf(rows, r)) << "row " << r;
             }
@@ -99,11 +99,11 @@ struct Undo : EditorFixture {
         RenderSystem::fitCanvas(1080, 1920);
         grid = s.trackList;
         cp = s.editor->cp;
-        grid->patternsScroller = &scroller;
+        grid->dragging.patternsScroller = &scroller;
         grid->createPatternSO = [this](const std::string& group, int n) { return pattern(group, n); };
         s.editor->packChoice().storeCurrentPackInfo(&pack);
         for (int i = 0; i < 10 && !grid->startupDone(); ++i) frame();
-        grid->setPackBarLength(kBarMs);
+        grid->playPosition.setPackBarLength(kBarMs);
         cp->prepareORM();
         // Voice tiles wait for their recordings, read in the background.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -117,18 +117,18 @@ struct Undo : EditorFixture {
     // A voice take recorded at `col` and saved to its file, as the recorder leaves it; the play
     // position runs to `untilCol` meanwhile (the voice row is replaced as it passes).
     Tile* take(const std::string& file, int col, int untilCol) {
-        EXPECT_TRUE(grid->createCurrentVoiceRecordPresenterAtCol(col, file));
-        Tile* t = grid->currentVoiceRecordPresenter();
+        EXPECT_TRUE(grid->voiceRow.createCurrentVoiceRecordPresenterAtCol(col, file));
+        Tile* t = grid->voiceRow.currentVoiceRecordPresenter();
         recording = true;
         const float b = kBarMs / 1000.f;
         for (float at = col * b; at < untilCol * b; at += 0.5f * b) {
-            grid->indicatorTimePos = at;
+            grid->playPosition.indicatorTimePos = at;
             frame();
         }
         recording = false;
         std::ofstream(dir.file(file)) << "RIFF";
-        runUntilDone(
-            RoutineScheduler::main().start(nullptr, grid->reinitCurrentVoiceRecordPresenterRoutine()));
+        runUntilDone(RoutineScheduler::main().start(
+            nullptr, grid->voiceRow.reinitCurrentVoiceRecordPresenterRoutine()));
         return t;
     }
     void removeThroughPopup(int col, int row) {
@@ -136,7 +136,7 @@ struct Undo : EditorFixture {
         tap(0, screenOfCell(col, row));
         frame(20);
         ASSERT_NE(s.patternPopup->presenter(), nullptr);
-        grid->removePattern();
+        grid->tilePopup.removePattern();
         frame(20);
     }
     void moveWithFinger(int col, int row, int toCol, int toRow) {
@@ -156,11 +156,11 @@ struct Undo : EditorFixture {
         place("pk_two", 10, 3, 1);
         place("pk_one", 30, 14);  // in the voice row
         take(freshTake(), 40, 40);
-        grid->mix().set(5, {0.8f, false, false});
+        grid->mix.set(5, {0.8f, false, false});
         frame(2);
     }
     void setMix(int row, tl::GridMix::Setting st) {
-        grid->mix().set(row, st);
+        grid->mix.set(row, st);
         frame();
     }
 
@@ -178,7 +178,7 @@ const EditKind kEdits[] = {
      [](Undo& f) {
          f.look(20, 5);
          float top = 0, bottom = 0;
-         f.grid->gridWindowPx(top, bottom);
+         f.grid->camera.gridWindowPx(top, bottom);
          const Vec2 start{f.screenOfCell(20, 5).x, bottom + 40};
          f.dragFromPalette(0, "pk_three", start);
          const Vec2 to = f.fingerForPaletteTile("pk_three", 20, 5);
@@ -196,17 +196,17 @@ const EditKind kEdits[] = {
          f.frame(20);
          Tile* copy = nullptr;
          {
-             const auto listening = f.grid->onPatternDuplicated.connect([&](Tile* t) { copy = t; });
-             f.grid->duplicatePattern();
+             const auto listening = f.grid->tilePopup.onPatternDuplicated.connect([&](Tile* t) { copy = t; });
+             f.grid->tilePopup.duplicatePattern();
          }
          f.frame(20);
          ASSERT_NE(copy, nullptr);
-         f.grid->dropPatternLogic(copy, Vec3i{50, 9, 0}, true);
+         f.grid->dragging.dropPatternLogic(copy, Vec3i{50, 9, 0}, true);
          f.frame(2);
      }},
     {"clear all",
      [](Undo& f) {
-         f.grid->confirmClearTrackList();
+         f.grid->tilePopup.confirmClearTrackList();
          f.frame(20);
          f.tap(0, RenderSystem::canvasToScreen(f.s.clearPopup->confirmButton->node().worldRect().center()));
          f.frame(20);
@@ -226,7 +226,7 @@ const EditKind kEdits[] = {
     {"volume drawn on",
      [](Undo& f) {
          for (float v : {0.9f, 1.2f, 0.4f}) {
-             auto st = f.grid->mix().setting(3);
+             auto st = f.grid->mix.setting(3);
              st.volume = v;
              f.setMix(3, st);
          }
@@ -363,7 +363,7 @@ TEST_F(Undo, ANewEditClearsTheRedoSideAndATakeIsDeletedOnlyOnceNothingReachesIt)
     Tile* t = take("700_microphone.wav", 50, 50);
     Tile* copy = grid->presenterTemplate.instantiate({0, 0, 0}, &grid->node());
     copy->setAudioPattern(t->audioPattern());
-    grid->dropPatternLogic(copy, Vec3i{60, 14, 0}, true);
+    grid->dragging.dropPatternLogic(copy, Vec3i{60, 14, 0}, true);
     removeThroughPopup(50, 14);
     ASSERT_TRUE(undo());
     ASSERT_TRUE(undo());

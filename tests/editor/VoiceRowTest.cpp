@@ -12,8 +12,8 @@ struct VoiceRowTest : EditorFixture {
     int stops = 0;
     void SetUp() override {
         EditorFixture::SetUp();
-        grid->isVoiceRecording = [this] { return recording; };
-        grid->stopVoiceRecording = [this] {
+        grid->voiceRow.isVoiceRecording = [this] { return recording; };
+        grid->voiceRow.stopVoiceRecording = [this] {
             recording = false;
             ++stops;
         };
@@ -21,8 +21,8 @@ struct VoiceRowTest : EditorFixture {
     // A stored voice recording of `bars` bars at (col, 14), its file present.
     Tile* voiceTile(const std::string& file, int col, float bars) {
         std::ofstream(Paths::dataDir() + "/" + file) << "RIFF";
-        EXPECT_TRUE(grid->createCurrentVoiceRecordPresenterAtCol(col, file));
-        Tile* t = grid->currentVoiceRecordPresenter();
+        EXPECT_TRUE(grid->voiceRow.createCurrentVoiceRecordPresenterAtCol(col, file));
+        Tile* t = grid->voiceRow.currentVoiceRecordPresenter();
         t->audioPattern()->audioClip = silence(bars * kBarMs / 1000.f);
         t->voiceFileAlreadyWasLoaded = true;
         t->refresh(0);
@@ -37,11 +37,11 @@ TEST_F(VoiceRowTest, RecordingAtTwentyOverwritesTheVoiceRowAsItPasses) {
     Tile* later = place("pk_one", 25, 14);  // removed when the play position enters 25
     Tile* below = place("pk_one", 22, 13);  // another row: stays
     EXPECT_EQ(voicePatterns(), 1);
-    ASSERT_EQ(grid->getPresenterIntersectedByCellAt({20, 14, 0}), old);
+    ASSERT_EQ(grid->voiceRow.getPresenterIntersectedByCellAt({20, 14, 0}), old);
 
-    ASSERT_TRUE(grid->createCurrentVoiceRecordPresenterAtCol(20, "new.wav"));
+    ASSERT_TRUE(grid->voiceRow.createCurrentVoiceRecordPresenterAtCol(20, "new.wav"));
     frame();
-    Tile* rec = grid->currentVoiceRecordPresenter();
+    Tile* rec = grid->voiceRow.currentVoiceRecordPresenter();
     ASSERT_NE(rec, nullptr);
     EXPECT_NE(rec, old);
     EXPECT_EQ(grid->presenterAt({19, 14, 0}), nullptr);
@@ -55,7 +55,7 @@ TEST_F(VoiceRowTest, RecordingAtTwentyOverwritesTheVoiceRowAsItPasses) {
     recording = true;
     const float b = kBarMs / 1000.f;
     for (float t = 20 * b; t < 26.5f * b; t += 0.25f) {
-        grid->indicatorTimePos = t;
+        grid->playPosition.indicatorTimePos = t;
         frame();
         // Exactly as wide as the recorded time.
         EXPECT_NEAR(rec->tileImage->size.x, std::max(0.0005f, (t - 20 * b) / b), 1e-3) << t;
@@ -65,7 +65,7 @@ TEST_F(VoiceRowTest, RecordingAtTwentyOverwritesTheVoiceRowAsItPasses) {
     }
     EXPECT_EQ(grid->presenterAt({25, 14, 0}), nullptr);
     EXPECT_EQ(cellsAt(25, 14), 0);
-    EXPECT_EQ(grid->curIndicatorCol, 26);
+    EXPECT_EQ(grid->voiceRow.curIndicatorCol, 26);
     EXPECT_EQ(grid->presenterAt({17, 14, 0}), before);
     EXPECT_EQ(grid->presenterAt({22, 13, 0}), below);
     EXPECT_EQ(grid->presenterAt({20, 14, 0}), rec);
@@ -83,12 +83,13 @@ TEST_F(VoiceRowTest, RecordingAtTwentyOverwritesTheVoiceRowAsItPasses) {
 TEST_F(VoiceRowTest, CancelAndReinit) {
     Tile* rec = voiceTile("take.wav", 4, 1);
     cp->trackListWasChanged(false);
-    const auto id = RoutineScheduler::main().start(nullptr, grid->reinitCurrentVoiceRecordPresenterRoutine());
+    const auto id =
+        RoutineScheduler::main().start(nullptr, grid->voiceRow.reinitCurrentVoiceRecordPresenterRoutine());
     runUntilDone(id);
     EXPECT_TRUE(cp->trackListWasChanged());
     EXPECT_TRUE(rec->voiceFileAlreadyWasLoaded);
     // Saved, the take is an edit like any: cancelling it now is a removal the undo reverts.
-    grid->cancelVoiceRecording();
+    grid->voiceRow.cancelVoiceRecording();
     frame();
     EXPECT_EQ(grid->presenterAt({4, 14, 0}), nullptr);
     EXPECT_EQ(voicePatterns(), 1);
@@ -111,12 +112,12 @@ TEST_F(VoiceRowTest, AnyTileMayGoToTheVoiceRowAndAVoiceTileToAnyRow) {
 }
 
 TEST_F(VoiceRowTest, ReviewCounterKeepsTheLargestBuild) {
-    grid->commitReadyToReviewCounter(12, false);
-    grid->commitReadyToReviewCounter(3, false);
-    EXPECT_EQ(grid->maxPatternsCountInCompositionAtThisPackVisit, 12);
-    EXPECT_TRUE(grid->userIsAbleToReview());
-    grid->commitReadyToReviewCounter(9, true);
-    EXPECT_FALSE(grid->userIsAbleToReview());
+    grid->transport.commitReadyToReviewCounter(12, false);
+    grid->transport.commitReadyToReviewCounter(3, false);
+    EXPECT_EQ(grid->transport.maxPatternsCountInCompositionAtThisPackVisit, 12);
+    EXPECT_TRUE(grid->transport.userIsAbleToReview());
+    grid->transport.commitReadyToReviewCounter(9, true);
+    EXPECT_FALSE(grid->transport.userIsAbleToReview());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // of the screen between the top bar (less the column headers) and the bottom panel, computed
 // once at start from the bars' places on the screen. Also the conversions between the screen,
 // the UI canvas and the world that the limits and the drop rule need. Main thread only.
+#include <cstdint>
+
 #include "platform/core/Math.h"
 
 namespace vz::platform {
@@ -43,6 +45,9 @@ public:
     vz::platform::Vec3 worldOfScreen(vz::platform::Vec2 screenPx) const;
     // The world rectangle a UI node covers on the screen.
     vz::platform::Rect uiWorldRect(vz::platform::Node* uiNode) const;
+    // Screen rows (pixels, y down) between the top bar and the bottom panel: the part of the
+    // screen where the grid is seen. Drawing skips what lies wholly outside it.
+    bool gridWindowPx(float& top, float& bottom) const;
 
 private:
     // The left margin in world units, at the camera's scale.
@@ -51,6 +56,8 @@ private:
     TrackList& grid_;
     float leftMarginCanvas_ = 0;
     float headerHeight_ = 0;  // a column header's full height (headerDeltaY changes later)
+    mutable int64_t windowFrame_ = -1;
+    mutable float windowTop_ = 0, windowBottom_ = 0;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

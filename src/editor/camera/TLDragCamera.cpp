@@ -28,7 +28,7 @@ void TLDragCamera::lateUpdate() {
     if (!grid || !grid->startupDone()) return;
     Node& cam = node();
 
-    Sensitivity = grid->isCameraInBounds(cam.worldPosition()) ? 1.f : SENSITIVITY_OUTSIDE;
+    Sensitivity = grid->camera.isCameraInBounds(cam.worldPosition()) ? 1.f : SENSITIVITY_OUTSIDE;
 
     // World movement of the fingers' screen centre along x only.
     Vec3 d{};
@@ -71,18 +71,18 @@ void TLDragCamera::lateUpdate() {
     const float camX = cam.worldPosition().x;
     if (selection_ && selection_->isSelected() && scrubbing) {
         Vec3 m = marker->worldPosition();
-        if (!grid->isCameraInBounds(cam.worldPosition())) {
+        if (!grid->camera.isCameraInBounds(cam.worldPosition())) {
             // Past the limits the marker runs ahead towards the grid's edge.
-            if (m.x > grid->initialIndicatorPos.x && m.x < grid->gridTR_pos.x) m.x -= 2 * d.x;
-        } else if (m.x < camX - 0.1f && m.x < 1.38f * grid->cameraBL.x) {
+            if (m.x > grid->playPosition.initialIndicatorPos.x && m.x < grid->gridTR_pos.x) m.x -= 2 * d.x;
+        } else if (m.x < camX - 0.1f && m.x < 1.38f * grid->camera.cameraBL.x) {
             // Near the start, where the view cannot go further left, the marker moves three times
             // as fast as the content so that it can reach and leave column 0.
             m.x -= 3 * d.x;
         } else {
             m.x = camX;
         }
-        marker->setWorldPosition(grid->getIndicatorClampedPosition(m));
-        grid->recalculateTimeFromIndicatorPosition();
+        marker->setWorldPosition(grid->playPosition.getIndicatorClampedPosition(m));
+        grid->playPosition.recalculateTimeFromIndicatorPosition();
     } else if (auto* editor = vz::comp::TrackListEditorMB::I;
                editor && editor->swipes().cameraIsMovingSideways()) {
         // A side swipe glides on and the play position with it; a swipe up or down (the view's x
@@ -90,24 +90,24 @@ void TLDragCamera::lateUpdate() {
         Vec3 m = marker->worldPosition();
         m.x = camX;
         marker->setWorldPosition(m);
-        grid->recalculateTimeFromIndicatorPosition();
+        grid->playPosition.recalculateTimeFromIndicatorPosition();
     }
 }
 
 Node* TLDragCamera::marker(TrackList& grid) const {
-    return indicatorTransform ? indicatorTransform : grid.iTransform;
+    return indicatorTransform ? indicatorTransform : &grid.scene.iTransform;
 }
 
 void TLDragCamera::dragTo(TrackList& grid, float worldX) {
     if (!grid.startupDone() || !selection_ || !selection_->isSelected()) return;
     Node& cam = node();
     const Vec3 c = cam.worldPosition();
-    cam.setWorldPosition(grid.getCameraClampedPosition({worldX, c.y, c.z}));
+    cam.setWorldPosition(grid.camera.getCameraClampedPosition({worldX, c.y, c.z}));
     Node* m = marker(grid);
     if (!m) return;
     const Vec3 p = m->worldPosition();
-    m->setWorldPosition(grid.getIndicatorClampedPosition({worldX, p.y, p.z}));
-    grid.recalculateTimeFromIndicatorPosition();
+    m->setWorldPosition(grid.playPosition.getIndicatorClampedPosition({worldX, p.y, p.z}));
+    grid.playPosition.recalculateTimeFromIndicatorPosition();
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

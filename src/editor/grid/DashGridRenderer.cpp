@@ -40,7 +40,7 @@ void DashGridRenderer::draw(Renderer& r, const DrawContext& ctx) {
     // What the camera sees between the editor's bars.
     Rect view = ctx.camera->viewRect();
     float topPx, bottomPx;
-    if (TrackList::I && TrackList::I->gridWindowPx(topPx, bottomPx)) {
+    if (TrackList::I && TrackList::I->camera.gridWindowPx(topPx, bottomPx)) {
         const float yTop = ctx.camera->screenToWorld({0, topPx}).y,
                     yBottom = ctx.camera->screenToWorld({0, bottomPx}).y;
         view = {view.x, std::max(view.y, yBottom), view.w,

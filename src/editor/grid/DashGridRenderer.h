@@ -18,6 +18,9 @@ public:
     vz::platform::CellGrid* grid = nullptr;
     // Entry k is the image of tile kind k (entry 0, empty cells, is never drawn).
     std::vector<PatternTile05f*> tiles;
+    // The grid's cell values: the dashed cell of the rows and that of the voice row.
+    static constexpr int DASH_TILE = 1;
+    static constexpr int VOICE_DASH_TILE = 2;
 
     // Cells drawn by the last draw (culling checks).
     int lastDrawnCells() const { return lastDrawn_; }

@@ -40,7 +40,7 @@ void DropHint::bind() {
     bound_ = grid;
     refused_.reset();  // a grid that has gone took its signal with it: then nothing to remove
     if (grid)
-        refused_ = grid->dragging().onDropRefused.connect(
+        refused_ = grid->dragging.onDropRefused.connect(
             [this](AudioPatternTilePresenter05f* t, Vec3i cell) { refused(t, cell); });
 }
 
@@ -57,7 +57,7 @@ void DropHint::refused(AudioPatternTilePresenter05f* tile, Vec3i cell) {
     Flash f;
     f.bar = tile->tileImage ? tile->tileImage->drawnBounds() : Rect{};
     f.cell = cell;
-    f.cells = grid->tileLengthInCells(*tile);
+    f.cells = grid->dragging.tileLengthInCells(*tile);
     f.startTime = Time::unscaledTime();
     flashes_.push_back(f);
 }
@@ -67,7 +67,7 @@ void DropHint::lateUpdate() {
     std::erase_if(flashes_, [this](const Flash& f) { return flashStrength(f) <= 0; });
     hints_.clear();
     TrackList* grid = TrackList::I;
-    if (!grid || !grid->dashGrid || grid->draggingFromPaletteCount() == 0) return;
+    if (!grid || !grid->dashGrid || grid->dragging.draggingFromPaletteCount() == 0) return;
     // After the tiles followed their fingers this frame: the cell a lift would drop them into.
     for (AudioPatternTilePresenter05f* tile : grid->allPresenters()) {
         Finger* finger = tile->dragFinger.get();
@@ -75,8 +75,9 @@ void DropHint::lateUpdate() {
         Hint h;
         h.tile = &tile->node();
         h.cell = grid->dashGrid->worldToCell(tile->node().worldPosition());
-        h.cells = grid->tileLengthInCells(*tile);
-        h.allowed = grid->dragging().gridVisibleAt(finger->screenPosition) && grid->canDrop(tile, h.cell);
+        h.cells = grid->dragging.tileLengthInCells(*tile);
+        h.allowed =
+            grid->dragging.gridVisibleAt(finger->screenPosition) && grid->dragging.canDrop(tile, h.cell);
         h.color = !h.allowed ? refusedColor : tile->tileImage ? tile->tileImage->color.withAlpha(1) : Color{};
         hints_.push_back(h);
     }

@@ -97,8 +97,9 @@ void GridMix::sync() {
 
 void GridMix::apply() {
     for (int r = 0; r < ROWS; ++r)
-        if (static_cast<size_t>(r) < grid_.audioSources.size() && grid_.audioSources[static_cast<size_t>(r)])
-            grid_.audioSources[static_cast<size_t>(r)]->setGain(gain(r));
+        if (static_cast<size_t>(r) < grid_.transport.audioSources.size() &&
+            grid_.transport.audioSources[static_cast<size_t>(r)])
+            grid_.transport.audioSources[static_cast<size_t>(r)]->setGain(gain(r));
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -181,21 +181,21 @@ GridScene GridSceneBuilder::build(const GridSceneOptions& o) {
     // The grid component, given the editor screen it works for, wired before it wakes.
     s.gridNode = Node::create("TrackList", world);
     s.gridNode->setActive(false);
-    s.trackList = s.gridNode->addComponent<TrackList>(*s.editor);
+    s.trackList = s.gridNode->addComponent<TrackList>(
+        *s.editor, GridScenery{.mainCamera = *s.camera,
+                               .mcTransform = *s.cameraNode,
+                               .tlDragCamera = *s.dragCamera,
+                               .tlDragCameraSelectable = *s.cameraSelectable,
+                               .topButtonsUI = *s.topButtonsUI,
+                               .bottomRectUI = *s.bottomRectUI,
+                               .topRectUI = *s.topRectUI,
+                               .iTransform = *s.indicator,
+                               .columnHeadersContainer = *s.headers});
     s.editor->trackList = s.trackList;
     TrackList* tl = s.trackList;
-    tl->mainCamera = s.camera;
-    tl->mcTransform = s.cameraNode;
-    tl->tlDragCamera = s.dragCamera;
-    tl->tlDragCameraSelectable = s.cameraSelectable;
-    tl->topButtonsUI = s.topButtonsUI;
-    tl->bottomRectUI = s.bottomRectUI;
-    tl->topRectUI = s.topRectUI;
-    tl->iTransform = s.indicator;
-    tl->columnHeadersContainer = s.headers;
     // Tiles wear their group's colour (their labels and the drop outline read it).
     tl->presenterTemplate.groupColor = openPackGroupColor;
-    tl->voiceRowMarkImage = o.voiceRowMark;
+    tl->voiceRow.voiceRowMarkImage = o.voiceRowMark;
     s.gridNode->setActive(true);
 
     // Marks over all tiles, under the play position marker: where dragged tiles would land,

@@ -64,7 +64,7 @@ SongOverview::View SongOverview::view() const {
     const Vec3 bl = grid_.gridBL_pos, tr = grid_.gridTR_pos;
     const float gw = tr.x - bl.x, gh = tr.y - bl.y;
     if (!grid_.startupDone() || gw <= 0 || gh <= 0) return v;
-    const Rect w = grid_.camera().visibleWorldRect();
+    const Rect w = grid_.camera.visibleWorldRect();
     auto cols = [&](float x) { return std::clamp((x - bl.x) / gw * COLS, 0.f, static_cast<float>(COLS)); };
     auto rows = [&](float y) { return std::clamp((y - bl.y) / gh * ROWS, 0.f, static_cast<float>(ROWS)); };
     v.fromCol = cols(w.xMin());
@@ -77,8 +77,8 @@ SongOverview::View SongOverview::view() const {
 float SongOverview::playColumns() const {
     const Vec3 bl = grid_.gridBL_pos, tr = grid_.gridTR_pos;
     const float gw = tr.x - bl.x;
-    if (!grid_.iTransform || gw <= 0) return 0;
-    return std::clamp((grid_.iTransform->worldPosition().x - bl.x) / gw * COLS, 0.f,
+    if (gw <= 0) return 0;
+    return std::clamp((grid_.scene.iTransform.worldPosition().x - bl.x) / gw * COLS, 0.f,
                       static_cast<float>(COLS));
 }
 
@@ -105,8 +105,7 @@ void SongOverview::down(Finger& f) {
     for (Node* n = RenderSystem::raycastUI(f.screenPosition); n && !over; n = n->parent())
         over = n == &node();
     if (!over) return;
-    Selectable* view = grid_.tlDragCameraSelectable;
-    if (!view) return;
+    Selectable* view = &grid_.scene.tlDragCameraSelectable;
     // The view's own selection: the editor stops a running move of the view, the playback's
     // follow waits, and the finger's lifting releases the view as after any drag of it.
     view->select(f);
@@ -124,8 +123,8 @@ void SongOverview::follow(Vec2 screenPx) {
 void SongOverview::update() {
     if (finger_ >= 0) {
         Finger* f = Input::finger(finger_);
-        Selectable* view = grid_.tlDragCameraSelectable;
-        if (!f || f->serial != serial_ || !f->down || !view || !view->isSelectedBy(*f))
+        Selectable* view = &grid_.scene.tlDragCameraSelectable;
+        if (!f || f->serial != serial_ || !f->down || !view->isSelectedBy(*f))
             finger_ = -1;  // lifted: the view's release has run
         else
             follow(f->screenPosition);

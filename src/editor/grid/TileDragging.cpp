@@ -29,7 +29,7 @@ using vz::comp::TrackListEditorMB;
 
 int TileDragging::tileLengthInCells(const AudioPatternTilePresenter05f& presenter) const {
     const double d = presenter.loopLengthSeconds() > 0 ? presenter.loopLengthSeconds() : 1.0;
-    const double bars = d * 1000.0 / grid_.barLengthMs;
+    const double bars = d * 1000.0 / grid_.playPosition.barLengthMs;
     // A loop shorter than half a bar still takes its own cell (it is drawn one cell wide).
     return std::max(1, static_cast<int>(std::nearbyint(bars)));
 }
@@ -120,7 +120,7 @@ void TileDragging::putBackDraggedTiles() {
 
 bool TileDragging::gridVisibleAt(Vec2 screenPosition) const {
     float top = 0, bottom = 0;
-    if (!grid_.gridWindowPx(top, bottom)) return true;  // no bars: the grid fills the screen
+    if (!grid_.camera.gridWindowPx(top, bottom)) return true;  // no bars: the grid fills the screen
     return screenPosition.y > top && screenPosition.y < bottom;
 }
 
@@ -138,11 +138,11 @@ void TileDragging::tryDropPatternLogic(Finger& finger, AudioPatternTilePresenter
     }
     if (!dropPatternLogic(presenter, cell, true)) return;
     vz::AnalyticsManager::LogFirstMovePattern();
-    if (grid_.isPlaying()) grid_.PlayOrPause(false);
+    if (grid_.transport.isPlaying()) grid_.transport.PlayOrPause(false);
 }
 
 void TileDragging::beginDragLogic(Finger& finger, AudioPatternTilePresenter05f* presenter) {
-    if (grid_.tlDragCameraSelectable) grid_.tlDragCameraSelectable->deselect();
+    grid_.scene.tlDragCameraSelectable.deselect();
     // The stored cell stays until the drop stores the move.
     if (presenter->wasAlreadySuccesfullyDropped())
         if (auto* cp = grid_.persistor(); cp && !cp->pullPresenterAtGridPos(presenter->gridPos()))
@@ -156,8 +156,8 @@ AudioPatternTilePresenter05f* TileDragging::CreateNewPatternInTrackList(
     const float len =
         pattern && pattern->audioClip ? static_cast<float>(pattern->audioClip->lengthSeconds()) : 1.f;
     const float d = vz::Util::roundAudioLength(len);
-    const float w = d * 1000.f / static_cast<float>(grid_.barLengthMs) * 0.25f;
-    const Vec3 under = grid_.camera().worldOfScreen(finger.screenPosition);
+    const float w = d * 1000.f / static_cast<float>(grid_.playPosition.barLengthMs) * 0.25f;
+    const Vec3 under = grid_.camera.worldOfScreen(finger.screenPosition);
     AudioPatternTilePresenter05f* tile = grid_.newPresenterAt({under.x - w, under.y + 1, under.z + 1});
     tile->setAudioPattern(pattern);
     if (tile->patternNumberLabel) tile->patternNumberLabel->text = numberText;
@@ -173,7 +173,7 @@ bool TileDragging::isDraggingWith(const Finger& finger) const {
 }
 
 void TileDragging::addToDragging() {
-    if (count_ == 0 && grid_.patternsScroller) grid_.patternsScroller->disableScrolling();
+    if (count_ == 0 && patternsScroller) patternsScroller->disableScrolling();
     ++count_;
     onDraggingCountChanged.dispatch(count_);
 }
@@ -181,13 +181,13 @@ void TileDragging::addToDragging() {
 void TileDragging::removeFromDragging() {
     const int old = count_;
     setDraggingFromPaletteCount(old - 1);
-    if (old <= 1 && grid_.patternsScroller) grid_.patternsScroller->enableScrolling();
+    if (old <= 1 && patternsScroller) patternsScroller->enableScrolling();
     onDraggingCountChanged.dispatch(count_);
 }
 
 void TileDragging::forceEnablingPatternsScroller() {
     setDraggingFromPaletteCount(0);
-    if (grid_.patternsScroller) grid_.patternsScroller->enableScrolling();
+    if (patternsScroller) patternsScroller->enableScrolling();
     onDraggingCountChanged.dispatch(count_);
 }
 

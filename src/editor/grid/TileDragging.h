@@ -21,11 +21,15 @@ class PatternTile;
 namespace orlenti::Vesmira::comp::TrackList {
 
 class AudioPatternTilePresenter05f;
+class PatternsScroller;
 class TrackList;
 
 class TileDragging {
 public:
     explicit TileDragging(TrackList& grid) : grid_(grid) {}
+
+    // The palette's pattern list (locked while tiles are dragged).
+    PatternsScroller* patternsScroller = nullptr;
 
     // Fired after each change of the drag counter (the palette and tests watch it).
     vz::platform::Signal<int> onDraggingCountChanged;

@@ -31,7 +31,8 @@ using vz::comp::TrackListEditorMB;
 
 TrackList* TrackList::I = nullptr;
 
-TrackList::TrackList(TrackListEditorMB& editor) : editor_(editor) {
+TrackList::TrackList(TrackListEditorMB& editor, const GridScenery& scenery)
+    : scene(scenery), editor_(editor) {
     if (editor_.cp) editor_.cp->grid = this;
 }
 
@@ -39,26 +40,21 @@ TrackList::TrackList(TrackListEditorMB& editor) : editor_(editor) {
 
 void TrackList::awake() {
     I = this;
-    if (!mcTransform && mainCamera) mcTransform = &mainCamera->node();
-    if (!tlDragCamera && mcTransform) tlDragCamera = mcTransform->getComponent<TLDragCamera>();
-    if (!tlDragCameraSelectable && mcTransform)
-        tlDragCameraSelectable = mcTransform->getComponent<Selectable>();
-    if (!iTransform && tlDragCamera) iTransform = tlDragCamera->indicatorTransform;
     voiceDashTile.fill = {1, 0.55f, 0.62f, 0.05f};
     voiceDashTile.dash = {1, 0.55f, 0.62f, 0.22f};
-    tileSelector.camera = mainCamera;
+    tileSelector.camera = &scene.mainCamera;
 }
 
 void TrackList::onEnable() {
     whileEnabled(Input::onFingerDown().connect([this](Finger& f) { FingerDownHandle(f); }));
     // The finger of a drag may never come back up once the app is away.
     whileEnabled(Signals::get<AppSentToBackground>().connect([this] { putBackDraggedTiles(); }));
-    transport_.enable();
+    transport.enable();
 }
 
 void TrackList::onDisable() {
     putBackDraggedTiles();
-    transport_.disable();
+    transport.disable();
 }
 
 void TrackList::onDestroy() {
@@ -71,25 +67,26 @@ Routine TrackList::gridStartRoutine() {
     dashGrid = node().addComponent<CellGrid>();
     co_await NextFrame{};
 
-    if (auto* cp = persistor()) cp->onTrackListChangeHandle = [this] { startClearAllButtonRenderCheck(); };
+    if (auto* cp = persistor())
+        cp->onTrackListChangeHandle = [this] { tilePopup.startClearAllButtonRenderCheck(); };
     dashGridRenderer = node().addComponent<DashGridRenderer>();
     dashGridRenderer->grid = dashGrid;
     dashGridRenderer->tiles = {nullptr, &dashTile, &voiceDashTile};
     dashGrid->setSize({trackMaxCol + 1, trackMaxRow + 1, 1});
-    dashGrid->boxFill(VOICE_DASH_TILE, {0, 0, 0}, {trackMaxCol, trackMaxRow, 0});
-    dashGrid->boxFill(DASH_TILE, {0, 0, 0}, {trackMaxCol, trackMaxRow - 1, 0});
+    dashGrid->boxFill(DashGridRenderer::VOICE_DASH_TILE, {0, 0, 0}, {trackMaxCol, trackMaxRow, 0});
+    dashGrid->boxFill(DashGridRenderer::DASH_TILE, {0, 0, 0}, {trackMaxCol, trackMaxRow - 1, 0});
     preparePresentersGrid();
-    voiceRowMark = Node::create("VoiceRowMark", &node());
-    voiceRowMark->setWorldPosition(dashGrid->getCellCenterWorld({0, trackMaxRow, 0}));
-    auto* mark = voiceRowMark->addComponent<SpriteRenderer>();
-    mark->image = voiceRowMarkImage;
+    voiceRow.voiceRowMark = Node::create("VoiceRowMark", &node());
+    voiceRow.voiceRowMark->setWorldPosition(dashGrid->getCellCenterWorld({0, trackMaxRow, 0}));
+    auto* mark = voiceRow.voiceRowMark->addComponent<SpriteRenderer>();
+    mark->image = voiceRow.voiceRowMarkImage;
     mark->size = dashGrid->worldCellSize() * 0.55f;
-    mark->cornerRadius = voiceRowMarkImage ? 0.f : mark->size.x / 2;
+    mark->cornerRadius = voiceRow.voiceRowMarkImage ? 0.f : mark->size.x / 2;
     mark->color = {1, 0.55f, 0.62f, 0.45f};
     co_await NextFrame{};
 
-    computeCameraLimits();
-    position_.placeOrigin();
+    camera.computeCameraLimits();
+    playPosition.placeOrigin();
     startupDone_ = true;
     co_await NextFrame{};
 }
@@ -106,21 +103,21 @@ void TrackList::preparePresentersGrid() {
 float TrackList::cellWidth() const { return dashGrid ? dashGrid->worldCellSize().x : 1.f; }
 
 void TrackList::update() {
-    transport_.bindTransportHandlers();
-    mix_.sync();
-    if (isPlaying()) transport_.followPlayback();
+    transport.bindTransportHandlers();
+    mix.sync();
+    if (transport.isPlaying()) transport.followPlayback();
 }
 
 void TrackList::lateUpdate() {
-    voiceRow_.followRecording();
-    headers_.placeHeaderContainer();
+    voiceRow.followRecording();
+    headers.placeHeaderContainer();
 }
 
 // ---------------------------------------------------------------------------------- cells
 
 Vec3i TrackList::getGridPosByScreenPosition(Vec2 screenPosition) const {
     if (!dashGrid) return {};
-    return dashGrid->worldToCell(camera_.worldOfScreen(screenPosition));
+    return dashGrid->worldToCell(camera.worldOfScreen(screenPosition));
 }
 
 Vec3i TrackList::getGridPosByFinger(const Finger& finger) const {
@@ -143,101 +140,19 @@ std::vector<AudioPatternTilePresenter05f*> TrackList::allPresenters() const {
     return out;
 }
 
-bool TrackList::gridWindowPx(float& top, float& bottom) const {
-    if (!topRectUI || !bottomRectUI) return false;
-    // The bars stay put on the screen; once per frame is enough.
-    if (windowFrame_ != Time::frameCount()) {
-        windowFrame_ = Time::frameCount();
-        const Rect t = topRectUI->worldRect(), b = bottomRectUI->worldRect();
-        windowTop_ = RenderSystem::canvasToScreen({0, t.yMin()}).y;
-        windowBottom_ = RenderSystem::canvasToScreen({0, b.yMax()}).y;
-    }
-    top = windowTop_;
-    bottom = windowBottom_;
-    return bottom > top;
-}
-
 AudioPatternTilePresenter05f* TrackList::newPresenterAt(Vec3 p) const {
     return presenterTemplate.instantiate(
         p, dashGrid ? &dashGrid->node() : &const_cast<TrackList*>(this)->node());
 }
 
-// ---------------------------------------------------------------------------------- tile popup and clearing
-
-void TrackList::setUiPatternPopup(UIPopup* popup) {
-    _uiPatternPopup = popup;
-    patternPopup = popup ? popup->node().getComponentInChildren<PatternPopup>(true) : nullptr;
-}
-
-void TrackList::showPatternPopup(Finger& finger, AudioPatternTilePresenter05f* presenter) {
-    if (isPlaying() || _uiPatternPopup) return;
-    UIPopup* popup = PopupManager::get("PatternPopup");
-    if (!popup) return;
-    setUiPatternPopup(popup);
-    if (!patternPopup) {
-        Log::error("TrackList: the popup \"PatternPopup\" has no PatternPopup part");
-        setUiPatternPopup(nullptr);
-        return;
-    }
-    patternPopup->setTarget(finger.screenPosition, presenter);
-    patternPopup->setActions([this] { playPattern(); }, [this] { duplicatePattern(); },
-                             [this] { removePattern(); });
-    popup->show();
-}
-
-void TrackList::playPattern() {
-    AudioPatternTilePresenter05f* tile = patternPopup ? patternPopup->presenter() : nullptr;
-    if (tile && editor_.oneShotPlayingIndicator) editor_.oneShotPlayingIndicator->Play(tile);
-    if (_uiPatternPopup) _uiPatternPopup->hide();
-}
-
-void TrackList::duplicatePattern() {
-    AudioPatternTilePresenter05f* tile = patternPopup ? patternPopup->presenter() : nullptr;
-    if (tile) {
-        const Vec3 p = tile->node().worldPosition();
-        AudioPatternTilePresenter05f* copy = newPresenterAt({p.x + 0.3f, p.y + 0.3f, p.z - 1});
-        copy->setAudioPattern(tile->audioPattern());
-        if (copy->isVoice()) copy->startRoutine(copy->reloadAudioClip());
-        onPatternDuplicated.dispatch(copy);
-    }
-    if (_uiPatternPopup) _uiPatternPopup->hide();
-}
-
-void TrackList::removePattern() {
-    AudioPatternTilePresenter05f* tile = patternPopup ? patternPopup->presenter() : nullptr;
-    if (tile) {
-        auto* cp = persistor();
-        if (tile->wasAlreadySuccesfullyDropped() && cp && presenterAt(tile->gridPos()) == tile) {
-            if (cp->destroyPresenterAtGridPos(tile->gridPos(), true)) {
-                cp->trackListWasChanged(true);
-                // Like a drop: a playing song stops sounding the removed tile at once.
-                if (isPlaying()) PlayOrPause(false);
-            }
-        } else {
-            tile->node().destroy();
-        }
-    }
-    if (_uiPatternPopup) _uiPatternPopup->hide();
-}
-
-void TrackList::PatternPopupHideCallback() { setUiPatternPopup(nullptr); }
-
-void TrackList::confirmClearTrackList() {
-    Pause();
-    PopupManager::showPopup("ClearTrackListConfirmationPopup");
-}
+// ---------------------------------------------------------------------------------- clearing
 
 void TrackList::applyTrackMix(const vz::orm::TrackMix& m) {
-    mix_.takeStored(m.rowNumber, {static_cast<float>(m.volume), m.mute != 0, m.solo != 0});
+    mix.takeStored(m.rowNumber, {static_cast<float>(m.volume), m.mute != 0, m.solo != 0});
 }
 
 void TrackList::clearNotInGridPresenters() {
     for (AudioPatternTilePresenter05f* t : allPresenters()) t->node().destroy();
-}
-
-void TrackList::startClearAllButtonRenderCheck() {
-    // Waits one frame; the clear-all button keeps the look the scene gives it.
-    startRoutine([]() -> Routine { co_await NextFrame{}; }());
 }
 
 void TrackList::FingerDownHandle(Finger& finger) {
@@ -246,7 +161,7 @@ void TrackList::FingerDownHandle(Finger& finger) {
     if (auto* tile = picked ? picked->node().getComponent<AudioPatternTilePresenter05f>() : nullptr;
         tile && tile->isLooseCopy())
         return;
-    if (!finger.startedOverGui && tlDragCameraSelectable) tlDragCameraSelectable->select(finger);
+    if (!finger.startedOverGui) scene.tlDragCameraSelectable.select(finger);
 }
 
 // ---------------------------------------------------------------------------------- persistor side

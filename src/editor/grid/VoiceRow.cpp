@@ -117,10 +117,10 @@ void VoiceRow::cancelVoiceRecording() {
 void VoiceRow::refreshCurrentVoicePatternSizeToIndicatorPos() {
     AudioPatternTilePresenter05f* tile = currentVoiceRecordPresenter();
     if (!tile) return;
-    const float t = grid_.indicatorTimePos;
-    const float b = static_cast<float>(grid_.barLengthMs) / 1000.f;
-    tile->refresh(
-        std::clamp(t - b * static_cast<float>(tile->gridPos().x), 0.001f, grid_.totalTrackListLengthSeconds));
+    const float t = grid_.playPosition.indicatorTimePos;
+    const float b = static_cast<float>(grid_.playPosition.barLengthMs) / 1000.f;
+    tile->refresh(std::clamp(t - b * static_cast<float>(tile->gridPos().x), 0.001f,
+                             grid_.playPosition.totalTrackListLengthSeconds));
     const int c = static_cast<int>(std::floor(t / b));
     curIndicatorCol = c;
     if (c == prevIndicatorCol) return;

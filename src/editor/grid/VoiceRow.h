@@ -9,6 +9,7 @@
 
 #include "platform/grid/Vec3i.h"
 #include "platform/loop/Routine.h"
+#include "platform/render/Image.h"
 #include "platform/scene/Node.h"
 
 namespace orlenti::Vesmira::comp::TrackList {
@@ -26,6 +27,10 @@ public:
     vz::platform::NodeRef currentVoiceRecordPresenterNode;
     int prevIndicatorCol = INT_MAX;
     int curIndicatorCol = 0;
+    // Drawn in the row's first cell so that the row says what it is (a microphone); a plain mark
+    // without an image. Made at the grid's start (voiceRowMark).
+    vz::platform::ImagePtr voiceRowMarkImage;
+    vz::platform::Node* voiceRowMark = nullptr;
     // The voice recorder's state and stop, as the grid's per-frame voice step needs them.
     std::function<bool()> isVoiceRecording;
     std::function<void()> stopVoiceRecording;

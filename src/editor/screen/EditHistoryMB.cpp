@@ -23,7 +23,7 @@ void EditHistoryMB::onEnable() {
     refreshButtons();
 }
 
-bool EditHistoryMB::busy() const { return cp_.inStepGroup() || grid_.voiceRow().recording(); }
+bool EditHistoryMB::busy() const { return cp_.inStepGroup() || grid_.voiceRow.recording(); }
 
 bool EditHistoryMB::canUndo() const { return !busy() && cp_.journalDepths().undo > 0; }
 bool EditHistoryMB::canRedo() const { return !busy() && cp_.journalDepths().redo > 0; }
@@ -41,7 +41,7 @@ bool EditHistoryMB::walk(bool undoing) {
     if (controls_.toastText) controls_.toastText->text = toastText_;
     if (controls_.toast) controls_.toast->setActive(true);
     // As after a drop: a playing song sounds the grid as it is now.
-    if (grid_.isPlaying()) grid_.PlayOrPause(false);
+    if (grid_.transport.isPlaying()) grid_.transport.PlayOrPause(false);
     return true;
 }
 

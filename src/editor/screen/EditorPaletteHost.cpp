@@ -38,19 +38,22 @@ void EditorPaletteHost::stopOneShot() {
 void EditorPaletteHost::dragNewTile(const orlenti::Vesmira::Packs::AudioPatternSOPtr& pattern,
                                     const std::string& numberText, const std::string& markText,
                                     platform::Finger& finger) {
-    if (auto* grid = GridList::I) grid->CreateNewPatternInTrackList(pattern, numberText, markText, finger);
+    if (auto* grid = GridList::I)
+        grid->dragging.CreateNewPatternInTrackList(pattern, numberText, markText, finger);
 }
 
 void EditorPaletteHost::forceEnablingPatternsScroller() {
-    if (auto* grid = GridList::I) grid->forceEnablingPatternsScroller();
+    if (auto* grid = GridList::I) grid->dragging.forceEnablingPatternsScroller();
 }
 
 void EditorPaletteHost::attachPatternsScroller(PatternsScroller* scroller) {
-    if (GridList::I && !GridList::I->patternsScroller) GridList::I->patternsScroller = scroller;
+    if (GridList::I && !GridList::I->dragging.patternsScroller)
+        GridList::I->dragging.patternsScroller = scroller;
 }
 
 void EditorPaletteHost::detachPatternsScroller(PatternsScroller* scroller) {
-    if (GridList::I && GridList::I->patternsScroller == scroller) GridList::I->patternsScroller = nullptr;
+    if (GridList::I && GridList::I->dragging.patternsScroller == scroller)
+        GridList::I->dragging.patternsScroller = nullptr;
 }
 
 }  // namespace vz::comp

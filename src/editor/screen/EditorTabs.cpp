@@ -29,8 +29,8 @@ void EditorTabs::showTracklistEditorView() {
     showView(tracklistEditorView, true);
     if (AppRoot::I) AppRoot::I->showMainView();
     if (GridList* g = editor_.grid()) {
-        g->createColumnHeaders();
-        g->showColumnHeaders(true);
+        g->headers.createColumnHeaders();
+        g->headers.showColumnHeaders(true);
     }
     hideView(curtainView, false);
 }
@@ -40,7 +40,7 @@ void EditorTabs::showPackSelectorView() {
     if (GridList* g = editor_.grid()) {
         // A finger still dragging a tile would drop it on a grid no longer seen.
         g->putBackDraggedTiles();
-        g->showColumnHeaders(false);
+        g->headers.showColumnHeaders(false);
     }
     hideView(tracklistEditorView, true);
     showView(mainView, false);

@@ -47,7 +47,8 @@ void PackChoice::choosePack(bool trackBehaviour) {
     releaseChoiceLock();
     chooseRoutine_ = editor_.startRoutine(choosePackRoutine());
     GridList* g = editor_.grid();
-    if (trackBehaviour && g && g->maxPatternsCountInCompositionAtThisPackVisit >= 10 && showRateUsIfNeed)
+    if (trackBehaviour && g && g->transport.maxPatternsCountInCompositionAtThisPackVisit >= 10 &&
+        showRateUsIfNeed)
         showRateUsIfNeed();
 }
 
@@ -103,11 +104,11 @@ Routine PackChoice::choosePackRoutine() {
 
 Routine PackChoice::initPackRelatedThingsRoutine() {
     // The grid's own step: its length in time follows the pack's bar once the content is there.
-    if (GridList* g = editor_.grid()) co_await g->initPackRelatedThingsRoutine();
+    if (GridList* g = editor_.grid()) co_await g->playPosition.initPackRelatedThingsRoutine();
 }
 
 void PackChoice::stopPlayback() {
-    if (GridList* g = editor_.grid()) g->Stop();
+    if (GridList* g = editor_.grid()) g->transport.Stop();
 }
 
 orlenti::Vesmira::Packs::PatternsPackSO* PackChoice::currentPack() const {
@@ -157,7 +158,7 @@ void PackChoice::packReadyCallback() {
         lastPackButton->setPack(currentPackInfo_);
         lastPackButton->packOpened();
     }
-    if (GridList* g = editor_.grid()) g->maxPatternsCountInCompositionAtThisPackVisit = 0;
+    if (GridList* g = editor_.grid()) g->transport.maxPatternsCountInCompositionAtThisPackVisit = 0;
 }
 
 void PackChoice::packFailCallback() {

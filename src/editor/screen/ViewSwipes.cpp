@@ -22,7 +22,7 @@ using GridList = orlenti::Vesmira::comp::TrackList::TrackList;
 void ViewSwipes::onSwipe(Finger& f, int direction) {
     if (f.startedOverGui || BusyLocker::isBusy()) return;
     // A quick drag that carried a tile (a copy needs no hold) is no swipe of the view.
-    if (GridList::I && GridList::I->dragging().isDraggingWith(f)) return;
+    if (editor_.grid() && editor_.grid()->dragging.isDraggingWith(f)) return;
     UIPopup* editorView = editor_.tabs().tracklistEditorView;
     if (!editorView || !editorView->isVisible()) return;
     switch (static_cast<SwipeDirection>(direction)) {
@@ -67,7 +67,7 @@ Tween ViewSwipes::moveCamera(bool horizontal, float to, float seconds, Ease ease
 
 bool ViewSwipes::viewWithinLimits() const {
     const GridList* g = editor_.grid();
-    return g && g->isCameraInBounds(editor_.node().worldPosition());
+    return g && g->camera.isCameraInBounds(editor_.node().worldPosition());
 }
 
 void ViewSwipes::SwipeUp() {
@@ -76,7 +76,7 @@ void ViewSwipes::SwipeUp() {
     if (!g || !cam) return;
     stopCameraMoving();
     const Vec3 p = editor_.node().worldPosition();
-    const float y = g->getCameraClampedPosition({p.x, p.y - 1.1f * cam->orthographicSize, p.z}).y;
+    const float y = g->camera.getCameraClampedPosition({p.x, p.y - 1.1f * cam->orthographicSize, p.z}).y;
     cameraTweener = moveCamera(false, y, 0.3f, Easing::defaultEase(), true);
     showScrollUpButton();
     AnalyticsManager::LogSwipeUp();
@@ -104,7 +104,7 @@ void ViewSwipes::SwipeLeft() {
     if (!g || !cam || !viewWithinLimits()) return;
     stopCameraMoving();
     const Vec3 p = editor_.node().worldPosition();
-    const float x = g->getCameraClampedPosition({p.x + 2 * cam->orthographicSize, p.y, p.z}).x;
+    const float x = g->camera.getCameraClampedPosition({p.x + 2 * cam->orthographicSize, p.y, p.z}).x;
     cameraTweener = moveCamera(true, x, 2.f, Ease::OutFlash, true);
 }
 
@@ -114,7 +114,7 @@ void ViewSwipes::SwipeRight() {
     if (!g || !cam || !viewWithinLimits()) return;
     stopCameraMoving();
     const Vec3 p = editor_.node().worldPosition();
-    const float x = g->getCameraClampedPosition({p.x - 2 * cam->orthographicSize, p.y, p.z}).x;
+    const float x = g->camera.getCameraClampedPosition({p.x - 2 * cam->orthographicSize, p.y, p.z}).x;
     cameraTweener = moveCamera(true, x, 2.f, Ease::OutFlash, true);
 }
 
@@ -135,7 +135,7 @@ float ViewSwipes::getCameraTopY() const {
     const Camera* cam = editor_.mainCamera;
     const float y = editor_.node().worldPosition().y + 1.1f * (cam ? cam->orthographicSize : 0);
     if (!g) return y;
-    return std::clamp(y, g->cameraBL.y, std::max(g->cameraBL.y, g->cameraTR.y));
+    return std::clamp(y, g->camera.cameraBL.y, std::max(g->camera.cameraBL.y, g->camera.cameraTR.y));
 }
 
 void ViewSwipes::stopCameraMoving() {
@@ -144,7 +144,7 @@ void ViewSwipes::stopCameraMoving() {
 }
 
 void ViewSwipes::doSeekComplete() {
-    if (GridList* g = editor_.grid()) g->fixCameraPositionAndSeek();
+    if (GridList* g = editor_.grid()) g->transport.fixCameraPositionAndSeek();
     cameraTweener = {};
 }
 
@@ -152,7 +152,7 @@ void ViewSwipes::selectCameraHandler() { stopCameraMoving(); }
 
 void ViewSwipes::deselectCameraHandler() {
     GridList* g = editor_.grid();
-    if (!cameraIsMoving() && g) g->fixCameraPositionAndSeek();
+    if (!cameraIsMoving() && g) g->transport.fixCameraPositionAndSeek();
 }
 
 }  // namespace vz::comp

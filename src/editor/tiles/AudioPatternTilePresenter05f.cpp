@@ -51,7 +51,7 @@ double AudioPatternTilePresenter05f::loopLengthSeconds() const {
 
 float AudioPatternTilePresenter05f::getXScaleFactor(float audioClipLength) const {
     const TrackList* grid = TrackList::I;
-    const double b = grid ? grid->barLengthMs : 1600.0;
+    const double b = grid ? grid->playPosition.barLengthMs : 1600.0;
     const double cw = grid ? grid->cellWidth() : 1.0;
     return static_cast<float>(static_cast<double>(vz::Util::roundAudioLength(audioClipLength)) * cw * 1000.0 /
                               b);
@@ -140,7 +140,7 @@ void AudioPatternTilePresenter05f::renderDraggable() {
 void AudioPatternTilePresenter05f::StartDragFromCode(Finger& finger) {
     dragFinger = &finger;
     if (dragTranslate) dragTranslate->addFinger(finger);
-    if (TrackList::I) TrackList::I->addToDragging();
+    if (TrackList::I) TrackList::I->dragging.addToDragging();
     renderDraggable();
     leanSelect(finger);
 }
@@ -152,7 +152,7 @@ void AudioPatternTilePresenter05f::leanSelect(Finger& finger) {
 void AudioPatternTilePresenter05f::OnFingerHeldDownHandler(Finger& finger) {
     if (!tileSelectable || !tileSelectable->isSelectedBy(finger)) return;
     if (dragFinger) return;  // already being dragged
-    if (TrackList::I) TrackList::I->beginDragLogic(finger, this);
+    if (TrackList::I) TrackList::I->dragging.beginDragLogic(finger, this);
 }
 
 Routine AudioPatternTilePresenter05f::pickUpOnMove(FingerRef ref) {
@@ -173,7 +173,7 @@ Routine AudioPatternTilePresenter05f::pickUpOnMove(FingerRef ref) {
             d.z = 0;
             node().setWorldPosition(node().worldPosition() + d);
         }
-        grid->beginDragLogic(*f, this);
+        grid->dragging.beginDragLogic(*f, this);
         co_return;
     }
 }
@@ -181,13 +181,13 @@ Routine AudioPatternTilePresenter05f::pickUpOnMove(FingerRef ref) {
 void AudioPatternTilePresenter05f::OnSelectUpHandler(Finger& finger) {
     if (!dragFinger || !(dragFinger == &finger)) return;
     renderStatic();
-    if (TrackList::I) TrackList::I->tryDropPatternLogic(finger, this);
+    if (TrackList::I) TrackList::I->dragging.tryDropPatternLogic(finger, this);
 }
 
 void AudioPatternTilePresenter05f::OnFingerTapHandler(Finger& finger) {
     TrackList* grid = TrackList::I;
     if (!grid) return;
-    if (!grid->isPlaying()) {
+    if (!grid->transport.isPlaying()) {
         press_.kill();
         Node* n = &node();
         n->scale = {1, 1, n->scale.z};
@@ -213,7 +213,7 @@ void AudioPatternTilePresenter05f::OnFingerTapHandler(Finger& finger) {
         if (editor && editor->oneShotPlayingIndicator) editor->oneShotPlayingIndicator->Play(this);
         return;
     }
-    grid->showPatternPopup(finger, this);
+    grid->tilePopup.showPatternPopup(finger, this);
 }
 
 Routine AudioPatternTilePresenter05f::reloadAudioClip() {
@@ -268,7 +268,7 @@ void AudioPatternTilePresenter05f::onDisable() {
 void AudioPatternTilePresenter05f::onDestroy() {
     press_.kill();
     // A tile destroyed while dragged no longer counts as a drag.
-    if (dragFinger && TrackList::I) TrackList::I->removeFromDragging();
+    if (dragFinger && TrackList::I) TrackList::I->dragging.removeFromDragging();
     dragFinger.reset();
 }
 

@@ -54,7 +54,7 @@ void PatternPopup::PopupShowCallback() { movePopupToProperPosition(); }
 
 void PatternPopup::PopupHideCallback() {
     movePopupToProperPosition();
-    if (TrackList::I) TrackList::I->PatternPopupHideCallback();
+    if (TrackList::I) TrackList::I->tilePopup.PatternPopupHideCallback();
 }
 
 void PatternPopup::movePopupToProperPosition() {
@@ -80,8 +80,8 @@ void PatternPopup::movePopupToProperPosition() {
         presenterSide_sp = b;
 
         float barBottomY = 0, barRightX = static_cast<float>(RenderSystem::screenWidth());
-        if (grid && grid->topRectUI) {
-            const Rect top = grid->topRectUI->worldRect();
+        if (grid) {
+            const Rect top = grid->scene.topRectUI.worldRect();
             barBottomY = RenderSystem::canvasToScreen({top.xMin(), top.yMin()}).y;
             barRightX = RenderSystem::canvasToScreen({top.xMax(), top.yMin()}).x;
         }

@@ -29,8 +29,8 @@ bool awaitingDrag(const AudioPatternTilePresenter05f* t) {
 
 AudioPatternTilePresenter05f* PatternPopupMarks::markedTile() const {
     TrackList* grid = TrackList::I;
-    if (!grid || !grid->uiPatternPopup() || !grid->patternPopup) return nullptr;
-    return grid->patternPopup->presenter();
+    if (!grid || !grid->tilePopup.uiPatternPopup() || !grid->tilePopup.patternPopup) return nullptr;
+    return grid->tilePopup.patternPopup->presenter();
 }
 
 std::vector<AudioPatternTilePresenter05f*> PatternPopupMarks::copiesAwaitingDrag() const {
@@ -46,7 +46,7 @@ void PatternPopupMarks::bind() {
     bound_ = grid;
     duplicated_.reset();  // a grid that has gone took its signal with it: then nothing to remove
     if (grid)
-        duplicated_ = grid->onPatternDuplicated.connect([this](AudioPatternTilePresenter05f* copy) {
+        duplicated_ = grid->tilePopup.onPatternDuplicated.connect([this](AudioPatternTilePresenter05f* copy) {
             if (copy) copies_.emplace_back(&copy->node());
         });
 }
@@ -92,7 +92,7 @@ void PatternPopupMarks::draw(Renderer& r, const DrawContext& ctx) {
     };
     if (marked) ring(*marked);
     float gridTop = 0, gridBottom = static_cast<float>(sh);
-    if (TrackList::I) TrackList::I->gridWindowPx(gridTop, gridBottom);
+    if (TrackList::I) TrackList::I->camera.gridWindowPx(gridTop, gridBottom);
     const float textPx = hintTextCanvasUnits * scale;
     for (AudioPatternTilePresenter05f* copy : copiesAwaitingDrag()) {
         const Rect bar = ring(*copy);

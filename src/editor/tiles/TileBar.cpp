@@ -31,7 +31,8 @@ Rect TileBar::inset(const Rect& r, float m) {
 void TileBar::draw(Renderer& r, const DrawContext& ctx) {
     const Rect px = ctx.worldToScreen(drawnBounds());
     float top, bottom;
-    if (TrackList::I && TrackList::I->gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top))
+    if (TrackList::I && TrackList::I->camera.gridWindowPx(top, bottom) &&
+        (px.y >= bottom || px.y + px.h <= top))
         return;
     Color c = color;
     c.a *= node().worldAlpha();

@@ -18,7 +18,8 @@ Rect TileLabel::worldBounds() const {
 void TileLabel::draw(Renderer& r, const DrawContext& ctx) {
     const Rect px = ctx.worldToScreen(worldBounds());
     float top, bottom;
-    if (TrackList::I && TrackList::I->gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top))
+    if (TrackList::I && TrackList::I->camera.gridWindowPx(top, bottom) &&
+        (px.y >= bottom || px.y + px.h <= top))
         return;
     Color c = color;
     c.a *= node().worldAlpha();

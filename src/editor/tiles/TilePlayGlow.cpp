@@ -27,14 +27,14 @@ float TilePlayGlow::alphaAt(float x, float x0, float x1, double beat) {
 
 float TilePlayGlow::currentAlpha() const {
     const TrackList* grid = TrackList::I;
-    if (!grid || !bar || !tile || !grid->iTransform || !grid->isPlaying()) return 0;
+    if (!grid || !bar || !tile || !grid->transport.isPlaying()) return 0;
     // Only a tile lying on the grid: not one in the finger or on its way back. (A take being
     // recorded ends at the play position, so it stays unlit until played back.)
     if (!tile->wasAlreadySuccesfullyDropped() || tile->dragFinger) return 0;
     const Rect b = bar->worldBounds();
-    const double barSeconds = grid->barLengthMs / 1000.0;
-    const double beat = barSeconds > 0 ? grid->indicatorTimePos / barSeconds * BEATS_PER_BAR : 0;
-    return alphaAt(grid->iTransform->worldPosition().x, b.x, b.x + b.w, beat);
+    const double barSeconds = grid->playPosition.barLengthMs / 1000.0;
+    const double beat = barSeconds > 0 ? grid->playPosition.indicatorTimePos / barSeconds * BEATS_PER_BAR : 0;
+    return alphaAt(grid->scene.iTransform.worldPosition().x, b.x, b.x + b.w, beat);
 }
 
 Rect TilePlayGlow::worldBounds() const { return bar ? bar->worldBounds() : Rect{}; }
@@ -46,7 +46,7 @@ void TilePlayGlow::draw(Renderer& r, const DrawContext& ctx) {
     // The bar's own rectangle, in whole pixels as the bar is drawn.
     const Rect px = ctx.worldToScreen(bar->drawnBounds());
     float top, bottom;
-    if (TrackList::I->gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top)) return;
+    if (TrackList::I->camera.gridWindowPx(top, bottom) && (px.y >= bottom || px.y + px.h <= top)) return;
     const float x0 = std::round(px.x), y0 = std::round(px.y);
     const int w = static_cast<int>(std::lround(px.x + px.w) - x0), h = static_cast<int>(std::lround(px.h));
     if (w <= 0 || h <= 0) return;

@@ -76,7 +76,7 @@ void GridTransport::disable() {
 
 void GridTransport::bindTransportHandlers() {
     if (!enabled_) return;
-    Director* director = grid_.myDirector;
+    Director* director = myDirector;
     if (boundDirector_ != director) {
         directorHandlers_.clear();
         boundDirector_ = director;
@@ -89,7 +89,7 @@ void GridTransport::bindTransportHandlers() {
                 director->connect(Director::Event::Paused, [this](Director&) { MyDirectorOnPaused(); }));
         }
     }
-    vz::comp::TwoStateButtonMB* loop = grid_.loopButton;
+    vz::comp::TwoStateButtonMB* loop = loopButton;
     if (boundLoopButton_ != loop) {
         boundLoopButton_ = loop;
         loopClick_.reset();
@@ -109,25 +109,24 @@ void GridTransport::followPlayback() {
     // While the view is dragged the marker is the user's: putting it back at the player's time
     // each frame would undo the drag's own movement of it near the start, where it runs ahead of
     // the view. The release seeks to where it was left.
-    const bool dragging = grid_.tlDragCameraSelectable && grid_.tlDragCameraSelectable->isSelected();
-    if (dragging) return;
-    grid_.moveIndicatorToTimePosition();
+    if (grid_.scene.tlDragCameraSelectable.isSelected()) return;
+    grid_.playPosition.moveIndicatorToTimePosition();
     const bool cameraMoving = TrackListEditorMB::I && TrackListEditorMB::I->swipes().cameraIsMoving();
     if (cameraMoving) return;
-    grid_.moveCameraToIndicatorPosition();
-    grid_.fixCameraPosition();
-    grid_.recalculateTimeFromIndicatorPosition();
+    grid_.camera.moveCameraToIndicatorPosition();
+    grid_.camera.fixCameraPosition();
+    grid_.playPosition.recalculateTimeFromIndicatorPosition();
 }
 
 // ---------------------------------------------------------------------------------- transport
 
-bool GridTransport::isPlaying() const { return grid_.myDirector && grid_.myDirector->isPlaying(); }
+bool GridTransport::isPlaying() const { return myDirector && myDirector->isPlaying(); }
 
 void GridTransport::PlayOrPause(bool forceRegeneration) {
     // The build plays in this frame: the player's events must already reach the button.
     bindTransportHandlers();
-    grid_.recalculateTimeFromIndicatorPosition();
-    Director* director = grid_.myDirector;
+    grid_.playPosition.recalculateTimeFromIndicatorPosition();
+    Director* director = myDirector;
     if (!director) {
         Log::error("TrackList: no timeline player");
         return;
@@ -145,32 +144,33 @@ void GridTransport::PlayOrPause(bool forceRegeneration) {
     if (director->isPlaying()) {
         Pause();
     } else {
-        const Frames at = playStart(grid_.indicatorPlayerFrames());
+        const Frames at = playStart(grid_.playPosition.indicatorPlayerFrames());
         director->setTimeFrames(at);
-        if (at != grid_.indicatorPlayerFrames()) grid_.moveIndicatorToTimePosition();
+        if (at != grid_.playPosition.indicatorPlayerFrames())
+            grid_.playPosition.moveIndicatorToTimePosition();
         director->play();
     }
 }
 
 Frames GridTransport::playStart(Frames at) const {
-    const Director* director = grid_.myDirector;
+    const Director* director = myDirector;
     if (!director || director->wrapMode() == Director::WrapMode::Loop || !director->hasTimeline()) return at;
     const Frames end = director->durationFrames();
     return end > Frames(0) && at >= end ? Frames(0) : at;
 }
 
 Routine GridTransport::GenerateTimelineFromArrayAndPlay() {
-    const Frames t0 = grid_.indicatorPlayerFrames();
+    const Frames t0 = grid_.playPosition.indicatorPlayerFrames();
     co_await regenarateTimelineRoutine(false);
     // A change while the rows were being read (a drop, a removal) is heard only after another build.
     while (rebuildRequested_ || changedDuringBuild_) co_await regenarateTimelineRoutine(false);
-    if (Director* director = grid_.myDirector) {
+    if (Director* director = myDirector) {
         // A transport that played on during the build goes on from where it is now: the new
         // timeline takes over without a jump back.
         if (!director->isPlaying()) {
             const Frames at = playStart(t0);
             director->setTimeFrames(at);
-            if (at != t0) grid_.moveIndicatorToTimePosition();
+            if (at != t0) grid_.playPosition.moveIndicatorToTimePosition();
         }
         director->play();
     }
@@ -189,20 +189,20 @@ Routine GridTransport::regenarateTimelineRoutine(bool prepareVoiceRecording) {
     // seen as a new one when the build ends.
     ChangeFlagGuard flag(grid_);
     if (auto* cp = grid_.persistor()) cp->trackListWasChanged(false);
-    GridTimelineBuilder builder(grid_.barLengthMs, prepareVoiceRecording);
+    GridTimelineBuilder builder(grid_.playPosition.barLengthMs, prepareVoiceRecording);
     for (int r = 0; r <= grid_.trackMaxRow; ++r) {
         const int track = builder.addRowTrack();
-        if (Director* director = grid_.myDirector) {
-            if (static_cast<size_t>(r) < grid_.audioSources.size())
-                director->setBinding(track, grid_.audioSources[r]);
+        if (Director* director = myDirector) {
+            if (static_cast<size_t>(r) < audioSources.size())
+                director->setBinding(track, audioSources[r]);
             else
                 Log::error("TrackList: no audio output for row " + std::to_string(r));
         }
         if (auto* cp = grid_.persistor()) builder.fillRow(*cp, r, track);
     }
-    Director* director = grid_.myDirector;
-    preRecordLoopState = grid_.loopButton ? grid_.loopButton->state
-                                          : (director && director->wrapMode() == Director::WrapMode::Loop);
+    Director* director = myDirector;
+    preRecordLoopState =
+        loopButton ? loopButton->state : (director && director->wrapMode() == Director::WrapMode::Loop);
     std::shared_ptr<Timeline> timeline = builder.finish(grid_.trackMaxCol + 1);
     if (prepareVoiceRecording) {
         if (preRecordLoopState) setDirectorLoop(false);  // preRecordLoopState keeps the setting to return to
@@ -217,9 +217,10 @@ Routine GridTransport::regenarateTimelineRoutine(bool prepareVoiceRecording) {
 }
 
 void GridTransport::Pause() {
-    if (grid_.isVoiceRecording && grid_.isVoiceRecording() && grid_.stopVoiceRecording)
-        grid_.stopVoiceRecording();
-    Director* director = grid_.myDirector;
+    if (grid_.voiceRow.isVoiceRecording && grid_.voiceRow.isVoiceRecording() &&
+        grid_.voiceRow.stopVoiceRecording)
+        grid_.voiceRow.stopVoiceRecording();
+    Director* director = myDirector;
     if (!director) return;
     const bool wasPlaying = director->isPlaying();
     director->pause();
@@ -229,15 +230,15 @@ void GridTransport::Pause() {
 
 void GridTransport::Stop() {
     Pause();
-    if (grid_.iTransform) grid_.iTransform->setWorldPosition(grid_.initialIndicatorPos);
-    if (grid_.myDirector) grid_.myDirector->stop();
-    grid_.moveIndicatorToTimePosition();
-    grid_.moveCameraToIndicatorPosition();
-    grid_.fixCameraPosition();
+    grid_.scene.iTransform.setWorldPosition(grid_.playPosition.initialIndicatorPos);
+    if (myDirector) myDirector->stop();
+    grid_.playPosition.moveIndicatorToTimePosition();
+    grid_.camera.moveCameraToIndicatorPosition();
+    grid_.camera.fixCameraPosition();
 }
 
 void GridTransport::PlayX(float speed) {
-    Director* director = grid_.myDirector;
+    Director* director = myDirector;
     if (!director) return;
     director->rebuildGraph();
     director->setSpeed(speed);
@@ -245,9 +246,8 @@ void GridTransport::PlayX(float speed) {
 }
 
 void GridTransport::setDirectorLoop(bool state) {
-    if (grid_.myDirector)
-        grid_.myDirector->setWrapMode(state ? Director::WrapMode::Loop : Director::WrapMode::None);
-    vz::comp::TwoStateButtonMB* loop = grid_.loopButton;
+    if (myDirector) myDirector->setWrapMode(state ? Director::WrapMode::Loop : Director::WrapMode::None);
+    vz::comp::TwoStateButtonMB* loop = loopButton;
     if (!loop) return;
     if (state)
         loop->setOn();
@@ -256,8 +256,8 @@ void GridTransport::setDirectorLoop(bool state) {
 }
 
 void GridTransport::toggleDirectorLoop() {
-    if (grid_.isVoiceRecording && grid_.isVoiceRecording()) return;
-    Director* director = grid_.myDirector;
+    if (grid_.voiceRow.isVoiceRecording && grid_.voiceRow.isVoiceRecording()) return;
+    Director* director = myDirector;
     if (!director) return;
     const bool on = director->wrapMode() == Director::WrapMode::None;
     setDirectorLoop(on);
@@ -268,44 +268,46 @@ void GridTransport::toggleDirectorLoop() {
 void GridTransport::MyDirectorOnStopped() {
     // The event comes at the next poll: a play asked for after the stop (in the same frame) is
     // the user's last word and goes on; the stop's clean-up was done by the play's own start.
-    if (grid_.myDirector && grid_.myDirector->isPlaying()) return;
+    if (myDirector && myDirector->isPlaying()) return;
     Pause();
-    if (!grid_.isIndicatorAtStartPos()) seekToCol(grid_.getIndicatorToRightSideCol());
-    if (grid_.ppButton) grid_.ppButton->renderPlaySprite();
+    if (!grid_.playPosition.isIndicatorAtStartPos())
+        seekToCol(grid_.playPosition.getIndicatorToRightSideCol());
+    if (ppButton) ppButton->renderPlaySprite();
     setDirectorLoop(preRecordLoopState);
 }
 
 void GridTransport::MyDirectorOnPlayed() {
-    if (grid_.ppButton) grid_.ppButton->renderPauseSprite();
+    if (ppButton) ppButton->renderPauseSprite();
 }
 
 void GridTransport::MyDirectorOnPaused() {
-    if (grid_.ppButton) grid_.ppButton->renderPlaySprite();
+    if (ppButton) ppButton->renderPlaySprite();
     // A sound card may have finished one more block after the pause was asked for: an untouched
     // marker takes the final position.
-    if (grid_.playPosition().isAtLastPlacement() && !grid_.myDirector->isPlaying())
-        grid_.moveIndicatorToTimePosition();
+    if (grid_.playPosition.isAtLastPlacement() && !myDirector->isPlaying())
+        grid_.playPosition.moveIndicatorToTimePosition();
 }
 
 void GridTransport::seekToCol(int col) {
-    if (grid_.myDirector) grid_.myDirector->setTimeFrames(grid_.barFrames() * col);
-    grid_.moveIndicatorToTimePosition();
-    grid_.moveCameraToIndicatorPosition();
-    grid_.fixCameraPosition();
+    if (myDirector) myDirector->setTimeFrames(grid_.playPosition.barFrames() * col);
+    grid_.playPosition.moveIndicatorToTimePosition();
+    grid_.camera.moveCameraToIndicatorPosition();
+    grid_.camera.fixCameraPosition();
 }
 
-void GridTransport::seekToTheRightSideOfCurrentCol() { seekToCol(grid_.getIndicatorToRightSideCol()); }
+void GridTransport::seekToTheRightSideOfCurrentCol() {
+    seekToCol(grid_.playPosition.getIndicatorToRightSideCol());
+}
 
 void GridTransport::fixCameraPositionAndSeek() {
-    const Frames at = grid_.indicatorPlayerFrames();
-    grid_.fixCameraPosition();
-    if (isPlaying()) grid_.myDirector->setTimeFrames(at);
-    if (Node* marker = grid_.iTransform) {
-        const Vec3 start = grid_.initialIndicatorPos;
-        const float x = std::clamp(marker->worldPosition().x, start.x, std::max(start.x, grid_.cameraTR.x));
-        marker->setWorldPosition({x, start.y, start.z});
-    }
-    grid_.recalculateTimeFromIndicatorPosition();
+    const Frames at = grid_.playPosition.indicatorPlayerFrames();
+    grid_.camera.fixCameraPosition();
+    if (isPlaying()) myDirector->setTimeFrames(at);
+    Node& marker = grid_.scene.iTransform;
+    const Vec3 start = grid_.playPosition.initialIndicatorPos;
+    const float x = std::clamp(marker.worldPosition().x, start.x, std::max(start.x, grid_.camera.cameraTR.x));
+    marker.setWorldPosition({x, start.y, start.z});
+    grid_.playPosition.recalculateTimeFromIndicatorPosition();
 }
 
 // ---------------------------------------------------------------------------------- review counter

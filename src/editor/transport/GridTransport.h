@@ -13,11 +13,13 @@
 #include "platform/signals/Signal.h"
 
 namespace vz::platform {
+class AudioSource;
 class Director;
-}
+}  // namespace vz::platform
 namespace vz::comp {
+class PlayPauseButtonMB;
 class TwoStateButtonMB;
-}
+}  // namespace vz::comp
 
 namespace orlenti::Vesmira::comp::TrackList {
 
@@ -26,6 +28,12 @@ class TrackList;
 class GridTransport {
 public:
     explicit GridTransport(TrackList& grid) : grid_(grid) {}
+
+    // Wired before the grid is first active.
+    vz::platform::Director* myDirector = nullptr;
+    std::vector<vz::platform::AudioSource*> audioSources;  // 15, entry r plays row r
+    vz::comp::TwoStateButtonMB* loopButton = nullptr;      // shows whether looping is on
+    vz::comp::PlayPauseButtonMB* ppButton = nullptr;       // play or pause image
 
     // The loop setting to return to after a recording or a stop.
     bool preRecordLoopState = false;
@@ -40,8 +48,12 @@ public:
     void followPlayback();
 
     bool isPlaying() const;
+    // regenarateTimelineRoutine is running (a new build request is then covered by it).
     bool isBuildingTimeline() const { return buildsRunning_ > 0; }
+    // The one play/pause entry: builds first when nothing was built, when forced or after a grid
+    // change (and then plays), else pauses a playing transport or plays from the play position.
     void PlayOrPause(bool forceRegeneration);
+    void PlayOrPauseByButton() { PlayOrPause(false); }
     vz::platform::Routine GenerateTimelineFromArrayAndPlay();
     vz::platform::Routine regenarateTimelineRoutine(bool prepareVoiceRecording);
     void Pause();

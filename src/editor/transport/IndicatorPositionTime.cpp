@@ -23,7 +23,8 @@ void IndicatorPositionTime::awake() {
 void IndicatorPositionTime::update() {
     const TrackList* grid = TrackList::I;
     if (!grid) return;
-    if (std::fabs(grid->indicatorTimePos - _time) > 0.5f) setTime(grid->indicatorTimePos);
+    if (std::fabs(grid->playPosition.indicatorTimePos - _time) > 0.5f)
+        setTime(grid->playPosition.indicatorTimePos);
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -28,13 +28,10 @@ Packs::PatternsPackSO* currentPackContent() {
 
 void PlayPosition::placeOrigin() {
     const Vec3 bl = grid_.gridBL_pos, tr = grid_.gridTR_pos;
-    if (Node* marker = grid_.iTransform) {
-        const Vec3 p = marker->worldPosition();
-        initialIndicatorPos = {p.x, tr.y, p.z};
-        marker->setWorldPosition(initialIndicatorPos);
-    } else {
-        initialIndicatorPos = {bl.x, tr.y, 0};
-    }
+    Node& marker = grid_.scene.iTransform;
+    const Vec3 p = marker.worldPosition();
+    initialIndicatorPos = {p.x, tr.y, p.z};
+    marker.setWorldPosition(initialIndicatorPos);
     initialIndicatotPosX = initialIndicatorPos.x;
     initialIndicatotPosY = initialIndicatorPos.y;
     initialIndicatotPosZ = initialIndicatorPos.z;
@@ -69,25 +66,23 @@ float PlayPosition::getIndicatorTimeFromPos(float x) const {
 }
 
 void PlayPosition::recalculateTimeFromIndicatorPosition() {
-    if (grid_.iTransform) indicatorTimePos = getIndicatorTimeFromPos(grid_.iTransform->worldPosition().x);
+    indicatorTimePos = getIndicatorTimeFromPos(grid_.scene.iTransform.worldPosition().x);
 }
 
 void PlayPosition::moveIndicatorToTimePosition() {
-    Node* marker = grid_.iTransform;
-    if (!marker) return;
-    const Frames at = grid_.myDirector ? grid_.myDirector->timeFrames() : Frames(0);
+    Node& marker = grid_.scene.iTransform;
+    const Frames at = grid_.transport.myDirector ? grid_.transport.myDirector->timeFrames() : Frames(0);
     const double time = at.seconds();
     const float x = initialIndicatorPos.x + onePercentX * static_cast<float>(time / onePercentTimeSeconds);
-    marker->setWorldPosition({x, initialIndicatorPos.y, initialIndicatorPos.z});
-    placed_ = {true, marker->worldPosition().x, at, totalTrackListLengthSeconds};
+    marker.setWorldPosition({x, initialIndicatorPos.y, initialIndicatorPos.z});
+    placed_ = {true, marker.worldPosition().x, at, totalTrackListLengthSeconds};
     recalculateTimeFromIndicatorPosition();
 }
 
 Frames PlayPosition::barFrames() const { return GridTimelineBuilder::barFrames(barLengthMs); }
 
 Frames PlayPosition::indicatorPlayerFrames() const {
-    if (!grid_.iTransform) return Frames(0);
-    const float x = grid_.iTransform->worldPosition().x;
+    const float x = grid_.scene.iTransform.worldPosition().x;
     // The marker's x is the player's time rounded to a float: resuming from that rounding would
     // repeat or skip a few samples, so an untouched marker gives back the exact frame.
     if (placed_.valid && placed_.x == x && placed_.totalSeconds == totalTrackListLengthSeconds)
@@ -100,7 +95,7 @@ Frames PlayPosition::indicatorPlayerFrames() const {
 }
 
 bool PlayPosition::isAtLastPlacement() const {
-    return grid_.iTransform && placed_.valid && placed_.x == grid_.iTransform->worldPosition().x;
+    return placed_.valid && placed_.x == grid_.scene.iTransform.worldPosition().x;
 }
 
 // Columns come from whole frames: a float time loses the 0.00001-bar tolerance late in the grid.
@@ -129,8 +124,7 @@ int PlayPosition::getIndicatorToRightSideCol() const {
 }
 
 bool PlayPosition::isIndicatorAtStartPos() const {
-    if (!grid_.iTransform) return true;
-    const Vec3 p = grid_.iTransform->worldPosition() - initialIndicatorPos;
+    const Vec3 p = grid_.scene.iTransform.worldPosition() - initialIndicatorPos;
     return std::fabs(p.x) < 0.00001f && std::fabs(p.y) < 0.00001f && std::fabs(p.z) < 0.00001f;
 }
 
@@ -139,13 +133,12 @@ Vec3 PlayPosition::getIndicatorClampedPosition(Vec3 p) const {
 }
 
 void PlayPosition::fixIndicatorPosition() {
-    if (Node* marker = grid_.iTransform)
-        marker->setWorldPosition(getIndicatorClampedPosition(marker->worldPosition()));
+    Node& marker = grid_.scene.iTransform;
+    marker.setWorldPosition(getIndicatorClampedPosition(marker.worldPosition()));
 }
 
 bool PlayPosition::isIndicatorInBounds() const {
-    if (!grid_.iTransform) return false;
-    const float x = grid_.iTransform->worldPosition().x;
+    const float x = grid_.scene.iTransform.worldPosition().x;
     return x > initialIndicatorPos.x && x < grid_.gridTR_pos.x;
 }
 

@@ -28,7 +28,7 @@ void PlayPositionMarker::draw(Renderer& r, const DrawContext& ctx) {
     // Only between the editor's bars, and under the column numbers while they show: the head
     // hangs from their lower edge, also when the grid's top has gone up behind them.
     float top, bottom;
-    const bool clip = TrackList::I && TrackList::I->gridWindowPx(top, bottom);
+    const bool clip = TrackList::I && TrackList::I->camera.gridWindowPx(top, bottom);
     if (clip) {
         top += numbersBandPx(ppu);
         b.y = std::min(b.y, bottom);
@@ -43,10 +43,10 @@ void PlayPositionMarker::draw(Renderer& r, const DrawContext& ctx) {
 
 float PlayPositionMarker::numbersBandPx(float ppu) {
     const TrackList* grid = TrackList::I;
-    if (!grid || !grid->columnHeadersContainer || !grid->columnHeadersContainer->activeInHierarchy() ||
-        grid->columnHeadersContainer->childCount() == 0)
+    if (!grid || !grid->scene.columnHeadersContainer.activeInHierarchy() ||
+        grid->scene.columnHeadersContainer.childCount() == 0)
         return 0;
-    return grid->columnHeaderTemplate.size.y * ppu;
+    return grid->headers.columnHeaderTemplate.size.y * ppu;
 }
 
 }  // namespace orlenti::Vesmira::comp::TrackList

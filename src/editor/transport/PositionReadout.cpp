@@ -33,7 +33,7 @@ void PositionReadout::update() {
     const TrackList* grid = TrackList::I;
     if (!grid) return;
     int bar = 1, beat = 1;
-    barAndBeat(grid->indicatorTimePos, grid->barLengthMs, bar, beat);
+    barAndBeat(grid->playPosition.indicatorTimePos, grid->playPosition.barLengthMs, bar, beat);
     const auto* editor = vz::comp::TrackListEditorMB::I;
     const auto* pack = editor ? editor->packChoice().currentPack() : nullptr;
     const int bpm = pack ? pack->tempo : 0;

@@ -19,7 +19,7 @@ void TimePositionIndicator::setTime(double value) {
 
 void TimePositionIndicator::start() {
     if (!label) label = node().getComponent<UIText>();
-    if (!myDirector && TrackList::I) myDirector = TrackList::I->myDirector;
+    if (!myDirector && TrackList::I) myDirector = TrackList::I->transport.myDirector;
 }
 
 void TimePositionIndicator::update() {

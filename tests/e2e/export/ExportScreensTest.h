@@ -26,7 +26,7 @@ protected:
     static OfflineMixer offlineMix() {
         OfflineMixer mix;
         mix.reset(editor().packChoice().currentPack()->barSamples,
-                  OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration()));
+                  OfflineMixer::totalSamplesOf(TrackList::I->transport.myDirector->duration()));
         std::vector<float> bar;
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 149; ++x)

@@ -119,7 +119,7 @@ TEST_F(ExportTest, TheDefaultExportStoresTheMp3AndItsRecordAndTheSongDecodesToIt
     EXPECT_EQ(rs[0].displayName, "My Song");
     EXPECT_EQ(rs[0].fileName, mp3);
     EXPECT_EQ(rs[0].packName, editor().packChoice().currentPackInfo()->packName);
-    EXPECT_NEAR(rs[0].clipLength, TrackList::I->myDirector->duration(), 1e-9);
+    EXPECT_NEAR(rs[0].clipLength, TrackList::I->transport.myDirector->duration(), 1e-9);
     EXPECT_EQ(audioFiles(), std::vector<std::string>{mp3});  // the WAV is gone, no temporary file left
     EXPECT_TRUE(shown("ShareNowProposalDialog"));
 
@@ -134,7 +134,7 @@ TEST_F(ExportTest, TheDefaultExportStoresTheMp3AndItsRecordAndTheSongDecodesToIt
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->sampleRate, 44100);
     EXPECT_EQ(decoded->channels, 2);
-    const int64_t total = OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration());
+    const int64_t total = OfflineMixer::totalSamplesOf(TrackList::I->transport.myDirector->duration());
     EXPECT_EQ(decoded->frames(), total);
     EXPECT_GT(snrDb(decoded->samples, offlineMix().exportSamples()), 20.0) << "the MP3 is not the mix";
 }
@@ -423,14 +423,14 @@ protected:
 TEST_F(HighQualityExportTest, WithLoopingOnTheSongPlaysOnceAndTheLoopSettingComesBack) {
     placeTiles();
     tap("LoopButton");
-    ASSERT_TRUE(TrackList::I->loopButton->state);
+    ASSERT_TRUE(TrackList::I->transport.loopButton->state);
     chooseHighQuality("Live");
     EXPECT_TRUE(shown("ExportProgressDialog"));
     ASSERT_TRUE(waitForTheExport(6000));
     EXPECT_EQ(exporter().state(), State::Done);
     EXPECT_FALSE(shown("ExportProgressDialog"));
-    EXPECT_TRUE(TrackList::I->loopButton->state);
-    EXPECT_EQ(TrackList::I->myDirector->wrapMode(), Director::WrapMode::Loop);
+    EXPECT_TRUE(TrackList::I->transport.loopButton->state);
+    EXPECT_EQ(TrackList::I->transport.myDirector->wrapMode(), Director::WrapMode::Loop);
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0].displayName, "Live");
     const auto decoded = AudioDecoder::decodeFile(dataFile(records()[0].fileName));
@@ -438,7 +438,7 @@ TEST_F(HighQualityExportTest, WithLoopingOnTheSongPlaysOnceAndTheLoopSettingCome
     // The recording spans the song once, and the song starts where the mix starts: the timeline
     // was built before the recording began (up to a block of the engine later, and the 0.1 s
     // poll of its end).
-    const double song = TrackList::I->myDirector->duration();
+    const double song = TrackList::I->transport.myDirector->duration();
     EXPECT_GE(decoded->lengthSeconds(), song - 0.05);
     EXPECT_LT(decoded->lengthSeconds(), song + 0.25);
     const double late = (double(onsetFrame(decoded->samples, 32768.0f)) -
@@ -464,7 +464,7 @@ TEST_F(HighQualityExportTest, CancellingLeavesNoFileAndTheTableUnchanged) {
     EXPECT_TRUE(records().empty());
     EXPECT_TRUE(audioFiles().empty());
     EXPECT_FALSE(shown("ExportFailedDialog"));
-    EXPECT_FALSE(TrackList::I->isPlaying());
+    EXPECT_FALSE(TrackList::I->transport.isPlaying());
     EXPECT_FALSE(DBSingleton::db().inTransaction());
 }
 

@@ -34,9 +34,9 @@ protected:
         placeTiles();
         packName = editor().packChoice().currentPackInfo()->packName;
         // The player knows the song's length once its timeline is built.
-        TrackList::I->PlayOrPause(false);
-        EXPECT_TRUE(app->until([] { return TrackList::I->isPlaying(); }));
-        TrackList::I->Stop();
+        TrackList::I->transport.PlayOrPause(false);
+        EXPECT_TRUE(app->until([] { return TrackList::I->transport.isPlaying(); }));
+        TrackList::I->transport.Stop();
         // What the GUI's export would mix, for comparison.
         mix = offlineMix();
         app.reset();

@@ -55,12 +55,12 @@ protected:
         app->frames(2);
         dragToCell("PatternsTV/Cell 0", 0, 8);
         ASSERT_EQ(tilesOnGrid(), 3);
-        TrackList::I->PlayOrPause(false);
-        ASSERT_TRUE(app->until([] { return TrackList::I->isPlaying(); }));
-        TrackList::I->Stop();
+        TrackList::I->transport.PlayOrPause(false);
+        ASSERT_TRUE(app->until([] { return TrackList::I->transport.isPlaying(); }));
+        TrackList::I->transport.Stop();
         packName = editor().packChoice().currentPackInfo()->packName;
         compositionID = editor().cp->composition.ID;
-        totalFrames = OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration());
+        totalFrames = OfflineMixer::totalSamplesOf(TrackList::I->transport.myDirector->duration());
         // The display name of the group each row's loop comes from.
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 149; ++x)
@@ -85,7 +85,7 @@ protected:
         OfflineMixer mix;
         mix.setLimiter(limiter);
         mix.reset(editor().packChoice().currentPack()->barSamples,
-                  OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration()));
+                  OfflineMixer::totalSamplesOf(TrackList::I->transport.myDirector->duration()));
         std::vector<float> bar;
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 149; ++x)
@@ -204,7 +204,7 @@ protected:
 TEST_F(StemsTest, TheStemsPcmSumsToTheMixWithinRoundingAndEachIsItsRowAlone) {
     ASSERT_TRUE(openEditor(0));
     placeThree();
-    GridMix& mix = TrackList::I->mix();
+    GridMix& mix = TrackList::I->mix;
     ASSERT_TRUE(mix.set(a, {0.5f, false, false}));
     ASSERT_TRUE(mix.set(c, {1.5f, false, false}));
     const std::map<int, float> gains = {{a, 0.5f}, {b, 1.0f}, {c, 1.5f}};
@@ -353,7 +353,7 @@ TEST_F(StemsTest, ARefusedWriteMidwayLeavesNoHalfSet) {
 TEST_F(StemsTest, TheStemsChoiceExportsTheMixAsATrackWithItsStemsBesideIt) {
     ASSERT_TRUE(openEditor(0));
     placeThree();
-    ASSERT_TRUE(TrackList::I->mix().set(c, {1.0f, true, false}));
+    ASSERT_TRUE(TrackList::I->mix.set(c, {1.0f, true, false}));
     auto& exporter = *TrackListExporterMB::I;
     const std::string proposal = editor().packChoice().currentPackInfo()->title + " 1";
     chooseStems("With stems");

@@ -51,16 +51,16 @@ protected:
         app->frames(2);
         dragToCell("PatternsTV/Cell 0", 0, 8);
         ASSERT_EQ(tilesOnGrid(), 3);
-        TrackList::I->PlayOrPause(false);  // the timeline gives the song's length
-        ASSERT_TRUE(app->until([] { return TrackList::I->isPlaying(); }));
-        TrackList::I->Stop();
+        TrackList::I->transport.PlayOrPause(false);  // the timeline gives the song's length
+        ASSERT_TRUE(app->until([] { return TrackList::I->transport.isPlaying(); }));
+        TrackList::I->transport.Stop();
     }
     // The export's own offline mix of the grid, as the default export makes it.
     std::vector<float> exportMix() {
         auto& ex = *TrackListExporterMB::I;
         ex.framePacing = false;
         ex.mix().reset(editor().packChoice().currentPack()->barSamples,
-                       OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration()));
+                       OfflineMixer::totalSamplesOf(TrackList::I->transport.myDirector->duration()));
         ex.mix().setLimiter(Engine::instance().audio().mixer().limiterEnabled());
         bool done = false;
         auto run = [&]() -> Routine {
@@ -77,7 +77,7 @@ protected:
         OfflineMixer mix;
         mix.setLimiter(Engine::instance().audio().mixer().limiterEnabled());
         mix.reset(editor().packChoice().currentPack()->barSamples,
-                  OfflineMixer::totalSamplesOf(TrackList::I->myDirector->duration()));
+                  OfflineMixer::totalSamplesOf(TrackList::I->transport.myDirector->duration()));
         std::vector<float> bar;
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 149; ++x)
@@ -99,18 +99,18 @@ protected:
         Capture cap;
         cap.firstFrame = audio.mixer().renderedFrames();
         EXPECT_TRUE(audio.addFinalMixTap(&cap));
-        TrackList::I->PlayOrPause(false);
+        TrackList::I->transport.PlayOrPause(false);
         app->until(
             [&] {
-                return TrackList::I->isPlaying() &&
-                       TrackList::I->myDirector->playStartedAtOutputFrame().has_value();
+                return TrackList::I->transport.isPlaying() &&
+                       TrackList::I->transport.myDirector->playStartedAtOutputFrame().has_value();
             },
             120);
-        const auto start = TrackList::I->myDirector->playStartedAtOutputFrame();
+        const auto start = TrackList::I->transport.myDirector->playStartedAtOutputFrame();
         const int64_t from = (start ? *start : 0) - cap.firstFrame + audio.mixer().latencyFrames();
         app->until([&] { return cap.samples.size() >= static_cast<size_t>(from) * 2 + values; }, 2000);
         audio.removeFinalMixTap(&cap);
-        TrackList::I->Stop();
+        TrackList::I->transport.Stop();
         if (cap.samples.size() < static_cast<size_t>(from) * 2 + values) return {};
         return {cap.samples.begin() + from * 2,
                 cap.samples.begin() + from * 2 + static_cast<int64_t>(values)};
@@ -129,7 +129,7 @@ protected:
 TEST_F(TrackMixExportTest, GainsMuteAndSoloShapeTheExportAndThePlaybackSampleBySample) {
     ASSERT_TRUE(openEditor(0));
     placeThree();
-    GridMix& mix = TrackList::I->mix();
+    GridMix& mix = TrackList::I->mix;
     const auto plain = expectedMix({});
     // The rows the three tiles went to, top to bottom.
     std::vector<int> rows;
@@ -172,11 +172,11 @@ TEST_F(TrackMixExportTest, GainsMuteAndSoloShapeTheExportAndThePlaybackSampleByS
 TEST_F(TrackMixExportTest, TheSettingsAreStoredPerCompositionAndRowAndComeBackAfterARestart) {
     ASSERT_TRUE(openEditor(0));
     placeThree();
-    EXPECT_TRUE(TrackList::I->mix().set(10, {1.25f, true, false}));
-    EXPECT_TRUE(TrackList::I->mix().set(8, {9.0f, false, true}));  // past the maximum
-    EXPECT_EQ(TrackList::I->mix().setting(8).volume, GridMix::kMaxVolume);
-    EXPECT_TRUE(TrackList::I->mix().set(3, {}));  // the defaults, stored as well
-    EXPECT_FALSE(TrackList::I->mix().set(15, {}));
+    EXPECT_TRUE(TrackList::I->mix.set(10, {1.25f, true, false}));
+    EXPECT_TRUE(TrackList::I->mix.set(8, {9.0f, false, true}));  // past the maximum
+    EXPECT_EQ(TrackList::I->mix.setting(8).volume, GridMix::kMaxVolume);
+    EXPECT_TRUE(TrackList::I->mix.set(3, {}));  // the defaults, stored as well
+    EXPECT_FALSE(TrackList::I->mix.set(15, {}));
     const int id = editor().cp->composition.ID;
     const auto stored = orm::TrackMix::getAll(id);
     ASSERT_TRUE(stored.has_value());
@@ -186,13 +186,12 @@ TEST_F(TrackMixExportTest, TheSettingsAreStoredPerCompositionAndRowAndComeBackAf
     EXPECT_TRUE((*stored)[0].isDefault());
     restart();
     ASSERT_TRUE(openEditor(0));
-    ASSERT_TRUE(
-        app->until([&] { return TrackList::I->mix().compositionID() == editor().cp->composition.ID; }));
-    EXPECT_EQ(TrackList::I->mix().setting(10), (GridMix::Setting{1.25f, true, false}));
-    EXPECT_EQ(TrackList::I->mix().gain(10), 0.0f);  // row 8 is soloed
-    EXPECT_EQ(TrackList::I->mix().gain(8), 1.5f);
-    EXPECT_EQ(TrackList::I->audioSources[8]->gain(), 1.5f);
-    EXPECT_EQ(TrackList::I->audioSources[12]->gain(), 0.0f);
+    ASSERT_TRUE(app->until([&] { return TrackList::I->mix.compositionID() == editor().cp->composition.ID; }));
+    EXPECT_EQ(TrackList::I->mix.setting(10), (GridMix::Setting{1.25f, true, false}));
+    EXPECT_EQ(TrackList::I->mix.gain(10), 0.0f);  // row 8 is soloed
+    EXPECT_EQ(TrackList::I->mix.gain(8), 1.5f);
+    EXPECT_EQ(TrackList::I->transport.audioSources[8]->gain(), 1.5f);
+    EXPECT_EQ(TrackList::I->transport.audioSources[12]->gain(), 0.0f);
 }
 
 }  // namespace

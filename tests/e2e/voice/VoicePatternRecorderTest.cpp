@@ -118,8 +118,9 @@ struct RecorderTest : TransportFixture {
         return rec->state() == st;
     }
     void putPlayAt(double bars) {
-        director->setTimeFrames(Frames(static_cast<int64_t>(std::llround(bars * grid->barFrames().count()))));
-        grid->moveIndicatorToTimePosition();
+        director->setTimeFrames(
+            Frames(static_cast<int64_t>(std::llround(bars * grid->playPosition.barFrames().count()))));
+        grid->playPosition.moveIndicatorToTimePosition();
     }
     // Ticks until the take's tile has loaded its file (a worker thread: bounded by the clock).
     void tickUntilReloaded(int col) {
@@ -147,16 +148,16 @@ TEST_F(RecorderTest, PlayPositionAt2Point6BarsRecordsAtColumn3SoughtBeforeTheCou
     micButton->click();
     EXPECT_EQ(rec->state(), State::Countdown);  // the recording form's build ran within the press
     EXPECT_TRUE(showsRec());
-    EXPECT_EQ(director->timeFrames(), grid->barFrames() * 3);
+    EXPECT_EQ(director->timeFrames(), grid->playPosition.barFrames() * 3);
     EXPECT_EQ(rec->uniqMicFilename(), rec->RECORD_TIMESTAMP + "_microphone.wav");
     EXPECT_EQ(rec->RECORD_TIMESTAMP.size(), 14u);
     ASSERT_TRUE(tickUntil(State::Countdown));
-    Tile* t = grid->currentVoiceRecordPresenter();
+    Tile* t = grid->voiceRow.currentVoiceRecordPresenter();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->gridPos().x, 3);
     EXPECT_EQ(t->gridPos().y, 14);
     EXPECT_EQ(voiceCells(), 1);
-    EXPECT_EQ(director->timeFrames(), grid->barFrames() * 3);
+    EXPECT_EQ(director->timeFrames(), grid->playPosition.barFrames() * 3);
     EXPECT_FALSE(director->isPlaying());
     // The countdown shows the seconds left; the voice row is empty, so nothing is replaced.
     tick();
@@ -299,7 +300,7 @@ TEST_F(RecorderTest, RecordingAtAColumnUnderAThreeBarVoiceTileReplacesIt) {
     putPlayAt(2);
     startRecording();
     EXPECT_FALSE(oldNode);
-    Tile* now = grid->currentVoiceRecordPresenter();
+    Tile* now = grid->voiceRow.currentVoiceRecordPresenter();
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->gridPos().x, 2);
     EXPECT_EQ(voiceCells(), 1);
@@ -324,7 +325,7 @@ TEST_F(RecorderTest, NewTakeAtTheSameColumnWhileTheLastOneLoadsReplacesItSafely)
     }
     Tile* now = grid->presenterAt({0, 14, 0});
     ASSERT_NE(now, nullptr);
-    EXPECT_EQ(now, grid->currentVoiceRecordPresenter());
+    EXPECT_EQ(now, grid->voiceRow.currentVoiceRecordPresenter());
     EXPECT_FALSE(now->voiceFileAlreadyWasLoaded);
     rec->stopVoiceRecording();
     tickUntilReloaded(0);
@@ -516,7 +517,7 @@ TEST_F(RecorderTest, CalibratedTakeOfTheSongLinesUpWithItWithin1msAtEachLoopback
                 (found.empty() || static_cast<int64_t>(f) - found.back() > 4410))
                 found.push_back(static_cast<int64_t>(f));
         ASSERT_GE(found.size(), 4u);
-        const int64_t bar = grid->barFrames().count();
+        const int64_t bar = grid->playPosition.barFrames().count();
         for (int64_t f : found) {
             const int64_t songFrame = bar + f;
             const int64_t off = (songFrame - 11025) % 22050;

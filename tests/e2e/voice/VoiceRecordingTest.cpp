@@ -123,12 +123,12 @@ TEST_F(VoiceRecordingTest, TakeOverThePlayingSongIsStoredSurvivesARestartAndPlay
     const Vec3i songAt = song->gridPos();
     tap("PlayPauseButton");
     app->frames(60);
-    ASSERT_TRUE(TrackList::I->myDirector->isPlaying());
+    ASSERT_TRUE(TrackList::I->transport.myDirector->isPlaying());
 
     startTake();
     app->frames(2);
     EXPECT_TRUE(popupShown(PreRecordCounterPopup::kClassName));
-    EXPECT_FALSE(TrackList::I->myDirector->isPlaying());
+    EXPECT_FALSE(TrackList::I->transport.myDirector->isPlaying());
     finishTake(2.5);
     const std::string name = recorder().uniqMicFilename();
     const int64_t shift = recorder().lastAlignmentShift().value_or(0);
@@ -154,12 +154,13 @@ TEST_F(VoiceRecordingTest, TakeOverThePlayingSongIsStoredSurvivesARestartAndPlay
     AudioEngine& audio = Engine::instance().audio();
     probe.firstFrame = audio.mixer().renderedFrames();
     ASSERT_TRUE(audio.addFinalMixTap(&probe));
-    TrackList::I->seekToCol(col);
-    TrackList::I->PlayOrPause(false);
-    app->until([] { return TrackList::I->myDirector->playStartedAtOutputFrame().has_value(); }, 120);
+    TrackList::I->transport.seekToCol(col);
+    TrackList::I->transport.PlayOrPause(false);
+    app->until([] { return TrackList::I->transport.myDirector->playStartedAtOutputFrame().has_value(); },
+               120);
     app->frames(90);
     audio.removeFinalMixTap(&probe);
-    const auto playStart = TrackList::I->myDirector->playStartedAtOutputFrame();
+    const auto playStart = TrackList::I->transport.myDirector->playStartedAtOutputFrame();
     ASSERT_TRUE(playStart);
     int64_t heard = -1;
     for (size_t i = 0; i < probe.mono.size(); ++i)
@@ -205,7 +206,7 @@ TEST_F(VoiceRecordingTest, CalibratedTakeOfTheSongLinesUpWithTheSongWithin1ms) {
         AudioPatternTilePresenter05f* song = songTile();
         ASSERT_NE(song, nullptr);
         const int songCol = song->gridPos().x;
-        TrackList::I->seekToCol(songCol);
+        TrackList::I->transport.seekToCol(songCol);
         startTake();
         finishTake(1.2);
         const auto take = wavSamples((tmp->path / "data" / recorder().uniqMicFilename()).string());
