@@ -39,8 +39,7 @@ bool recordUses(const std::string& fileName) {
 }  // namespace
 
 std::string ExportFlow::proposedName() const {
-    auto* editor = vz::comp::TrackListEditorMB::I;
-    vz::so::PackInfo* info = editor ? editor->packChoice().currentPackInfo() : nullptr;
+    vz::so::PackInfo* info = owner_.editor().packChoice().currentPackInfo();
     if (!info) return {};
     // The title comes from the content server: it must not be able to name another folder.
     const std::string title = vz::Util::SanitizeFileName(info->title, kReplacement);
@@ -59,8 +58,8 @@ std::string ExportFlow::proposedName() const {
 }
 
 bool ExportFlow::refuseEmptyGrid() {
-    auto* editor = vz::comp::TrackListEditorMB::I;
-    if (editor && editor->cp && !editor->cp->isEmpty()) return false;
+    auto* cp = owner_.editor().cp;
+    if (cp && !cp->isEmpty()) return false;
     Log::info("export refused: the grid is empty");
     if (auto* dialog = vz::UI::getDialog<vz::ExportFailedDialog>())
         dialog->showMessage(EMPTY_GRID_TITLE, EMPTY_GRID_TEXT);
@@ -69,14 +68,14 @@ bool ExportFlow::refuseEmptyGrid() {
 
 void ExportFlow::exportTrack() {
     if (running_) return;
-    if (auto* tl = owner_.grid()) tl->transport.Stop();
+    owner_.grid().transport.Stop();
     if (refuseEmptyGrid()) return;
     exportUILogic();
 }
 
 void ExportFlow::exportWithChoice() {
     if (running_) return;
-    if (auto* tl = owner_.grid()) tl->transport.Stop();
+    owner_.grid().transport.Stop();
     if (refuseEmptyGrid()) return;
     owner_.lastProposalName = proposedName();
     showSettings(owner_.lastProposalName);
@@ -151,8 +150,8 @@ Routine ExportFlow::exportRoutine(std::string displayName, bool highQuality, boo
     // An earlier export's name must never pass for this one's.
     owner_.lastExportFileName.clear();
     owner_.setState(TrackListExporterMB::State::Naming);
-    auto* editor = vz::comp::TrackListEditorMB::I;
-    TrackList* tl = owner_.grid();
+    auto* editor = &owner_.editor();
+    TrackList* tl = &owner_.grid();
     auto& db = vz::DBSingleton::db();
     db.beginTransaction();
     const std::string safeName = vz::Util::SanitizeFileName(displayName, kReplacement);

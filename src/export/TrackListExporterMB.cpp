@@ -83,8 +83,6 @@ void TrackListExporterMB::onDestroy() {
     if (I == this) I = nullptr;
 }
 
-TrackList* TrackListExporterMB::grid() const { return trackList ? trackList : TrackList::I; }
-
 std::string TrackListExporterMB::getAbsName(const std::string& filename) const {
     return vz::platform::Paths::join(exportsPath, filename);
 }
@@ -161,8 +159,7 @@ Routine TrackListExporterMB::mixTimeline(TrackList& tl, bool& mixed) {
     bool started = director->isPlaying();
     if (started) {
         totalDirectorSamples_ = OfflineMixer::totalSamplesOf(director->duration());
-        const auto* editor = vz::comp::TrackListEditorMB::I;
-        const Packs::PatternsPackSO* pack = editor ? editor->packChoice().currentPack() : nullptr;
+        const Packs::PatternsPackSO* pack = editor_.packChoice().currentPack();
         mixer_.reset(pack ? pack->barSamples : 0, totalDirectorSamples_);
         // The same final limiter as the playback's.
         mixer_.setLimiter(director->engine().mixer().limiterEnabled());
@@ -357,10 +354,9 @@ Routine TrackListExporterMB::stemsExportTo(TrackList& tl, std::string mixPath, s
 }
 
 Routine TrackListExporterMB::exportCompositionCells() {
-    auto* editor = vz::comp::TrackListEditorMB::I;
-    Packs::PatternsPackSO* pack = editor ? editor->packChoice().currentPack() : nullptr;
-    vz::comp::CompositionPersistor* cp = editor ? editor->cp : nullptr;
-    TrackList* tl = grid();
+    Packs::PatternsPackSO* pack = editor_.packChoice().currentPack();
+    vz::comp::CompositionPersistor* cp = editor_.cp;
+    TrackList* tl = &grid_;
     const auto composition = cp ? cp->getCurrentComposition() : std::nullopt;
     if (!pack || !composition || pack->barSamples <= 0) {
         fail("no pack is open");

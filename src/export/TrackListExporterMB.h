@@ -33,6 +33,10 @@ namespace orlenti::Vesmira::Packs {
 class PatternsPackSO;
 }
 
+namespace vz::comp {
+class TrackListEditorMB;
+}
+
 namespace orlenti::Vesmira::comp::TrackList {
 
 class TrackList;
@@ -41,12 +45,16 @@ class TrackListExporterMB : public vz::platform::Component {
 public:
     static TrackListExporterMB* I;
 
+    // The grid whose composition is exported and the editor screen with its open pack and
+    // persistor; both live as long as the scene.
+    TrackListExporterMB(TrackList& grid, vz::comp::TrackListEditorMB& editor)
+        : grid_(grid), editor_(editor) {}
+
     enum class State { Idle, Naming, Mixing, Writing, Encoding, Recording, Done, Failed, Cancelled };
 
     // --- Scene wiring ----------------------------------------------------------------------
     // The application root's mixer-output recorder (`oar`), used by the high-quality export.
     vz::comp::OutputAudioRecorder* outputRecorder = nullptr;
-    TrackList* trackList = nullptr;  // null: TrackList::I
     // Told once per stored export (the analytics event).
     std::function<void()> logExportUse;
     // MP3 segments encoded in parallel at most (0: one per hardware thread).
@@ -135,7 +143,8 @@ public:
     }
     ExportFlow& flow() { return flow_; }
 
-    TrackList* grid() const;
+    TrackList& grid() const { return grid_; }
+    vz::comp::TrackListEditorMB& editor() const { return editor_; }
     void setState(State s) { state_ = s; }
     void setProgress(float percent);
 
@@ -143,6 +152,8 @@ public:
     void onDestroy() override;
 
 private:
+    TrackList& grid_;
+    vz::comp::TrackListEditorMB& editor_;
     void fail(const std::string& message);
     // Steps 1 to 8 of the default export: the player started silent, the cells mixed, the player
     // put back. `mixed` false (the failure set) when nothing can be written.

@@ -252,17 +252,15 @@ comp::ScrollUpButton* buildScrollUp(Node* ev, Node* bottom) {
 }
 
 // The grid's player, its row sources, and the way it makes pattern descriptors of the open pack.
-void wireGridAudio(tl::TrackList* grid) {
+void wireGridAudio(tl::TrackList* grid, comp::TrackListEditorMB* editor) {
     AudioEngine& audio = Engine::instance().audio();
     grid->transport.myDirector = audio.createDirector("grid");
     for (int r = 0; r < 15; ++r)
         grid->transport.audioSources.push_back(audio.createSource("row " + std::to_string(r)));
-    grid->createPatternSO = [](const std::string& group,
-                               int n) -> orlenti::Vesmira::Packs::AudioPatternSOPtr {
-        auto* e = comp::TrackListEditorMB::I;
-        return e && e->packChoice().currentPackInfo()
-                   ? e->packChoice().currentPackInfo()->createPatternSO(group, n, false)
-                   : nullptr;
+    grid->createPatternSO = [editor](const std::string& group,
+                                     int n) -> orlenti::Vesmira::Packs::AudioPatternSOPtr {
+        so::PackInfo* info = editor->packChoice().currentPackInfo();
+        return info ? info->createPatternSO(group, n, false) : nullptr;
     };
 }
 
@@ -286,9 +284,7 @@ void wireTransport(const BottomPanel& panel, tl::TrackList* grid, comp::TrackLis
     pp->myButton = panel.play;
     pp->playSprite = Icons::get("play");
     pp->pauseSprite = Icons::get("pause");
-    panel.play->onClick.add([] {
-        if (tl::TrackList::I) tl::TrackList::I->transport.PlayOrPause(false);
-    });
+    panel.play->onClick.add([grid] { grid->transport.PlayOrPause(false); });
     grid->transport.ppButton = pp;  // the grid follows the player's events with it
 
     auto* loopState = panel.loop->node().addComponent<comp::TwoStateButtonMB>();
@@ -299,9 +295,7 @@ void wireTransport(const BottomPanel& panel, tl::TrackList* grid, comp::TrackLis
     loopState->offColor = Theme::textDim;
     // The grid binds the loop button's clicks to toggleDirectorLoop while it is enabled.
     grid->transport.loopButton = loopState;
-    evc->setDirectorLoop = [](bool on) {
-        if (tl::TrackList::I) tl::TrackList::I->transport.setDirectorLoop(on);
-    };
+    evc->setDirectorLoop = [grid](bool on) { grid->transport.setDirectorLoop(on); };
     // The voice recording's view wires the mic button; until then it cannot be used.
     panel.mic->setInteractable(false);
 }
@@ -319,10 +313,8 @@ void buildOverview(const TopBar& bar, tl::TrackList& grid, tl::TLDragCamera& dra
     overview->padding = 8;
 }
 
-void wireTopBar(const TopBar& bar, comp::TrackListEditorMB* editor) {
-    bar.clear->onClick.add([] {
-        if (tl::TrackList::I) tl::TrackList::I->tilePopup.confirmClearTrackList();
-    });
+void wireTopBar(const TopBar& bar, comp::TrackListEditorMB* editor, tl::TrackList* grid) {
+    bar.clear->onClick.add([grid] { grid->tilePopup.confirmClearTrackList(); });
     // The export's view wires the export button; until then it cannot be used.
     bar.exportButton->setInteractable(false);
     bar.back->onClick.add([editor] { editor->packChoice().choosePack(true); });
@@ -368,7 +360,7 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     editor->choosePackWhenStarted = true;
     refs.editor = editor;
     tl::TrackList* grid = gs.trackList;
-    wireGridAudio(grid);
+    wireGridAudio(grid, editor);
     editor->oneShotPlayingIndicator = camera->addComponent<tl::OneShotPlayingIndicator>();
 
     wirePalette(bottom, grid, editor, refs);
@@ -376,7 +368,7 @@ EditorRefs EditorView::build(Node* camera, Node* world, Node* canvas, Node* view
     editor->tabs().tracklistEditorView = refs.tracklistEditorView;
     editor->tabs().curtainView = refs.curtainView;
     editor->swipes().scrollUpButton = scrollUp;
-    wireTopBar(top, editor);
+    wireTopBar(top, editor, grid);
     buildOverview(top, *grid, *gs.dragCamera);
     // What undo and redo did, said for a moment over the grid, above the palette.
     Node* toast = Widgets::panel(ev, "UndoToast", Theme::panelLight, 36);

@@ -5,6 +5,8 @@
 #include "appcore/AnalyticsManager.h"
 #include "appcore/Constants.h"
 #include "appcore/UI.h"
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
 #include "export/ExportFailedDialog.h"
 #include "export/ExportProgressDialog.h"
 #include "export/ExportSettingsDialog.h"
@@ -135,12 +137,12 @@ void buildMessageDialog(Node* popups, const std::string& title) {
 
 }  // namespace
 
-void ExportView::build(Node* root, Node* editorNode, Node* popups, Button* exportButton,
+void ExportView::build(Node* root, comp::TrackListEditorMB& editor, Node* popups, Button* exportButton,
                        wdgt::TrackPopupDialog* trackMenu) {
     auto* oar = root->addComponent<comp::OutputAudioRecorder>();
     if (auto* app = root->getComponent<App>()) app->oar = oar;
 
-    auto* exporter = editorNode->addComponent<tl::TrackListExporterMB>();
+    auto* exporter = editor.node().addComponent<tl::TrackListExporterMB>(*editor.grid(), editor);
     exporter->outputRecorder = oar;
     exporter->logExportUse = [] { AnalyticsManager::LogExportUse(); };
 

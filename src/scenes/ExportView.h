@@ -9,13 +9,17 @@ class Node;
 namespace vz::wdgt {
 class TrackPopupDialog;
 }
+namespace vz::comp {
+class TrackListEditorMB;
+}
 
 namespace vz::scenes {
 
 class ExportView {
 public:
-    // `trackMenu`: My tracks' row menu, whose rename opens the track name dialog.
-    static void build(platform::Node* root, platform::Node* editorNode, platform::Node* popups,
+    // The exporter goes on the editor screen's node and exports its grid. `trackMenu`: My
+    // tracks' row menu, whose rename opens the track name dialog.
+    static void build(platform::Node* root, comp::TrackListEditorMB& editor, platform::Node* popups,
                       platform::Button* exportButton, wdgt::TrackPopupDialog* trackMenu = nullptr);
 };
 

@@ -173,9 +173,9 @@ void buildScreens() {
     wdgt::MyTracksView* myTracks = MyTracksPage::build(&cat.myTracksView->node(), g_refs.popups, e);
     e->packChoice().setPackBox(std::move(box));
     g_refs.root->getComponent<App>()->packSelector = cat.packSelector;
-    ExportView::build(g_refs.root, &e->node(), g_refs.popups, ed.exportButton,
+    ExportView::build(g_refs.root, *e, g_refs.popups, ed.exportButton,
                       myTracks ? myTracks->trackPopup : nullptr);
-    VoiceView::build(&e->node(), g_refs.popups, ed.micButton, &cat.moreView->node());
+    VoiceView::build(*e, g_refs.popups, ed.micButton, &cat.moreView->node());
     TutorialView::build(g_refs.root, &ed.tracklistEditorView->node(), g_refs.popups, e, cat.packSelector);
     EditorSessionSections::install();
     MyTracksPage::installSections();

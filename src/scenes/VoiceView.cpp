@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editor/grid/TrackList.h"
+#include "editor/screen/TrackListEditorMB.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/render/UIImage.h"
 #include "platform/render/UIText.h"
@@ -29,6 +31,7 @@
 namespace vz::scenes {
 
 using namespace platform;
+namespace tl = orlenti::Vesmira::comp::TrackList;
 
 namespace {
 
@@ -110,8 +113,8 @@ void buildNotice(Node* popups) {
 }
 
 // The More page's row: what the calibration stored and the button that runs it.
-void buildCalibrateRow(Node* voice, Node* moreView) {
-    auto* cal = voice->addComponent<comp::VoiceCalibration>();
+void buildCalibrateRow(Node* voice, Node* moreView, tl::TrackList& grid) {
+    auto* cal = voice->addComponent<comp::VoiceCalibration>(grid);
     cal->clickSource = Engine::instance().audio().createSource("calibration click");
     if (!moreView) return;
     Node* row = Widgets::panel(moreView, "Calibration", Theme::panelLight, 32);
@@ -153,11 +156,12 @@ void buildMeter(Node* voice, Node* bottomPanel) {
 
 }  // namespace
 
-void VoiceView::build(Node* editorNode, Node* popups, Button* micButton, Node* moreView) {
-    Node* voice = Node::create("VoiceRecorder", editorNode);
+void VoiceView::build(comp::TrackListEditorMB& editor, Node* popups, Button* micButton, Node* moreView) {
+    tl::TrackList& grid = *editor.grid();
+    Node* voice = Node::create("VoiceRecorder", &editor.node());
     voice->addComponent<comp::Mic>();
     voice->addComponent<AudioRenderer>();
-    auto* rec = voice->addComponent<comp::VoicePatternRecorder>();
+    auto* rec = voice->addComponent<comp::VoicePatternRecorder>(grid, editor);
     rec->micSprite = Icons::get("mic");
     rec->recSprite = Icons::get("stop");
     rec->idleColor = Theme::panelLight;
@@ -169,7 +173,7 @@ void VoiceView::build(Node* editorNode, Node* popups, Button* micButton, Node* m
     buildCounter(popups);
     buildNoPermission(popups);
     buildNotice(popups);
-    buildCalibrateRow(voice, moreView);
+    buildCalibrateRow(voice, moreView, grid);
     Node* transport = micButton ? micButton->node().parent() : nullptr;
     buildMeter(voice, transport ? transport->parent() : nullptr);
 

@@ -7,12 +7,16 @@ namespace vz::platform {
 class Button;
 class Node;
 }  // namespace vz::platform
+namespace vz::comp {
+class TrackListEditorMB;
+}
 
 namespace vz::scenes {
 
 class VoiceView {
 public:
-    static void build(platform::Node* editorNode, platform::Node* popups, platform::Button* micButton,
+    // The recorder and the calibration go on the editor screen's node and work on its grid.
+    static void build(comp::TrackListEditorMB& editor, platform::Node* popups, platform::Button* micButton,
                       platform::Node* moreView);
 };
 

@@ -90,7 +90,7 @@ bool VoiceCalibration::calibrate() {
     if (!clickSource) return refuse("There is no sound output to play the clicks.");
     if (!clickSource->clip()) clickSource->setClip(makeClick());
     // The song would be heard along with the clicks.
-    if (auto* g = orlenti::Vesmira::comp::TrackList::TrackList::I) g->transport.Pause();
+    grid_.transport.Pause();
     running_ = true;
     startRoutine(calibrationRoutine());
     return true;

@@ -15,10 +15,17 @@ class AudioSource;
 class UIText;
 }  // namespace vz::platform
 
+namespace orlenti::Vesmira::comp::TrackList {
+class TrackList;
+}
+
 namespace vz::comp {
 
 class VoiceCalibration : public platform::Component {
 public:
+    // The grid whose song is paused while the clicks play (it lives as long as the scene).
+    explicit VoiceCalibration(orlenti::Vesmira::comp::TrackList::TrackList& grid) : grid_(grid) {}
+
     static constexpr int CLICKS = 6;
     static constexpr double CLICK_INTERVAL_SECONDS = 0.4;
     // How late after its expected place a click may still be found.
@@ -42,6 +49,7 @@ public:
     void start() override;
 
 private:
+    orlenti::Vesmira::comp::TrackList::TrackList& grid_;
     platform::Routine calibrationRoutine();
     void setStatus(const std::string& text);
 

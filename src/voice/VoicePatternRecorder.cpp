@@ -35,8 +35,6 @@ namespace tl = orlenti::Vesmira::comp::TrackList;
 VoicePatternRecorder* VoicePatternRecorder::I = nullptr;
 
 namespace {
-tl::TrackList* grid() { return tl::TrackList::I; }
-
 void notice(const char* title, const char* text) { Signals::get<VoiceNotice>().dispatch(title, text); }
 
 // "yyyyMMddHHmmss" of local time `epoch`.
@@ -85,10 +83,8 @@ void VoicePatternRecorder::start() {
 }
 
 void VoicePatternRecorder::hookGrid() {
-    if (tl::TrackList* g = grid()) {
-        g->voiceRow.isVoiceRecording = [this] { return isRecording(); };
-        g->voiceRow.stopVoiceRecording = [this] { stopVoiceRecording(); };
-    }
+    grid_.voiceRow.isVoiceRecording = [this] { return isRecording(); };
+    grid_.voiceRow.stopVoiceRecording = [this] { stopVoiceRecording(); };
 }
 
 void VoicePatternRecorder::onEnable() {
@@ -109,10 +105,8 @@ void VoicePatternRecorder::onDestroy() {
     if (subscribed_ && Mic::I) {
     }
     subscribed_ = false;
-    if (tl::TrackList* g = grid()) {
-        g->voiceRow.isVoiceRecording = nullptr;
-        g->voiceRow.stopVoiceRecording = nullptr;
-    }
+    grid_.voiceRow.isVoiceRecording = nullptr;
+    grid_.voiceRow.stopVoiceRecording = nullptr;
     if (I == this) I = nullptr;
 }
 
@@ -142,7 +136,7 @@ void VoicePatternRecorder::stopVoiceRecording() {
     stopping_ = true;
     setRecordingLook(false);
     if (Mic::I) Mic::I->StopRecording();
-    if (tl::TrackList* g = grid()) g->transport.Pause();
+    grid_.transport.Pause();
     stopping_ = false;
 }
 
@@ -185,9 +179,9 @@ Routine VoicePatternRecorder::permissionCheck(bool& granted) {
 }
 
 Routine VoicePatternRecorder::recordingFlow() {
-    tl::TrackList* g = grid();
-    if (!g || !Mic::I) {
-        Log::error("VoicePatternRecorder: no grid or microphone component to record with");
+    tl::TrackList* g = &grid_;
+    if (!Mic::I) {
+        Log::error("VoicePatternRecorder: no microphone component to record with");
         endFlow();
         co_return;
     }
@@ -198,7 +192,7 @@ Routine VoicePatternRecorder::recordingFlow() {
     fileName_ = freshFileName(RECORD_TIMESTAMP);
     const int col = g->playPosition.getIndicatorNearestCol();
     g->transport.seekToCol(col);
-    if (TrackListEditorMB::I) TrackListEditorMB::I->swipes().scrollUpIfNeed();
+    editor_.swipes().scrollUpIfNeed();
 
     bool granted = false;
     co_await permissionCheck(granted);
@@ -278,8 +272,8 @@ void VoicePatternRecorder::update() {
 }
 
 void VoicePatternRecorder::tryAlign() {
-    tl::TrackList* g = grid();
-    if (!g || !g->transport.myDirector || !isRecording()) return;
+    tl::TrackList* g = &grid_;
+    if (!g->transport.myDirector || !isRecording()) return;
     const std::optional<int64_t> songStart = g->transport.myDirector->playStartedAtOutputFrame();
     if (!songStart || songStart == stalePlayStamp_) return;
     alignShift_ = VoiceAlignment::micSampleOfOutputFrame(*songStart);
@@ -316,8 +310,7 @@ void VoicePatternRecorder::onStopRecording() {
     }
     alignShift_.reset();
     state_ = State::Idle;
-    tl::TrackList* g = grid();
-    if (!g) return;
+    tl::TrackList* g = &grid_;
     // A take that could not be written leaves no tile pointing at a file that is not there.
     if (unsaved)
         g->voiceRow.cancelVoiceRecording();

@@ -27,12 +27,22 @@ namespace vz::platform {
 class Button;
 class UIImage;
 }  // namespace vz::platform
+namespace orlenti::Vesmira::comp::TrackList {
+class TrackList;
+}
 
 namespace vz::comp {
+
+class TrackListEditorMB;
 
 class VoicePatternRecorder : public platform::Component {
 public:
     static VoicePatternRecorder* I;
+
+    // The grid whose voice row takes the recordings and whose transport plays along, and the
+    // editor screen that scrolls the view up to it; both live as long as the scene.
+    VoicePatternRecorder(orlenti::Vesmira::comp::TrackList::TrackList& grid, TrackListEditorMB& editor)
+        : grid_(grid), editor_(editor) {}
 
     enum class State { Idle, Preparing, Countdown, Recording, Saving };
 
@@ -88,6 +98,8 @@ private:
     std::string freshFileName(const std::string& stamp) const;
     void hookGrid();
 
+    orlenti::Vesmira::comp::TrackList::TrackList& grid_;
+    TrackListEditorMB& editor_;
     State state_ = State::Idle;
     std::string fileName_;
     platform::RoutineId flow_ = 0;

@@ -68,7 +68,7 @@ void TrackListEditorMB::onDestroy() {
     if (I == this) I = nullptr;
 }
 
-GridList* TrackListEditorMB::grid() const { return trackList ? trackList : GridList::I; }
+GridList* TrackListEditorMB::grid() const { return trackList; }
 
 OneShotPlayingIndicator* TrackListEditorMB::oneShot() const {
     return dynamic_cast<OneShotPlayingIndicator*>(oneShotPlayingIndicator);

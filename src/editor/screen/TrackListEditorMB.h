@@ -69,7 +69,8 @@ public:
     // --- Scene wiring ------------------------------------------------------------------------
     platform::ImagePtr voicePatternSprite;
     orlenti::Vesmira::comp::TrackList::OneShotTilePlayer* oneShotPlayingIndicator = nullptr;
-    orlenti::Vesmira::comp::TrackList::TrackList* trackList = nullptr;  // null: TrackList::I
+    // The grid, set by the grid scene builder when it makes the grid for this screen.
+    orlenti::Vesmira::comp::TrackList::TrackList* trackList = nullptr;
     GroupsTVController* groupsTVController = nullptr;
     // The app opens on the catalogue one frame after the screen starts (stand-alone grid scenes
     // of tests and benchmarks switch it off).
@@ -81,7 +82,7 @@ public:
     // The pattern of the tile dropped or put back last.
     orlenti::Vesmira::Packs::AudioPatternSOPtr lastUsedAPSO;
 
-    // The grid the screen drives (trackList, else TrackList::I), and the one-shot preview.
+    // The grid the screen drives (trackList), and the one-shot preview.
     orlenti::Vesmira::comp::TrackList::TrackList* grid() const;
     orlenti::Vesmira::comp::TrackList::OneShotPlayingIndicator* oneShot() const;
 

@@ -60,7 +60,7 @@ struct RecorderTest : TransportFixture {
         b->addComponent<UIImage>();
         micButton = b->addComponent<Button>();
         micButton->targetGraphic = b->addComponent<UIImage>();
-        vz::scenes::VoiceView::build(&s.editor->node(), popups, micButton, nullptr);
+        vz::scenes::VoiceView::build(*s.editor, popups, micButton, nullptr);
         rec = VoicePatternRecorder::I;
         ASSERT_NE(rec, nullptr);
         rec->clock = [] { return kNoon; };
