@@ -14,12 +14,10 @@ using namespace vz::platform;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (Log::setEcho(false), true);
     (void)quiet;
-    std::string error;
     std::vector<std::string> warnings;
-    auto index =
-        CatalogIndex::parse(std::string_view(reinterpret_cast<const char*>(data), size), error, &warnings);
+    auto index = CatalogIndex::parse(std::string_view(reinterpret_cast<const char*>(data), size), &warnings);
     if (!index) {
-        if (error.empty()) __builtin_trap();
+        if (index.failure().userMessage.empty()) __builtin_trap();
         return 0;
     }
     for (const auto& [key, locations] : index->entries()) {

@@ -14,10 +14,9 @@ using namespace vz::platform;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (Log::setEcho(false), true);
     (void)quiet;
-    std::string error;
-    auto m = ContentManifest::parse(std::string_view(reinterpret_cast<const char*>(data), size), error);
+    auto m = ContentManifest::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!m) {
-        if (error.empty()) __builtin_trap();  // a failure always says why
+        if (m.failure().userMessage.empty()) __builtin_trap();  // a failure always says why
         return 0;
     }
     // What the catalogue relies on for every accepted manifest.

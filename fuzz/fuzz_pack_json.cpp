@@ -14,10 +14,9 @@ using namespace vz::platform;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (Log::setEcho(false), true);
     (void)quiet;
-    std::string error;
-    auto d = PackContentDescriptor::parse(std::string_view(reinterpret_cast<const char*>(data), size), error);
+    auto d = PackContentDescriptor::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!d) {
-        if (error.empty()) __builtin_trap();  // a failure always says why
+        if (d.failure().userMessage.empty()) __builtin_trap();  // a failure always says why
         return 0;
     }
     std::string files = R"({"path": "pack.json", "size": 1, "sha256": ")" + std::string(64, '0') + "\"}";
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      std::string(64, '1') + "\"}";
         }
     }
-    auto m = ContentManifest::parse(R"({"format": 1, "key": "k", "files": [)" + files + "]}", error);
+    auto m = ContentManifest::parse(R"({"format": 1, "key": "k", "files": [)" + files + "]}");
     if (m) (void)d->mismatchWith(*m);
     return 0;
 }

@@ -8,14 +8,14 @@
 
 namespace vz::platform {
 
-std::optional<CatalogIndex> CatalogIndex::parse(std::string_view text, std::string& error,
-                                                std::vector<std::string>* warnings) {
+Result<CatalogIndex> CatalogIndex::parse(std::string_view text, std::vector<std::string>* warnings) {
+    std::string error;
     auto doc = ContentJson::parseDocument(text, 1, error);
-    if (!doc) return std::nullopt;
+    if (!doc) return Failure::of(error);
     auto packs = doc->find("packs");
     if (packs == doc->end() || !packs->is_object()) {
         error = "packs: missing or not an object";
-        return std::nullopt;
+        return Failure::of(error);
     }
     CatalogIndex index;
     for (auto it = packs->begin(); it != packs->end(); ++it) {

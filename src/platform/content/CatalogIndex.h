@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace vz::platform {
 
 class CatalogIndex {
@@ -15,12 +17,11 @@ public:
     // Keys kept from one document; the rest are left out (named once in `warnings`).
     static constexpr size_t kMaxKeys = 4096;
 
-    // nullopt and `error` when the document as a whole is unusable. A single bad entry is
+    // Fails, saying why, when the document as a whole is unusable. A single bad entry is
     // left out (and named in `warnings`) so that one broken pack does not hide the others.
     // A location listed twice for a key counts once, so the work per key stays bounded by
     // kMaxLocationsPerKey whatever the document repeats.
-    static std::optional<CatalogIndex> parse(std::string_view text, std::string& error,
-                                             std::vector<std::string>* warnings = nullptr);
+    static Result<CatalogIndex> parse(std::string_view text, std::vector<std::string>* warnings = nullptr);
 
     // Empty when the key is not in the catalogue.
     const std::vector<std::string>& locationsOf(const std::string& key) const;

@@ -8,18 +8,19 @@
 
 namespace vz::platform {
 
-std::optional<ContentManifest> ContentManifest::parse(std::string_view text, std::string& error) {
+Result<ContentManifest> ContentManifest::parse(std::string_view text) {
+    std::string error;
     auto doc = ContentJson::parseDocument(text, 1, error);
-    if (!doc) return std::nullopt;
+    if (!doc) return Failure::of(error);
     ContentManifest m;
     std::vector<const ContentJson::Json*> files;
     if (!ContentJson::getString(*doc, "key", true, m.key_, error) ||
         !ContentJson::getObjectList(*doc, "files", files, error)) {
-        return std::nullopt;
+        return Failure::of(error);
     }
     if (m.key_.empty()) {
         error = "key: empty";
-        return std::nullopt;
+        return Failure::of(error);
     }
     m.files_.reserve(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
@@ -28,19 +29,19 @@ std::optional<ContentManifest> ContentManifest::parse(std::string_view text, std
         if (!ContentJson::getString(*files[i], "path", true, f.path, error, where) ||
             !ContentJson::getInt64(*files[i], "size", true, f.size, error, where) ||
             !ContentJson::getString(*files[i], "sha256", true, f.sha256, error, where)) {
-            return std::nullopt;
+            return Failure::of(error);
         }
         if (!ContentPaths::isSafeRelative(f.path)) {
             error = where + ".path: unsafe path";
-            return std::nullopt;
+            return Failure::of(error);
         }
         if (f.size < 0 || f.size > kMaxFileSize) {
             error = where + ".size: out of range";
-            return std::nullopt;
+            return Failure::of(error);
         }
         if (!Sha256::isHexDigest(f.sha256)) {
             error = where + ".sha256: not 64 hex digits";
-            return std::nullopt;
+            return Failure::of(error);
         }
         std::transform(f.sha256.begin(), f.sha256.end(), f.sha256.begin(),
                        [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
@@ -49,12 +50,12 @@ std::optional<ContentManifest> ContentManifest::parse(std::string_view text, std
     for (size_t i = 0; i < m.files_.size(); ++i) {
         if (!m.index_.emplace(m.files_[i].path, i).second) {
             error = "files: " + m.files_[i].path + " is listed twice";
-            return std::nullopt;
+            return Failure::of(error);
         }
     }
     if (!m.find("pack.json")) {
         error = "files: pack.json is not listed";
-        return std::nullopt;
+        return Failure::of(error);
     }
     return m;
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace vz::platform {
 
 class ContentManifest {
@@ -22,9 +24,9 @@ public:
     // Largest single file a manifest may list.
     static constexpr int64_t kMaxFileSize = int64_t{1} << 30;
 
-    // nullopt and `error` unless every entry is valid: safe path, listed once, size in
+    // Fails, saying why, unless every entry is valid: safe path, listed once, size in
     // 0..kMaxFileSize, 64 hex digits; "pack.json" must be listed.
-    static std::optional<ContentManifest> parse(std::string_view text, std::string& error);
+    static Result<ContentManifest> parse(std::string_view text);
 
     const std::string& key() const { return key_; }
     const std::vector<File>& files() const { return files_; }

@@ -41,9 +41,10 @@ bool checkPaths(const std::vector<std::string>& paths, const std::string& what, 
 
 }  // namespace
 
-std::optional<PackContentDescriptor> PackContentDescriptor::parse(std::string_view text, std::string& error) {
+Result<PackContentDescriptor> PackContentDescriptor::parse(std::string_view text) {
+    std::string error;
     auto doc = ContentJson::parseDocument(text, 1, error);
-    if (!doc) return std::nullopt;
+    if (!doc) return Failure::of(error);
     PackContentDescriptor d;
     std::vector<const ContentJson::Json*> groups;
     if (!ContentJson::getString(*doc, "assetName", true, d.assetName, error) ||
@@ -52,16 +53,16 @@ std::optional<PackContentDescriptor> PackContentDescriptor::parse(std::string_vi
         !ContentJson::getInt32(*doc, "barSamples", true, d.barSamples, error) ||
         !ContentJson::getStringList(*doc, "tutorialMarks", false, d.tutorialMarks, error) ||
         !ContentJson::getObjectList(*doc, "groups", groups, error)) {
-        return std::nullopt;
+        return Failure::of(error);
     }
     for (std::string& m : d.tutorialMarks) m = ContentJson::shown(std::move(m));
     if (d.assetName.empty()) {
         error = "assetName: empty";
-        return std::nullopt;
+        return Failure::of(error);
     }
     if (d.barLength <= 0 || d.barSamples <= 0) {
         error = d.barLength <= 0 ? "barLength: not above 0" : "barSamples: not above 0";
-        return std::nullopt;
+        return Failure::of(error);
     }
     d.groups.reserve(groups.size());
     for (size_t i = 0; i < groups.size(); ++i) {
@@ -76,18 +77,18 @@ std::optional<PackContentDescriptor> PackContentDescriptor::parse(std::string_vi
             !ContentJson::getStringList(g, "sprites", true, group.sprites, error, where) ||
             !checkPaths(group.audioClips, where + ".audioClips", error) ||
             !checkPaths(group.sprites, where + ".sprites", error)) {
-            return std::nullopt;
+            return Failure::of(error);
         }
         group.groupName = ContentJson::shown(std::move(group.groupName));
         group.mark = ContentJson::shown(std::move(group.mark));
         if (group.assetName.empty()) {
             error = where + ".assetName: empty";
-            return std::nullopt;
+            return Failure::of(error);
         }
         if (group.audioClips.size() != group.sprites.size()) {
             error = where + ": " + std::to_string(group.audioClips.size()) + " audioClips but " +
                     std::to_string(group.sprites.size()) + " sprites";
-            return std::nullopt;
+            return Failure::of(error);
         }
         d.groups.push_back(std::move(group));
     }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace vz::platform {
 
 class ContentManifest;
@@ -23,10 +25,10 @@ public:
         std::vector<std::string> sprites;
     };
 
-    // nullopt and `error` unless the document is well formed: format 1, non-empty asset names,
+    // Fails, saying why, unless the document is well formed: format 1, non-empty asset names,
     // barLength and barSamples above 0, four finite colour components, safe paths, as many
     // sprites as audioClips in each group.
-    static std::optional<PackContentDescriptor> parse(std::string_view text, std::string& error);
+    static Result<PackContentDescriptor> parse(std::string_view text);
 
     // Empty when every file named here is listed in `manifest` and the asset name is the
     // manifest's key; otherwise what is wrong.

@@ -115,10 +115,9 @@ Result<std::shared_ptr<PackContentData>> PackContentLoader::load(
                            "pack.json is larger than " + std::to_string(kMaxDescriptorBytes) + " bytes");
     std::vector<uint8_t> bytes;
     if (auto read = readVerified(*descFile, bytes); !read) return read.failure();
-    std::string parseError;
     auto desc = PackContentDescriptor::parse(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), parseError);
-    if (!desc) return Failure::of(server, "pack.json is malformed: " + parseError);
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!desc) return Failure::of(server, "pack.json is malformed: " + desc.failure().cause);
     if (std::string mismatch = desc->mismatchWith(manifest); !mismatch.empty())
         return Failure::of(server, "pack.json does not match its manifest: " + mismatch);
     if (desc->barSamples > kMaxBarSamples)

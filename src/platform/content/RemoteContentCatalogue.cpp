@@ -96,9 +96,9 @@ struct RemoteContentCatalogue::Shared {
         }
         const std::string url = ContentPaths::url(baseUrl, "catalog.json");
         if (auto text = fetchText(session, url, cancel)) {
-            std::string error;
             std::vector<std::string> warnings;
-            if (auto index = CatalogIndex::parse(text.value(), error, &warnings)) {
+            auto index = CatalogIndex::parse(text.value(), &warnings);
+            if (index) {
                 for (const auto& w : warnings)
                     Log::error(std::string(kTag) + "catalog.json: entry skipped: " + w);
                 auto shared = std::make_shared<const CatalogIndex>(std::move(*index));
@@ -108,8 +108,8 @@ struct RemoteContentCatalogue::Shared {
                 out.catalog = shared;
                 return out;
             }
-            out.server =
-                Failure::of(Failure::Kind::Server, "catalog.json from " + url + " is malformed: " + error);
+            out.server = Failure::of(Failure::Kind::Server,
+                                     "catalog.json from " + url + " is malformed: " + index.failure().cause);
             Log::error(std::string(kTag) + out.server->cause);
         } else {
             out.server = text.failure();
@@ -134,8 +134,7 @@ struct RemoteContentCatalogue::Shared {
     std::shared_ptr<const CatalogIndex> keptCatalog() {
         auto text = cache.readIndex(catalogIndexName());
         if (!text) return nullptr;
-        std::string error;
-        if (auto index = CatalogIndex::parse(*text, error))
+        if (auto index = CatalogIndex::parse(*text))
             return std::make_shared<const CatalogIndex>(std::move(*index));
         cache.removeIndex(catalogIndexName());
         return nullptr;
@@ -159,10 +158,10 @@ struct RemoteContentCatalogue::Shared {
     std::optional<ManifestCopy> completeManifest(const std::string& location) {
         auto text = cache.readIndex(manifestIndexName(location));
         if (!text) return std::nullopt;
-        std::string error;
-        auto m = ContentManifest::parse(*text, error);
+        auto m = ContentManifest::parse(*text);
         if (!m) {
-            Log::error(std::string(kTag) + "cached manifest of " + location + " is unreadable: " + error);
+            Log::error(std::string(kTag) + "cached manifest of " + location +
+                       " is unreadable: " + m.failure().cause);
             cache.removeIndex(manifestIndexName(location));
             return std::nullopt;
         }
@@ -183,19 +182,16 @@ struct RemoteContentCatalogue::Shared {
         const std::string url = ContentPaths::url(baseUrl, location);
         Failure server;
         if (auto text = fetchText(session, url, cancel)) {
-            std::string error;
-            auto m = ContentManifest::parse(text.value(), error);
-            if (m && m->key() != key) {
-                error = "its key \"" + m->key() + "\" is not \"" + key + "\"";
-                m.reset();
-            }
+            auto m = ContentManifest::parse(text.value());
+            if (m && m->key() != key) m = Failure::of("its key \"" + m->key() + "\" is not \"" + key + "\"");
             if (m) {
                 ManifestCopy copy{std::move(*m), std::move(text.value())};
                 std::lock_guard<std::mutex> lock(mutex);
                 fetched[location] = copy;
                 return copy;
             }
-            server = Failure::of(Failure::Kind::Server, "manifest " + url + " is malformed: " + error);
+            server =
+                Failure::of(Failure::Kind::Server, "manifest " + url + " is malformed: " + m.failure().cause);
             Log::error(std::string(kTag) + server.cause);
         } else {
             server = text.failure();

@@ -31,6 +31,11 @@ public:
         VZ_ASSERT(ok(), "the value of a failed result is read");
         return std::get<0>(v_);
     }
+    // The value, as value() (on success only).
+    T& operator*() { return value(); }
+    const T& operator*() const { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
     const Failure& failure() const {
         VZ_ASSERT(!ok(), "the failure of a successful result is read");
         return std::get<1>(v_);

@@ -71,15 +71,14 @@ TEST(Sha256Test, AFileHashesLikeItsBytesAndAMissingOneHasNoDigest) {
 }
 
 TEST(CatalogIndexTest, ReadsLocationsAndSkipsOnlyBrokenEntries) {
-    std::string error;
     std::vector<std::string> warnings;
     auto index = CatalogIndex::parse(R"({"format": 1, "packs": {
         "lofi": {"locations": ["packs/lofi/manifest.json"]},
         "evil": {"locations": ["../../outside.json"]},
         "odd": {"locations": "packs/odd/manifest.json"},
         "empty": {"locations": []}}})",
-                                     error, &warnings);
-    ASSERT_TRUE(index) << error;
+                                     &warnings);
+    ASSERT_TRUE(index) << index.failure().describe();
     EXPECT_EQ(index->locationsOf("lofi"), std::vector<std::string>{"packs/lofi/manifest.json"});
     EXPECT_TRUE(index->locationsOf("evil").empty());
     EXPECT_TRUE(index->locationsOf("odd").empty());
@@ -93,17 +92,16 @@ TEST(CatalogIndexTest, UnusableDocumentsFail) {
          {"", "{", R"({"format": 1, "packs": {"a": {"locations": [)", "[]", "null", R"({"packs": {}})",
           R"({"format": 2, "packs": {}})", R"({"format": "1", "packs": {}})", R"({"format": 1})",
           R"({"format": 1, "packs": []})"}) {
-        std::string error;
-        EXPECT_FALSE(CatalogIndex::parse(bad, error)) << bad;
-        EXPECT_FALSE(error.empty()) << bad;
+        const auto index = CatalogIndex::parse(bad);
+        ASSERT_FALSE(index) << bad;
+        EXPECT_FALSE(index.failure().userMessage.empty()) << bad;
     }
 }
 
 TEST(ContentManifestTest, ValidManifestIsIndexedAndNormalised) {
-    std::string error;
     auto m = ContentManifest::parse(
-        manifestWith(entry("pack.json", "5") + "," + entry("loops/a.ogg", "7", std::string(64, 'B'))), error);
-    ASSERT_TRUE(m) << error;
+        manifestWith(entry("pack.json", "5") + "," + entry("loops/a.ogg", "7", std::string(64, 'B'))));
+    ASSERT_TRUE(m) << m.failure().describe();
     EXPECT_EQ(m->key(), "lofi");
     ASSERT_NE(m->find("loops/a.ogg"), nullptr);
     EXPECT_EQ(m->find("loops/a.ogg")->sha256, std::string(64, 'b'));
@@ -132,9 +130,9 @@ TEST(ContentManifestTest, AnyBadEntryRejectsTheManifest) {
         manifestWith(entry("pack.json")).substr(0, 40),  // truncated
     };
     for (const std::string& text : cases) {
-        std::string error;
-        EXPECT_FALSE(ContentManifest::parse(text, error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
+        const auto m = ContentManifest::parse(text);
+        ASSERT_FALSE(m) << text;
+        EXPECT_FALSE(m.failure().userMessage.empty()) << text;
     }
 }
 
@@ -145,9 +143,8 @@ const char* kPackJson =
               "audioClips": ["loops/d1.ogg", "loops/d2.ogg"], "sprites": ["tiles/d.png", "tiles/d.png"]}]})";
 
 TEST(PackContentDescriptorTest, ReadsEveryField) {
-    std::string error;
-    auto d = PackContentDescriptor::parse(kPackJson, error);
-    ASSERT_TRUE(d) << error;
+    auto d = PackContentDescriptor::parse(kPackJson);
+    ASSERT_TRUE(d) << d.failure().describe();
     EXPECT_EQ(d->assetName, "lofi");
     EXPECT_EQ(d->tempo, 80);
     EXPECT_EQ(d->barLength, 3000);
@@ -162,9 +159,9 @@ TEST(PackContentDescriptorTest, ReadsEveryField) {
     EXPECT_EQ(g.audioClips, (std::vector<std::string>{"loops/d1.ogg", "loops/d2.ogg"}));
     EXPECT_EQ(g.sprites.size(), 2u);
 
-    auto defaults = PackContentDescriptor::parse(
-        R"({"format": 1, "assetName": "p", "barSamples": 70560, "groups": []})", error);
-    ASSERT_TRUE(defaults) << error;
+    auto defaults =
+        PackContentDescriptor::parse(R"({"format": 1, "assetName": "p", "barSamples": 70560, "groups": []})");
+    ASSERT_TRUE(defaults) << defaults.failure().describe();
     EXPECT_EQ(defaults->tempo, 150);
     EXPECT_EQ(defaults->barLength, 1600);
     EXPECT_TRUE(defaults->tutorialMarks.empty());
@@ -180,9 +177,8 @@ TEST(PackContentDescriptorTest, OverlongNamesAndMarksAreShortened) {
     text.replace(text.find(R"("Drums")"), 7, "\"" + longName + "\"");
     text.replace(text.find(R"("mark": "DR")"), 12, R"("mark": ")" + longMark + "\"");
     text.replace(text.find(R"(["DR", "BS"])"), 12, R"([")" + longMark + R"(", "BS"])");
-    std::string error;
-    auto d = PackContentDescriptor::parse(text, error);
-    ASSERT_TRUE(d) << error;
+    auto d = PackContentDescriptor::parse(text);
+    ASSERT_TRUE(d) << d.failure().describe();
     const auto& g = d->groups.at(0);
     for (const std::string* s : {&g.groupName, &g.mark}) {
         EXPECT_LE(s->size(), ContentJson::kMaxShownBytes + 3);
@@ -216,29 +212,27 @@ TEST(PackContentDescriptorTest, MalformedDescriptorsFailWithAReason) {
         {with(R"("audioClips": ["loops/d1.ogg", "loops/d2.ogg"], )", ""), "audioClips"},
     };
     for (const auto& [text, what] : cases) {
-        std::string error;
-        EXPECT_FALSE(PackContentDescriptor::parse(text, error)) << text;
+        const auto d = PackContentDescriptor::parse(text);
+        ASSERT_FALSE(d) << text;
+        const std::string& error = d.failure().userMessage;
         EXPECT_NE(error.find(what), std::string::npos) << "error \"" << error << "\" should name " << what;
     }
 }
 
 TEST(PackContentDescriptorTest, EveryNamedFileMustBeInTheManifest) {
-    std::string error;
-    auto d = PackContentDescriptor::parse(kPackJson, error);
+    auto d = PackContentDescriptor::parse(kPackJson);
     ASSERT_TRUE(d);
     auto full = ContentManifest::parse(manifestWith(entry("pack.json") + "," + entry("loops/d1.ogg") + "," +
-                                                    entry("loops/d2.ogg") + "," + entry("tiles/d.png")),
-                                       error);
-    ASSERT_TRUE(full) << error;
+                                                    entry("loops/d2.ogg") + "," + entry("tiles/d.png")));
+    ASSERT_TRUE(full) << full.failure().describe();
     EXPECT_EQ(d->mismatchWith(*full), "");
     auto missing = ContentManifest::parse(
-        manifestWith(entry("pack.json") + "," + entry("loops/d1.ogg") + "," + entry("tiles/d.png")), error);
+        manifestWith(entry("pack.json") + "," + entry("loops/d1.ogg") + "," + entry("tiles/d.png")));
     EXPECT_NE(d->mismatchWith(*missing).find("loops/d2.ogg"), std::string::npos);
     auto otherKey =
         ContentManifest::parse(manifestWith(entry("pack.json") + "," + entry("loops/d1.ogg") + "," +
                                                 entry("loops/d2.ogg") + "," + entry("tiles/d.png"),
-                                            "other"),
-                               error);
+                                            "other"));
     EXPECT_NE(d->mismatchWith(*otherKey).find("key"), std::string::npos);
 }
 

@@ -100,9 +100,8 @@ protected:
         EXPECT_TRUE(fs::is_empty(root / "tmp"));
         for (const auto& e : fs::directory_iterator(root / "index")) {
             if (e.path().filename().string().rfind("manifest-", 0) != 0) continue;
-            std::string error;
-            auto m = ContentManifest::parse(PackFixture::readFile(e.path()), error);
-            ASSERT_TRUE(m) << error;
+            auto m = ContentManifest::parse(PackFixture::readFile(e.path()));
+            ASSERT_TRUE(m) << m.failure().describe();
             for (const auto& f : m->files()) EXPECT_TRUE(fs::exists(root / "objects" / f.sha256)) << f.path;
         }
     }
