@@ -34,26 +34,19 @@ float DropHint::flashStrength(const Flash& f) const {
     return std::clamp(1 - t, 0.f, 1.f);
 }
 
-void DropHint::bind() {
-    TrackList* grid = TrackList::I;
-    if (grid == bound_) return;
-    bound_ = grid;
-    refused_.reset();  // a grid that has gone took its signal with it: then nothing to remove
-    if (grid)
-        refused_ = grid->dragging.onDropRefused.connect(
-            [this](AudioPatternTilePresenter05f* t, Vec3i cell) { refused(t, cell); });
+void DropHint::onEnable() {
+    whileEnabled(grid_.dragging.onDropRefused.connect(
+        [this](AudioPatternTilePresenter05f* t, Vec3i cell) { refused(t, cell); }));
 }
 
 void DropHint::onDisable() {
-    refused_.reset();
-    bound_ = nullptr;
     hints_.clear();
     flashes_.clear();
 }
 
 void DropHint::refused(AudioPatternTilePresenter05f* tile, Vec3i cell) {
-    TrackList* grid = TrackList::I;
-    if (!tile || !grid || !isActiveAndEnabled()) return;
+    TrackList* grid = &grid_;
+    if (!tile || !isActiveAndEnabled()) return;
     Flash f;
     f.bar = tile->tileImage ? tile->tileImage->drawnBounds() : Rect{};
     f.cell = cell;
@@ -63,11 +56,10 @@ void DropHint::refused(AudioPatternTilePresenter05f* tile, Vec3i cell) {
 }
 
 void DropHint::lateUpdate() {
-    bind();
     std::erase_if(flashes_, [this](const Flash& f) { return flashStrength(f) <= 0; });
     hints_.clear();
-    TrackList* grid = TrackList::I;
-    if (!grid || !grid->dashGrid || grid->dragging.draggingFromPaletteCount() == 0) return;
+    TrackList* grid = &grid_;
+    if (!grid->dashGrid || grid->dragging.draggingFromPaletteCount() == 0) return;
     // After the tiles followed their fingers this frame: the cell a lift would drop them into.
     for (AudioPatternTilePresenter05f* tile : grid->allPresenters()) {
         Finger* finger = tile->dragFinger.get();
@@ -84,8 +76,8 @@ void DropHint::lateUpdate() {
 }
 
 Rect DropHint::cellsRect(Vec3i cell, int cells) const {
-    TrackList* grid = TrackList::I;
-    if (!grid || !grid->dashGrid) return {};
+    TrackList* grid = &grid_;
+    if (!grid->dashGrid) return {};
     const Vec3 corner = grid->dashGrid->cellToWorld(cell);
     const Vec2 cs = grid->dashGrid->worldCellSize();
     // Inside the cells as a bar there would be drawn.
@@ -98,8 +90,7 @@ Rect DropHint::worldBounds() const {
 }
 
 void DropHint::draw(Renderer& r, const DrawContext& ctx) {
-    if (!ctx.camera || (hints_.empty() && flashes_.empty()) || !TrackList::I || !TrackList::I->dashGrid)
-        return;
+    if (!ctx.camera || (hints_.empty() && flashes_.empty()) || !grid_.dashGrid) return;
     const float canvasScale =
         RenderSystem::canvasScaleFor(ctx.camera->screenWidth(), ctx.camera->screenHeight());
     const float t = std::max(2.f, outlineCanvasUnits * canvasScale);

@@ -19,6 +19,9 @@ class TrackList;
 
 class DropHint : public vz::platform::Drawable {
 public:
+    // The grid it looks at (made before it, living as long as it).
+    explicit DropHint(TrackList& grid) : grid_(grid) {}
+
     vz::platform::Color refusedColor = vz::platform::Color::rgba8(236, 56, 64);
     float fillAlpha = 0.22f;
     float outlineCanvasUnits = 9;  // thickness at the reference canvas (3 dp)
@@ -48,19 +51,18 @@ public:
     float flashStrength(const Flash& f) const;
 
     void lateUpdate() override;
+    void onEnable() override;
     void onDisable() override;
     vz::platform::Rect worldBounds() const override;
     void draw(vz::platform::Renderer& r, const vz::platform::DrawContext& ctx) override;
 
 private:
-    void bind();
     void refused(AudioPatternTilePresenter05f* tile, vz::platform::Vec3i cell);
     vz::platform::Rect cellsRect(vz::platform::Vec3i cell, int cells) const;
 
     std::vector<Hint> hints_;
     std::vector<Flash> flashes_;
-    TrackList* bound_ = nullptr;
-    vz::platform::Connection refused_;
+    TrackList& grid_;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList

@@ -76,7 +76,7 @@ void buildPatternPopup(GridScene& s, Node* parent) {
     container->rect.pivot = {0.5f, 0.5f};
     Node* visible =
         panel(container, "visiblePart", RectTransform::at({0.5f, 0.5f}, {0, 0}, {600, 180}), kCard, 28);
-    auto* pp = root->addComponent<PatternPopup>();
+    auto* pp = root->addComponent<PatternPopup>(*s.trackList);
     pp->containerRT = container;
     pp->visiblePart = visible;
     const char* names[3] = {"PlayButton", "DuplicateButton", "RemoveButton"};
@@ -203,11 +203,11 @@ GridScene GridSceneBuilder::build(const GridSceneOptions& o) {
     Node* dropHint = Node::create("DropHint", world);
     dropHint->layer = "Patterns";
     dropHint->order = 45;
-    s.dropHint = dropHint->addComponent<DropHint>();
+    s.dropHint = dropHint->addComponent<DropHint>(*s.trackList);
     Node* popupMarks = Node::create("PatternPopupMarks", world);
     popupMarks->layer = "Patterns";
     popupMarks->order = 40;
-    s.popupMarks = popupMarks->addComponent<PatternPopupMarks>();
+    s.popupMarks = popupMarks->addComponent<PatternPopupMarks>(*s.trackList);
 
     Node* popups = o.popups ? o.popups : s.canvas;
     buildPatternPopup(s, popups);

@@ -54,13 +54,12 @@ void PatternPopup::PopupShowCallback() { movePopupToProperPosition(); }
 
 void PatternPopup::PopupHideCallback() {
     movePopupToProperPosition();
-    if (TrackList::I) TrackList::I->tilePopup.PatternPopupHideCallback();
+    grid_.tilePopup.PatternPopupHideCallback();
 }
 
 void PatternPopup::movePopupToProperPosition() {
     if (needProperPositionCalculations) {
         AudioPatternTilePresenter05f* tile = presenter();
-        TrackList* grid = TrackList::I;
         if (!tile || !tile->tileImage || !mainCamera || !visiblePart) return;
         const float f =
             RenderSystem::canvasScaleFor(RenderSystem::screenWidth(), RenderSystem::screenHeight());
@@ -79,12 +78,9 @@ void PatternPopup::movePopupToProperPosition() {
         const Vec2 b = mainCamera->worldToScreen({p.x + w - h / 2, p.y});
         presenterSide_sp = b;
 
-        float barBottomY = 0, barRightX = static_cast<float>(RenderSystem::screenWidth());
-        if (grid) {
-            const Rect top = grid->scene.topRectUI.worldRect();
-            barBottomY = RenderSystem::canvasToScreen({top.xMin(), top.yMin()}).y;
-            barRightX = RenderSystem::canvasToScreen({top.xMax(), top.yMin()}).x;
-        }
+        const Rect top = grid_.scene.topRectUI.worldRect();
+        const float barBottomY = RenderSystem::canvasToScreen({top.xMin(), top.yMin()}).y;
+        const float barRightX = RenderSystem::canvasToScreen({top.xMax(), top.yMin()}).x;
         // Above the tile unless its top would run into the top bar.
         delta_sp = b.y - 2 * hh < barBottomY ? deltaDown : deltaUp;
         Vec2 anchor = b;

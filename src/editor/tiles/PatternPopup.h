@@ -19,9 +19,13 @@ class UIPopup;
 namespace orlenti::Vesmira::comp::TrackList {
 
 class AudioPatternTilePresenter05f;
+class TrackList;
 
 class PatternPopup : public vz::platform::Component {
 public:
+    // The grid whose tiles it acts on (made before it, living as long as it).
+    explicit PatternPopup(TrackList& grid) : grid_(grid) {}
+
     vz::platform::Node* containerRT = nullptr;  // moved to the computed position
     vz::platform::Node* visiblePart = nullptr;  // its size is the popup's size
     vz::platform::Button* playButton = nullptr;
@@ -50,6 +54,7 @@ public:
     void onEnable() override;
 
 private:
+    TrackList& grid_;
     vz::platform::NodeRef presenter_;
     vz::platform::UIPopup* popup_ = nullptr;
     std::function<void()> actions_[3];

@@ -28,9 +28,9 @@ bool awaitingDrag(const AudioPatternTilePresenter05f* t) {
 }  // namespace
 
 AudioPatternTilePresenter05f* PatternPopupMarks::markedTile() const {
-    TrackList* grid = TrackList::I;
-    if (!grid || !grid->tilePopup.uiPatternPopup() || !grid->tilePopup.patternPopup) return nullptr;
-    return grid->tilePopup.patternPopup->presenter();
+    const TilePopup& popup = grid_.tilePopup;
+    if (!popup.uiPatternPopup() || !popup.patternPopup) return nullptr;
+    return popup.patternPopup->presenter();
 }
 
 std::vector<AudioPatternTilePresenter05f*> PatternPopupMarks::copiesAwaitingDrag() const {
@@ -40,27 +40,15 @@ std::vector<AudioPatternTilePresenter05f*> PatternPopupMarks::copiesAwaitingDrag
     return out;
 }
 
-void PatternPopupMarks::bind() {
-    TrackList* grid = TrackList::I;
-    if (grid == bound_) return;
-    bound_ = grid;
-    duplicated_.reset();  // a grid that has gone took its signal with it: then nothing to remove
-    if (grid)
-        duplicated_ = grid->tilePopup.onPatternDuplicated.connect([this](AudioPatternTilePresenter05f* copy) {
-            if (copy) copies_.emplace_back(&copy->node());
-        });
+void PatternPopupMarks::onEnable() {
+    whileEnabled(grid_.tilePopup.onPatternDuplicated.connect([this](AudioPatternTilePresenter05f* copy) {
+        if (copy) copies_.emplace_back(&copy->node());
+    }));
 }
 
-void PatternPopupMarks::onEnable() { bind(); }
-
-void PatternPopupMarks::onDisable() {
-    duplicated_.reset();
-    bound_ = nullptr;
-    copies_.clear();
-}
+void PatternPopupMarks::onDisable() { copies_.clear(); }
 
 void PatternPopupMarks::lateUpdate() {
-    bind();
     // Once picked up a copy is an ordinary tile, placed or thrown away: its hint is done.
     std::erase_if(copies_, [](const NodeRef& ref) { return !awaitingDrag(tileOf(ref)); });
 }
@@ -92,7 +80,7 @@ void PatternPopupMarks::draw(Renderer& r, const DrawContext& ctx) {
     };
     if (marked) ring(*marked);
     float gridTop = 0, gridBottom = static_cast<float>(sh);
-    if (TrackList::I) TrackList::I->camera.gridWindowPx(gridTop, gridBottom);
+    grid_.camera.gridWindowPx(gridTop, gridBottom);
     const float textPx = hintTextCanvasUnits * scale;
     for (AudioPatternTilePresenter05f* copy : copiesAwaitingDrag()) {
         const Rect bar = ring(*copy);

@@ -18,6 +18,10 @@ class TrackList;
 class PatternPopupMarks : public vz::platform::Drawable {
 public:
     static constexpr const char* kCopyHint = "drag to place";
+
+    // The grid whose popup and copies it marks (made before it, living as long as it).
+    explicit PatternPopupMarks(TrackList& grid) : grid_(grid) {}
+
     vz::platform::Color outlineColor{1, 1, 1, 0.95f};
     vz::platform::Color hintBackground = vz::platform::Color::rgba8(64, 70, 92, 240);
     vz::platform::Color hintTextColor{1, 1, 1, 1};
@@ -36,14 +40,12 @@ public:
     void draw(vz::platform::Renderer& r, const vz::platform::DrawContext& ctx) override;
 
 private:
-    void bind();
     // The bar's rectangle on the screen as drawn, or empty.
     static vz::platform::Rect barPx(const AudioPatternTilePresenter05f& tile,
                                     const vz::platform::DrawContext& ctx);
 
     std::vector<vz::platform::NodeRef> copies_;
-    TrackList* bound_ = nullptr;
-    vz::platform::Connection duplicated_;
+    TrackList& grid_;
 };
 
 }  // namespace orlenti::Vesmira::comp::TrackList
